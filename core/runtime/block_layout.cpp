@@ -4,13 +4,13 @@
 namespace zr70 {
 namespace {
 
-// Clears a part of the block word by word: clients of the block may be reading it at the same time,
+// Clears a region of the block word by word: clients of the block may be reading it at the same time,
 // so every word is written whole, as they read it, and in order with what the core writes next.
-template <typename Part>
-void clear_words(Part& part) {
-    static_assert(sizeof(Part) % sizeof(int32_t) == 0);
-    auto* words = reinterpret_cast<int32_t*>(&part);
-    for (size_t i = 0; i < sizeof(Part) / sizeof(int32_t); ++i) {
+template <typename Region>
+void clear_words(Region& region) {
+    static_assert(sizeof(Region) % sizeof(int32_t) == 0);
+    auto* words = reinterpret_cast<int32_t*>(&region);
+    for (size_t i = 0; i < sizeof(Region) / sizeof(int32_t); ++i) {
         std::atomic_ref<int32_t>(words[i]).store(0, std::memory_order_release);
     }
 }
