@@ -10,18 +10,19 @@ namespace zrlib {
 namespace {
 
 struct OwnImage {
-    void* handle = nullptr;
+    const char* file = nullptr;
     const void* base = nullptr;
 };
 
-// The library's own handle, so that a lookup never finds a routine of the
-// same name in the executable or another library.
+// Where this library is loaded. Lookups go through its own handle, so that a
+// routine of the same name in the executable or another library is never
+// taken for one of ours.
 const OwnImage& own_image() {
     static const OwnImage image = [] {
         OwnImage result;
         Dl_info info{};
-        if (dladdr(static_cast<const void*>(kExportTable), &info) != 0 && info.dli_fname != nullptr) {
-            result.handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (dladdr(static_cast<const void*>(kExportTable), &info) != 0) {
+            result.file = info.dli_fname;
             result.base = info.dli_fbase;
         }
         return result;
@@ -41,8 +42,13 @@ extern "C" void* zrlib_proc_by_ordinal(int32_t ordinal) {
     const zrlib::ExportEntry* entry = zrlib::find_export(ordinal);
     if (entry == nullptr) return nullptr;
     const zrlib::OwnImage& image = zrlib::own_image();
-    if (image.handle == nullptr) return nullptr;
-    void* address = dlsym(image.handle, entry->name);
+    if (image.file == nullptr) return nullptr;
+    // The library is loaded while its code runs, so this only borrows a
+    // reference to it, given back at once to leave a client's dlclose intact.
+    void* handle = dlopen(image.file, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr) return nullptr;
+    void* address = dlsym(handle, entry->name);
+    dlclose(handle);
     if (address == nullptr) return nullptr;
     // A routine not built into this library may still be found in one of its
     // dependencies; only the library's own definition counts.
