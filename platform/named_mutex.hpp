@@ -1,0 +1,46 @@
+// Named process-shared mutex: robust and recursive, kept in its own shared
+// memory object. The arm library serialises the clients of an arm with it.
+#pragma once
+
+namespace zr::platform {
+
+struct MutexRecord;
+
+class NamedMutex {
+  public:
+    NamedMutex() = default;
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Creates (mode 0600, without an owner) or opens the mutex named name (for
+    // example "ArmMutex-02", from arm_mutex_name). An object of another user or
+    // one open to other users is refused. kOk, kErrArgument, kErrSize,
+    // kErrPermission, kErrTimeout (a creator died half-way) or kErrSystem.
+    int open(const char* name);
+
+    // Closes this process's view; a lock still held is released by the system
+    // only when the thread ends (the next waiter then takes it over).
+    void close();
+
+    // Removes the name from the system. kOk, kErrNotFound, kErrArgument, kErrSystem.
+    static int remove(const char* name);
+
+    // Waits without a time limit. The owner may take it again (each lock needs
+    // its unlock). When the previous owner died holding it, the caller takes it
+    // over and gets kOk. kOk, kErrState (not open) or kErrSystem.
+    int lock();
+
+    // As lock(), giving up after timeout_ms: kErrTimeout.
+    int timed_lock(int timeout_ms);
+
+    // kOk, or kErrState when the calling thread does not own it.
+    int unlock();
+
+    bool is_open() const { return record_ != nullptr; }
+
+  private:
+    MutexRecord* record_ = nullptr;
+};
+
+}  // namespace zr::platform
