@@ -15,7 +15,7 @@ std::atomic_ref<int32_t> counter_ref(int slot, int k) {
 }  // namespace
 
 void set_arm_error(int slot, int32_t code) {
-    auto word = counter_ref(slot, kEvError);
+    auto word = counter_ref(slot, kEventResult);
     if (code == -1002) {
         int32_t expected = 0;
         word.compare_exchange_strong(expected, code, std::memory_order_release);
@@ -24,9 +24,9 @@ void set_arm_error(int slot, int32_t code) {
     word.store(code, std::memory_order_release);
 }
 
-int32_t get_arm_error(int slot) { return counter_ref(slot, kEvError).load(std::memory_order_acquire); }
+int32_t get_arm_error(int slot) { return counter_ref(slot, kEventResult).load(std::memory_order_acquire); }
 
-void clear_arm_error(int slot) { counter_ref(slot, kEvError).store(0, std::memory_order_release); }
+void clear_arm_error(int slot) { counter_ref(slot, kEventResult).store(0, std::memory_order_release); }
 
 void bump_event_counter(int slot, int k) {
     if (k < 0 || k >= 24) return;
@@ -71,6 +71,8 @@ int32_t set_time_scale(int slot, double scale) {
     ArmState& st = slot_of(slot).state;
     st.time_scale = scale;
     st.dt = scale * kCycleSeconds;
+    const float gain = static_cast<float>(static_cast<int32_t>(0.5 / st.dt));
+    for (float& g : slot_of(slot).control.gain_table_b) g = gain;
     return 0;
 }
 

@@ -191,7 +191,7 @@ int exec_data_command(int slot, int code) {
                 finish_with(slot, -1002, 1);
                 return 0;
             }
-            if (code == 40) std::memcpy(s.block.download_point, command_bytes(slot) + 124, 116);
+            if (code == 40) std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
             post_task(11, slot, code, 2);
             return 0;
         }
@@ -285,7 +285,7 @@ int exec_setting_command(int slot, int code) {
             const int32_t k = teach_key_at_index(slot, arg0(slot));
             if (k > 0) {
                 clear_arm_error(slot);
-                core().shm->host[slot & 1].reply.rep_list_key = k;
+                core().shm->host[slot & 1].reply.rep_teach.rep_list_key = k;
             } else {
                 set_arm_error(slot, k);
             }
@@ -356,8 +356,8 @@ void accept_frames(int slot) {
     }
     std::memcpy(s.block.frames, frames, sizeof frames);
     ReplyArea& reply = core().shm->host[slot & 1].reply;
-    std::memcpy(&reply.rep_frame[0], &frames[0], sizeof(ArmPose));
-    std::memcpy(&reply.rep_frame[1], &frames[1], sizeof(ArmPose));
+    reply.rep_frames[0] = frames[0];
+    reply.rep_frames[1] = frames[1];
 }
 }  // namespace
 
@@ -412,9 +412,10 @@ int exec_sub_command(int slot, int code) {
             return 0;
         case 520:
             if (s.force.mode != 0) {
-                std::lock_guard<std::recursive_mutex> guard(semaphore(4 * (slot & 1) + 1));
-                std::memcpy(s.force.targets,
-                            reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command2) + 668, 48);
+                const int n = 4 * (slot & 1) + 1;
+                zr::core::wait_semaphore(n, 0);
+                std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
+                zr::core::signal_semaphore(n);
             } else {
                 set_arm_error(slot, -3010);
             }
@@ -467,7 +468,7 @@ void dispatch_message(int sender, int slot, int code) {
             return;
         }
         bump_command_count(slot);
-        bump_event_counter(slot, kEvRequestsTaken);
+        bump_event_counter(slot, kEventRequestsTaken);
         std::memcpy(s.block.header, command_bytes(slot), 60);
         s.block.header[2] = arm_state_number(slot);
         const int32_t request_class = s.block.header[0];
@@ -476,7 +477,7 @@ void dispatch_message(int sender, int slot, int code) {
             bump_done(slot);
             return;
         }
-        if (request_class != 8) s.block.event_counters[kEvDoneAtRequest] = event_counter(slot, kEvDone);
+        if (request_class != 8) s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
         if (s.state.emergency_stop != 0) {
             set_arm_error(slot, -3001);
             bump_done(slot);
@@ -505,13 +506,8 @@ void dispatch_message(int sender, int slot, int code) {
 }
 
 int dispatch_task_proc(int task_number) {
-    TaskMessage msg{};
-    for (;;) {
-        count_task_loop(task_number);
-        receive_task_message(task_number, msg);
-        if (msg.sender == 19) return 0;
-        dispatch_message(msg.sender, msg.slot, msg.code);
-    }
+    return run_task_loop(task_number,
+                         [](const TaskMessage& m, TaskMessage*) { dispatch_message(m.sender, m.slot, m.code); });
 }
 
 }  // namespace zr70

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/motion/kinematics.hpp"
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/records.hpp"
 
@@ -15,16 +16,6 @@ constexpr int32_t kServedSlots = 1;    // the core serves slot 0 only
 constexpr int32_t kCycleMs = 2;
 constexpr double kCycleSeconds = 0.002;
 constexpr float kCoreVersion = 3.0f;
-
-// Event counters of a slot (published at block 4880).
-enum EventCounter : int {
-    kEvSubDone = 3,
-    kEvRequestsTaken = 10,
-    kEvDoneAtRequest = 11,
-    kEvDone = 14,
-    kEvError = 15,
-    kEvLatchedStatus = 16,  // 16..22 the seven axes, 23 the master word
-};
 
 // State words of one arm slot. Owners of the fields are the core's modules
 // named beside them; the start-up clears the whole record.
@@ -127,7 +118,7 @@ struct ArmBlock {
     float param_ypr[3];
     int32_t param_value;
     float param_real;
-    uint8_t download_point[116];  // PointData and comment of a point being downloaded
+    PointImage download_point;  // PointData and comment of a point being downloaded
     ServoCommandImage servo_command;
     int32_t servo_status[35];  // joint counts first
     ArmPose target_pose;
@@ -138,8 +129,8 @@ struct ArmBlock {
     Prm prm;
     uint8_t driver_init_block[256];
     int32_t event_counters[24];
-    int32_t status_group[32];
-    uint8_t teach_group[456];
+    StatusGroup status_group;
+    TeachingGroup teach_group;
 };
 
 // Force-control data of a slot; this system keeps it at its start values.
@@ -148,7 +139,7 @@ struct ForceData {
     float override_complement[6];
     float targets[12];
     int32_t mode;  // I/O flag kind 5
-    int32_t tail[30];  // published at ControlMirror 636 (120 bytes)
+    float tail[30];  // published at ControlMirror 636 (120 bytes)
 };
 
 // The control step's copy of what it reads each cycle. The control step
@@ -160,11 +151,13 @@ struct ControlCopy {
     float lower_limit[7];
     float soft_upper_limit[7];
     float soft_lower_limit[7];
-    float gain_table_a[21];
+    float gain_table_a[kPrmGainEntries];
+    float gain_table_b[kPrmGainEntries];
 };
 
 struct CoreSlot {
     ArmState state;
+    zr::ArmGeometry geometry;
     ArmBlock block;
     ControlParams control_params;
     ControlCopy control;
@@ -176,6 +169,8 @@ struct CoreSlot {
     double move_speed;
     double offset_speed;
     int32_t checking_time_ms;  // watchdog limit
+    int32_t redundancy_mode;
+    PointImage upload_image;  // the point sent by the last point upload
 };
 
 struct CoreGlobals {

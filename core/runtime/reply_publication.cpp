@@ -9,7 +9,7 @@
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/runtime/task_kernel.hpp"
+#include "core/runtime/core_tasks.hpp"
 #include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {
@@ -19,32 +19,23 @@ namespace {
 ReplyArea& reply_of(int slot) { return core().shm->host[slot & 1].reply; }
 uint8_t* reply_bytes(int slot) { return reinterpret_cast<uint8_t*>(&reply_of(slot)); }
 
-// Status group words (index into the 32 words staged at block 5328).
-enum StatusWord : int {
-    kStGravity = 0, kStCheckingTime, kStDlc, kStDioSwitch, kStRedundancy, kStTraxelValue,
-    kStZero6, kStRunState, kStEmergency, kStTraxelMode, kStDdm, kStRmrcA, kStRmrcB,
-    kStOffsetSpeed = 16, kStTimeScale, kStMoveSpeed, kStUserOverride, kStEffectiveOverride,
-};
-
-void put_float(int32_t& word, float v) { std::memcpy(&word, &v, sizeof v); }
-
 // Step 8 of a full publication: the two groups and the counters.
 void copy_groups_and_counters(int slot, bool counters) {
     CoreSlot& s = slot_of(slot);
-    uint8_t* ra = reply_bytes(slot);
     // The last six words of the status group (the version words) are staged once at start-up.
-    std::memcpy(ra + offsetof(ReplyArea, status_group), s.block.status_group, sizeof s.block.status_group);
-    std::memcpy(ra + offsetof(ReplyArea, teach_group), s.block.teach_group, sizeof s.block.teach_group);
+    ReplyArea& reply = reply_of(slot);
+    std::memcpy(&reply.rep_status, &s.block.status_group, sizeof(StatusGroup));
+    std::memcpy(&reply.rep_teach, &s.block.teach_group, sizeof(TeachingGroup));
     if (counters) {
         // Word by word with release order: the result word lands before a
         // client can see the completion counter move.
         int32_t* dst = reply_of(slot).event_counters;
         for (int k = 0; k < 24; ++k) {
-            if (k == kEvDone || k == kEvSubDone) continue;
+            if (k == kEventDone || k == kEventSubDone) continue;
             store_release(dst[k], event_counter(slot, k));
         }
-        store_release(dst[kEvSubDone], event_counter(slot, kEvSubDone));
-        store_release(dst[kEvDone], event_counter(slot, kEvDone));
+        store_release(dst[kEventSubDone], event_counter(slot, kEventSubDone));
+        store_release(dst[kEventDone], event_counter(slot, kEventDone));
     }
 }
 
@@ -73,27 +64,25 @@ void rotation_to_angles(const ArmPose& pose, float out[6]) {
 void publish_status_words(int slot) {
     CoreSlot& s = slot_of(slot);
     const ArmState& st = s.state;
-    int32_t* g = s.block.status_group;
-    g[kStGravity] = st.gravity_sign;
-    g[kStCheckingTime] = get_checking_time(slot);
-    g[kStDlc] = get_dlc_mode(slot);
-    g[kStDioSwitch] = s.dio_switch;
-    g[kStRedundancy] = s.redundancy_mode;
-    g[kStTraxelValue] = st.traxel_value;
-    g[kStZero6] = 0;
-    g[kStRunState] = st.run_state;
-    g[kStEmergency] = st.emergency_stop;
-    g[kStTraxelMode] = st.traxel_mode;
-    g[kStDdm] = st.ddm_word;
-    g[kStRmrcA] = st.rmrc_words[0];
-    g[kStRmrcB] = st.rmrc_words[1];
-    g[13] = g[14] = g[15] = 0;
-    put_float(g[kStOffsetSpeed], static_cast<float>(get_offset_speed(slot)));
-    put_float(g[kStTimeScale], static_cast<float>(st.time_scale));
-    put_float(g[kStMoveSpeed], static_cast<float>(get_move_speed(slot)));
-    put_float(g[kStUserOverride], static_cast<float>(st.user_override));
-    put_float(g[kStEffectiveOverride], static_cast<float>(get_effective_override(slot)));
-    for (int k = 21; k < 26; ++k) g[k] = 0;
+    StatusGroup& g = s.block.status_group;
+    g.rep_drt = st.gravity_sign;
+    g.rep_tim = get_checking_time(slot);
+    g.rep_dlc = get_dlc_mode(slot);
+    g.rep_pdo = s.dio_switch;
+    g.rep_redundancy = s.redundancy_mode;
+    g.rep_nom = st.traxel_value;
+    g.rep_status_zero6 = 0;
+    g.ctl_running = st.run_state;
+    g.emergency_stop = st.emergency_stop;
+    g.rep_rmd = st.traxel_mode;
+    g.rep_ddm = st.ddm_word;
+    g.rep_rmrc_words[0] = st.rmrc_words[0];
+    g.rep_rmrc_words[1] = st.rmrc_words[1];
+    g.rep_lmt = static_cast<float>(get_offset_speed(slot));
+    g.rep_time_scale = static_cast<float>(st.time_scale);
+    g.rep_pvl = static_cast<float>(get_move_speed(slot));
+    g.rep_user_override = static_cast<float>(st.user_override);
+    g.rep_effective_override = static_cast<float>(get_effective_override(slot));
 }
 
 void publish_teach_info(int slot) {
@@ -101,24 +90,23 @@ void publish_teach_info(int slot) {
     const ArmState& st = s.state;
     TeachReplyView view{};
     teach_reply_view(slot, view);
-    int32_t words[16] = {};
-    words[0] = view.key;
-    std::memcpy(&words[1], s.block.teach_group + 4, 4);  // written by class 5 code 240, not here
-    words[2] = view.key_count;
-    words[3] = view.point_count;
-    words[4] = view.current_position;
-    words[5] = view.jump_count;
-    words[6] = st.play_mode;
-    words[7] = st.jump_disabled == 0 ? 1 : 0;
-    words[8] = st.teach_lock;
-    words[9] = st.teach_switch;
-    words[10] = st.playback_ms;
-    std::memcpy(s.block.teach_group, words, 11 * 4);
+    TeachingGroup& t = s.block.teach_group;
+    t.rep_key = view.key_number;  // rep_list_key is written by class 5 code 240, not here
+    t.key_count = view.key_count;
+    t.rep_num = view.point_count;
+    t.rep_cur = view.current_number;
+    t.rep_jump_count = view.jump_count;
+    t.rep_play_mode = st.play_mode;
+    t.rep_jump_enable = st.jump_disabled == 0 ? 1 : 0;
+    t.rep_lock = st.teach_lock;
+    t.rep_smd = st.teach_switch;
+    t.rep_tact_time = st.playback_ms;
+    // While task 11 deletes a step or a key, the point words stay as they are.
     if (st.transfer_active) return;
-    uint8_t* point = s.block.teach_group + 64;  // block 5520
-    std::memcpy(point, view.point_image, 116);
-    if (view.point_count == 0 || view.point_kind == 2) std::memcpy(point + 116, &view.pose, 48);
-    std::memcpy(point + 164, &view.jump, 228);
+    t.rep_monitor_point = view.image;
+    // The pose words change only for a NOAP point (or an empty key).
+    if (view.point_count == 0 || view.kind == kPointKindNoap) t.rep_monitor_pose = view.pose;
+    t.rep_monitor_jump = view.jump;
 }
 
 void publish_full(int slot) {
@@ -131,22 +119,22 @@ void publish_full(int slot) {
     s.block.header[2] = arm_state_number(slot);
     s.block.header[11] = s.state.segment_cycles;
     publish_teach_info(slot);
-    std::memcpy(reply.current_angles, s.block.current_pose.word, 28);
-    std::memcpy(reply.target_angles, s.block.target_pose.word, 28);
+    std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
+    std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
     reply.rep_length = static_cast<float>(work_sphere_distance_of(slot, s.block.current_pose));
     float angles[6];
     rotation_to_angles(s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
     std::memcpy(reply.rep_ypr, angles + 3, 12);
     rotation_to_angles(s.block.target_pose, angles);
-    std::memcpy(reply.target_xyzypr, angles, 24);
+    std::memcpy(reply.rep_target_tip, angles, 24);
     std::memcpy(ra + 0, s.block.header, 60);
-    std::memcpy(ra + offsetof(ReplyArea, servo_status), s.block.servo_status, 140);
-    std::memcpy(ra + offsetof(ReplyArea, servo_command), &s.block.servo_command, 96);
-    std::memcpy(ra + offsetof(ReplyArea, rep_angles), &s.block.current_pose, 100);
-    std::memcpy(ra + offsetof(ReplyArea, rep_target), &s.block.target_pose, 100);
-    std::memcpy(ra + offsetof(ReplyArea, rep_offset_set), &s.offsets, 76);
-    std::memcpy(reinterpret_cast<uint8_t*>(&core().shm->host[slot & 1].mirror) + 636, s.force.tail, 120);
+    std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);
+    std::memcpy(reply.rep_servo_command, &s.block.servo_command, sizeof reply.rep_servo_command);
+    reply.rep_current_pose = s.block.current_pose;
+    reply.rep_target = s.block.target_pose;
+    reply.rep_offset_set = s.offsets;
+    std::memcpy(core().shm->host[slot & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
     publish_status_words(slot);
     copy_groups_and_counters(slot, true);
 }
@@ -158,8 +146,8 @@ void publish_command_answer(int slot, int code) {
     std::memcpy(ra, s.block.header, 60);
     int32_t words[2] = {4, code};
     std::memcpy(ra, words, 8);
-    if (code == 41) std::memcpy(ra + offsetof(ReplyArea, rep_point), s.upload_image, 116);
-    bump_event_counter(slot, kEvDone);
+    if (code == 41) reply_of(slot).rep_point = s.upload_image;
+    bump_event_counter(slot, kEventDone);
     publish_status_words(slot);
     copy_groups_and_counters(slot, true);
 }
@@ -196,13 +184,7 @@ void reply_message(int sender, int slot, int code) {
 }
 
 int reply_task_proc(int task_number) {
-    TaskMessage msg{};
-    for (;;) {
-        count_task_loop(task_number);
-        receive_task_message(task_number, msg);
-        if (msg.sender == 19) return 0;
-        reply_message(msg.sender, msg.slot, msg.code);
-    }
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
 }
 
 }  // namespace zr70

@@ -15,15 +15,13 @@ namespace zr70 {
 namespace {
 constexpr uint16_t N = kSecKnown;
 
-struct ByteRange {
-    uint16_t section;
-    uint16_t first;
-    uint16_t last;  // inclusive
+struct SectionCopy {
+    uint16_t flag;
+    RequestSection range;
 };
-constexpr ByteRange kRanges[] = {
-    {kSecP, 60, 123},    {kSecT, 124, 239},   {kSecQ, 240, 287},  {kSecJ, 288, 515},
-    {kSecD, 516, 771},   {kSecR, 772, 1491},  {kSecM, 1492, 1691}, {kSecV, 1692, 1791},
-    {kSecO, 1792, 1867}, {kSecL, 1908, 2023},
+constexpr SectionCopy kRanges[] = {
+    {kSecP, kSectionP}, {kSecT, kSectionT}, {kSecQ, kSectionQ}, {kSecJ, kSectionJ}, {kSecD, kSectionD},
+    {kSecR, kSectionR}, {kSecM, kSectionM}, {kSecV, kSectionV}, {kSecO, kSectionO}, {kSecL, kSectionL},
 };
 
 // The value of req_count - repost_count when the last request was taken:
@@ -110,7 +108,7 @@ void swt_dispatch(int host_id, int slot) {
     // Decide from our own copy of the header, never from the live block.
     auto* src = reinterpret_cast<const uint8_t*>(&host.request);
     auto* dst = reinterpret_cast<uint8_t*>(&internal.command);
-    std::memcpy(dst, src, 60);
+    std::memcpy(dst, src, kSectionH.size);
     int32_t code;
     std::memcpy(&code, dst + 4, sizeof code);
     const uint16_t sections = request_sections(code);
@@ -127,43 +125,37 @@ void swt_dispatch(int host_id, int slot) {
 
     if (sections & kSecDio) {
         ReplyArea& reply = host.reply;
+        // Both boards' words are copied, whichever board the client meant.
+        const RequestBlock& req = host.request;
+        CommandBlock& cmd = internal.command;
         if (code == 94) {
-            std::memcpy(dst + 1892, src + 1892, 8);
-            std::memcpy(reply.rep_dio_out, dst + 1892, 8);
+            std::memcpy(cmd.cmd_dio_out, req.cmd_dio_out, sizeof cmd.cmd_dio_out);
+            std::memcpy(reply.rep_dio_out, cmd.cmd_dio_out, sizeof cmd.cmd_dio_out);
         } else if (code == 95) {
-            std::memcpy(dst + 1876, src + 1876, 8);
-            std::memcpy(&reply.rep_dio_mask[2], dst + 1876, 8);
+            std::memcpy(&cmd.cmd_dio_mask[2], &req.cmd_dio_mask[2], 8);
+            std::memcpy(&reply.rep_dio_mask[2], &cmd.cmd_dio_mask[2], 8);
         } else {
-            std::memcpy(dst + 1868, src + 1868, 8);
-            std::memcpy(&reply.rep_dio_mask[0], dst + 1868, 8);
+            std::memcpy(&cmd.cmd_dio_mask[0], &req.cmd_dio_mask[0], 8);
+            std::memcpy(&reply.rep_dio_mask[0], &cmd.cmd_dio_mask[0], 8);
         }
         acknowledge(reply);
         bump_sub_done(slot);
         return;
     }
 
-    for (const ByteRange& r : kRanges) {
-        if (sections & r.section) std::memcpy(dst + r.first, src + r.first, r.last - r.first + 1u);
+    for (const SectionCopy& c : kRanges) {
+        if (sections & c.flag) std::memcpy(dst + c.range.offset, src + c.range.offset, c.range.size);
     }
-    if (sections & kSecC) {
-        std::memcpy(&internal.command2, &host.request2, 636);
-    }
-    if (sections & kSecF) {
-        std::memcpy(reinterpret_cast<uint8_t*>(&internal.command2) + 668,
-                    reinterpret_cast<const uint8_t*>(&host.request2) + 668, 48);
-    }
+    auto* src2 = reinterpret_cast<const uint8_t*>(&host.request2);
+    auto* dst2 = reinterpret_cast<uint8_t*>(&internal.command2);
+    if (sections & kSecC) std::memcpy(dst2 + kSectionC.offset, src2 + kSectionC.offset, kSectionC.size);
+    if (sections & kSecF) std::memcpy(dst2 + kSectionF.offset, src2 + kSectionF.offset, kSectionF.size);
     acknowledge(host.reply);
     post_task(2, slot, 0, 3);
 }
 
 int SWTTsk(int task_number) {
-    TaskMessage msg{};
-    for (;;) {
-        count_task_loop(task_number);
-        receive_task_message(task_number, msg);
-        if (msg.sender == 19) return 0;
-        swt_dispatch(msg.sender, msg.slot);
-    }
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, m.slot); });
 }
 
 }  // namespace zr70

@@ -8,7 +8,7 @@
 namespace zr70 {
 
 // Sections of a request, as byte ranges copied to the same offsets.
-enum RequestSection : uint16_t {
+enum RequestSectionFlag : uint16_t {
     kSecP = 1 << 0,  // 60..123 axis mask, joint values, triples, values
     kSecT = 1 << 1,  // 124..239 point data and comment
     kSecQ = 1 << 2,  // 240..287 point pose
