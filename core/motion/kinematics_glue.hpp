@@ -1,0 +1,17 @@
+// The slot side of the kinematics: each slot's geometry from its parameters,
+// and the per-cycle pose and work-sphere distance of the slot's records.
+#pragma once
+
+#include "core/runtime/parameters.hpp"
+#include "core/runtime/records.hpp"
+
+namespace zr70 {
+
+// Rebuilds the slot's geometry from its control step's prm copy and configuration.
+void apply_geometry(int slot, const ArmConfig& config);
+// Distance of the pose's wrist centre from the shoulder, with the slot's geometry.
+double work_sphere_distance_of(int slot, const ArmPose& pose);
+// The per-cycle update: the current pose from the slot's joint counts.
+void update_joint_pose(int slot);
+
+}  // namespace zr70

@@ -1,0 +1,34 @@
+// Task 2: executes requests by command class and the internal codes of the
+// motion side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zr70 {
+
+using ClassHandler = int (*)(int slot, int code);
+
+int exec_system_command(int slot, int code);
+int exec_motion_command(int slot, int code);
+int exec_class2_command(int slot, int code);
+int exec_data_command(int slot, int code);
+int exec_control_command(int slot, int code);
+int exec_setting_command(int slot, int code);
+int exec_frame_command(int slot, int code);
+int exec_order_command(int slot, int code);
+int exec_sub_command(int slot, int code);
+int exec_control_block_command(int slot, int code);
+int exec_class10_command(int slot, int code);
+
+inline constexpr std::array<ClassHandler, 11> kClassTable = {
+    exec_system_command,  exec_motion_command, exec_class2_command,  exec_data_command,
+    exec_control_command, exec_setting_command, exec_frame_command,  exec_order_command,
+    exec_sub_command,     exec_control_block_command, exec_class10_command,
+};
+
+int dispatch_command_class(int command_class, int slot, int code);
+void dispatch_message(int sender, int slot, int code);
+int dispatch_task_proc(int task_number);
+
+}  // namespace zr70

@@ -1,0 +1,87 @@
+// The core's task table, the posting helpers and the tick cycle of task 1.
+#include "core/runtime/core_tasks.hpp"
+
+#include "core/runtime/arm_services.hpp"
+#include "core/runtime/command_dispatch.hpp"
+#include "core/runtime/core_state.hpp"
+#include "core/runtime/param_task.hpp"
+#include "core/runtime/reply_publication.hpp"
+#include "core/runtime/request_intake.hpp"
+
+namespace zr70 {
+
+void post_task(int task, int slot, int code, int sender) {
+    TaskMessage record{sender, slot, code};
+    zr::core::send_task_message(task, slot, code, &record);
+}
+
+void reply_post(int slot, int code) {
+    if (slot_of(slot).state.run_state == 0) post_task(14, slot, code, 2);
+}
+
+void reply_post_always(int slot, int code) { post_task(14, slot, code, 2); }
+
+void bump_sub_done(int slot) { bump_event_counter(slot, kEventSubDone); }
+void bump_done(int slot) { bump_event_counter(slot, kEventDone); }
+
+void cycle_tick(int slot) {
+    ArmState& st = slot_of(slot).state;
+    if (st.run_state != 0 || st.link_state != 0) {
+        post_task(4, slot, 0, 1);
+        if (st.run_state != 0) {
+            if (st.link_running == 1) post_task(6, slot, 0, 1);
+            if ((st.resume_blocked == 1 && st.supervision_state != 0) || st.generation_code != 0)
+                post_task(8, slot, 1, 1);
+        }
+    } else {
+        post_task(14, slot, 1, 1);
+    }
+    post_task(12, slot, 0, 1);
+    ++st.tick_count;
+    if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
+        st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
+}
+
+int cycle_task_proc(int task_number) {
+    int slot = 0;
+    return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
+        cycle_tick(slot);
+        if (++slot >= core().active_slot_count) slot = 0;
+    });
+}
+
+int quiet_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+}
+
+namespace {
+int quiet_link_task_proc(int task_number) {
+    return zr::core::run_link_task_loop(task_number, [](const zr::core::LinkRecord&, TaskMessage*) {});
+}
+}  // namespace
+
+const zr::core::TaskTable& core_task_table() {
+    static const zr::core::TaskTable table = {
+        cycle_task_proc,       // 1
+        dispatch_task_proc,    // 2
+        SWTTsk,                // 3
+        quiet_task_proc,       // 4 servo link
+        quiet_task_proc,       // 5 servo state
+        quiet_task_proc,       // 6 control step
+        quiet_task_proc,       // 7 I/O check
+        quiet_task_proc,       // 8 motion
+        quiet_task_proc,       // 9 velocity
+        quiet_task_proc,       // 10 planning
+        quiet_task_proc,       // 11 command
+        quiet_task_proc,       // 12 idle
+        quiet_task_proc,       // 13 servo alarm
+        reply_task_proc,       // 14
+        param_file_task_proc,  // 15
+        quiet_link_task_proc,  // 16 servo net
+        quiet_task_proc,       // 17 reply timeout
+        quiet_task_proc,       // 18 log
+    };
+    return table;
+}
+
+}  // namespace zr70

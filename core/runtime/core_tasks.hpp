@@ -1,0 +1,37 @@
+// The core's task table and the posting helpers its modules share.
+#pragma once
+
+#include <cstdint>
+
+#include "core/runtime/task_kernel.hpp"
+
+namespace zr70 {
+
+using zr::core::TaskMessage;
+using zr::core::count_task_loop;
+using zr::core::run_task_loop;
+
+// The table of the eighteen task procedures, task N at index N-1.
+const zr::core::TaskTable& core_task_table();
+
+// Task 1: turns each tick into the messages of one cycle.
+void cycle_tick(int slot);
+int cycle_task_proc(int task_number);
+// Tasks whose work this build does not carry take their messages and do nothing.
+int quiet_task_proc(int task_number);
+
+// Code of the message task 3 posts to task 2 for a request whose code is
+// unknown: task 2 completes it with -1001.
+constexpr int kInternalUnknownCode = 1;
+
+// Posts code to a task with the given sender and slot.
+void post_task(int task, int slot, int code, int sender);
+// The reply post of a handler that finished a request: task 14, sender 2,
+// only while control is not running (the per-cycle publication carries it
+// otherwise).
+void reply_post(int slot, int code);
+void reply_post_always(int slot, int code);
+void bump_sub_done(int slot);
+void bump_done(int slot);
+
+}  // namespace zr70

@@ -1,0 +1,29 @@
+// The arm's parameters in the running core: loading and saving the
+// parameter file (task 15), a client's parameter image, and what the
+// parameters give the slot (limits, configuration, gain table A).
+#pragma once
+
+#include <cstdint>
+
+#include "core/runtime/records.hpp"
+
+namespace zr70 {
+
+// Loads "kinema%d.dat" for slot 0 (other slots return at once) and applies it.
+void load_param_file(int slot);
+// Saves the control step's prm copy; 0, or the error of a failed save.
+int32_t save_param_file(int slot);
+// Applies the control step's prm copy: copies, limits, configuration.
+void apply_parameters(int slot);
+// Class 5 code 8: the prm image of the command block becomes the arm's.
+int32_t load_client_parameters(int slot);
+// Loads gain table A (kind 1) or B (kind 2) into the control step's prm copy,
+// then copies that copy into the working record.
+void load_gain_table(int slot, int kind);
+void reload_simulation_gains(int slot);
+// The control block's pseudo-inverse (words 48..95 from the calibration block).
+void update_control_block_inverse(ControlParams& control);
+
+int param_file_task_proc(int task_number);
+
+}  // namespace zr70

@@ -1,0 +1,23 @@
+// Task 14: publishes the arm's state into the slot's reply area.
+#pragma once
+
+#include <cstdint>
+
+namespace zr70 {
+
+struct ArmPose;
+
+void publish_status_words(int slot);
+void publish_teach_info(int slot);
+// out[0..2] the tip position, out[3..5] alpha, beta, gamma of R = Rz(gamma) Ry(beta) Rx(alpha).
+void rotation_to_angles(const ArmPose& pose, float out[6]);
+
+void publish_full(int slot);
+void publish_command_answer(int slot, int code);
+void publish_servo_state_report(int slot, int code);
+void publish_periodic(int slot);
+
+void reply_message(int sender, int slot, int code);
+int reply_task_proc(int task_number);
+
+}  // namespace zr70

@@ -1,0 +1,37 @@
+// The core's side of the teaching-point store: the one store of the core,
+// and the requests of the class handlers and the reply task that read or
+// change it from the slot's records.
+#pragma once
+
+#include <cstdint>
+
+#include "core/runtime/teach_store.hpp"
+
+namespace zr70 {
+
+TeachStore& teach_store();
+using TeachReplyView = TeachReplySnapshot;
+void teach_reply_view(int slot, TeachReplyView& out);
+
+int32_t teach_current_key(int slot);
+// Class 5 code 240: the key at position n, or its error.
+int32_t teach_key_at_index(int slot, int32_t n);
+// Class 5 code 241: the record of key k at index i into rep_jump.
+int32_t teach_publish_jump_at(int slot, int32_t k, int32_t i);
+// Class 5 code 243: the request's JumpRecord for key k.
+int32_t teach_put_jump_record(int slot, int32_t k);
+// Class 5 code 74: the request's comment for the current point.
+int32_t teach_set_point_comment(int slot);
+// Class 5 code 5: one chunk of a robot or tool text.
+int32_t receive_text_block(int slot);
+
+// Chunked text download of a slot.
+struct TextBlocks {
+    char assembly[10000];
+    char text1[10000];
+    char text2[256];
+    int32_t ready[3];
+};
+const TextBlocks& text_blocks(int slot);
+
+}  // namespace zr70
