@@ -75,6 +75,9 @@ T* TeachStore::allocate() {
     if (p != nullptr && allocations_left_ > 0) --allocations_left_;
     return p;
 }
+// The key and JUMP lists allocate their nodes from key_store.cpp.
+template KeyNode* TeachStore::allocate<KeyNode>();
+template JumpNode* TeachStore::allocate<JumpNode>();
 
 char* TeachStore::allocate_comment() {
     if (allocations_left_ == 0) return nullptr;
