@@ -1,7 +1,7 @@
 // Result codes of the operating-system layer: 0 success, negative failure.
 #pragma once
 
-namespace zr::platform {
+namespace zr70::platform {
 
 inline constexpr int kOk = 0;
 inline constexpr int kErrArgument = -1;    // a name, number or size outside its range
@@ -15,4 +15,4 @@ inline constexpr int kErrPermission = -8;  // object or folder not owned by this
 inline constexpr int kErrState = -9;       // the call does not fit the object's state
 inline constexpr int kErrEnded = -10;      // a started program ended before it signalled readiness
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -18,7 +18,7 @@
 #include "platform/errors.hpp"
 #include "platform/names.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 namespace {
 
@@ -220,4 +220,4 @@ void HostChannelSender::close() {
     path_.clear();
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // One signal: the arm number and a second word that is always 0.
 struct HostSignal {
@@ -93,4 +93,4 @@ class HostChannelSender {
     std::string path_;
 };
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -14,7 +14,7 @@
 #include "platform/errors.hpp"
 #include "platform/shm.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // The object's whole content. state: 0 fresh, 1 being initialised, 2 ready.
 struct MutexRecord {
@@ -135,4 +135,4 @@ int NamedMutex::unlock() {
     return rc == EPERM ? kErrState : kErrSystem;
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

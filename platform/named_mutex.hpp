@@ -2,7 +2,7 @@
 // memory object. The arm library serialises the clients of an arm with it.
 #pragma once
 
-namespace zr::platform {
+namespace zr70::platform {
 
 struct MutexRecord;
 
@@ -43,4 +43,4 @@ class NamedMutex {
     MutexRecord* record_ = nullptr;
 };
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -6,7 +6,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 bool valid_scope(const std::string& text) {
     if (text.size() > static_cast<size_t>(kMaxScopeLength)) return false;
@@ -68,4 +68,4 @@ int host_channel_name(int arm, std::string* out) {
     return arm_name("ZR70ARM%d", arm, arm, out);
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

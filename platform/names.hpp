@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 inline constexpr const char* kScopeVariable = "ZR70_IPC_SCOPE";
 inline constexpr int kMaxScopeLength = 32;
@@ -32,4 +32,4 @@ int arm_mutex_name(int arm, std::string* out);
 // "ZR70ARM3" (scoped): the name of the arm's host channel.
 int host_channel_name(int arm, std::string* out);
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

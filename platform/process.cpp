@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace zr::platform {
+namespace zr70::platform {
 
 namespace {
 
@@ -179,4 +179,4 @@ int signal_ready() {
     return n == 1 ? kOk : kErrSystem;
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // The environment variable that carries the number of the readiness pipe.
 inline constexpr const char* kReadyFdVariable = "ZR70_READY_FD";
@@ -28,4 +28,4 @@ int start_process(const std::string& program, const std::vector<std::string>& ar
 // kErrSystem.
 int signal_ready();
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

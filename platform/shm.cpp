@@ -12,7 +12,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 namespace {
 
@@ -165,4 +165,4 @@ int SharedMemory::remove(const char* name) {
     return kOk;
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

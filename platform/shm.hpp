@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // Size of an arm's shared block.
 inline constexpr size_t kArmBlockSize = 36864;
@@ -59,4 +59,4 @@ int shm_object_path(const char* name, char* out, size_t out_size);
 // call created the object. The shared part of SharedMemory::open and NamedMutex.
 int shm_open_sized(const char* name, size_t size, int* fd, bool* created);
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -13,7 +13,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 namespace {
 
@@ -128,4 +128,4 @@ MessageQueue* TaskThread::queue() const {
     return control_ != nullptr ? &control_->queue : nullptr;
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // Posted messages are numbered from this base plus a message code.
 inline constexpr uint32_t kAppMessageBase = 0x8000;
@@ -121,4 +121,4 @@ void report_realtime_refused();
 // Sleeps ms milliseconds (resuming after signals).
 void sleep_ms(int ms);
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

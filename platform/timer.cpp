@@ -8,7 +8,7 @@
 #include "platform/errors.hpp"
 #include "platform/task.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 
 namespace {
 
@@ -82,4 +82,4 @@ void PeriodicTimer::run() {
     }
 }
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 // The performance counter: nanoseconds of the monotonic clock.
 int64_t performance_counter();
@@ -59,4 +59,4 @@ class PeriodicTimer {
     std::atomic<int64_t> overruns_{0};
 };
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

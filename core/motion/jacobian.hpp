@@ -7,7 +7,7 @@
 
 #include "core/motion/kinematics.hpp"
 
-namespace zr {
+namespace zr70 {
 
 // The slot's jacobian is 7 x 7 doubles row by row (element (r, c) at 7*r + c);
 // row 6 is never written.
@@ -26,4 +26,4 @@ void jacobian_6axis(const ArmGeometry& geometry, const double q_rad[7], double j
 void jacobian_from_counts(const ArmGeometry& geometry, const int32_t joint_counts[7],
                           double jacobian[kJacobianWords]);
 
-}  // namespace zr
+}  // namespace zr70

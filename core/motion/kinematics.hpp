@@ -5,18 +5,11 @@
 
 #include <cstdint>
 
-namespace zr {
+#include "core/runtime/records.hpp"
 
-// Radians per joint encoder count (819200 counts per revolution). The core uses
-// this nine-digit literal, not a computed 2*pi/819200.
-constexpr double kRadPerCount = 7.66990394e-6;
+namespace zr70 {
 
-// Words of a 25-float pose (the core's ArmPose layout).
-constexpr int32_t kPoseWords = 25;
-constexpr int32_t kPoseJoints = 0;     // 0..6 joint angles S1..W2 (rad)
-constexpr int32_t kPosePosition = 7;   // 7..9 tip position in the base frame (mm)
-constexpr int32_t kPoseRotation = 10;  // 10..18 hand rotation, row by row
-constexpr int32_t kPoseExtra = 19;     // 19..24 carried along, 0 in the current pose
+
 
 // Kinematic record of one arm slot, rebuilt whenever the parameters are applied.
 // Lengths in mm. L2 and L4 are carried but enter no computation.
@@ -65,4 +58,4 @@ constexpr int32_t kSphereNoCrossing = -1;
 int32_t work_sphere_intersect(const ArmGeometry& geometry, const float pose[kPoseWords], const float d[3],
                               float* t_out);
 
-}  // namespace zr
+}  // namespace zr70

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-namespace zr {
+namespace zr70 {
 
 namespace {
 
@@ -154,4 +154,4 @@ int32_t control_block_inverse(float words[kControlParamWords]) {
     return kMatrixOk;
 }
 
-}  // namespace zr
+}  // namespace zr70

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace zr {
+namespace zr70 {
 
 constexpr int32_t kMatrixMaxDim = 10;
 constexpr int32_t kMatrixOk = 0;
@@ -46,4 +46,4 @@ constexpr int32_t kCalibrationDim = 6;
 // result is kMatrixError.
 int32_t control_block_inverse(float words[kControlParamWords]);
 
-}  // namespace zr
+}  // namespace zr70

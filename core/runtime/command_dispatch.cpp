@@ -413,9 +413,9 @@ int exec_sub_command(int slot, int code) {
         case 520:
             if (s.force.mode != 0) {
                 const int n = 4 * (slot & 1) + 1;
-                zr::core::wait_semaphore(n, 0);
+                zr70::wait_semaphore(n, 0);
                 std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
-                zr::core::signal_semaphore(n);
+                zr70::signal_semaphore(n);
             } else {
                 set_arm_error(slot, -3010);
             }

@@ -19,7 +19,7 @@
 namespace zr70 {
 
 namespace {
-zr::platform::SharedMemory g_block;
+zr70::platform::SharedMemory g_block;
 bool g_started = false;
 
 constexpr float kRadPerCountPublished = static_cast<float>(6.283185307179586 / 819200.0);
@@ -95,7 +95,7 @@ int set_arm(int arm) {
 int ini_sys() {
     if (g_started) return -1;
     CoreGlobals& c = core();
-    if (zr::platform::enter_realtime_class() != zr::platform::kOk) zr::platform::report_realtime_refused();
+    if (zr70::platform::enter_realtime_class() != zr70::platform::kOk) zr70::platform::report_realtime_refused();
 
     std::printf("\nArm control unit (QVK-C4602)");
     std::printf("\nVersion %4.2f/%d MULTI-%d SP", 3.00, 19, 2);
@@ -103,15 +103,15 @@ int ini_sys() {
     std::fflush(stdout);
 
     std::string name;
-    if (zr::platform::block_name(c.global_arm_number, &name) != zr::platform::kOk ||
-        g_block.open(name.c_str(), sizeof(ArmSharedBlock)) != zr::platform::kOk) {
+    if (zr70::platform::block_name(c.global_arm_number, &name) != zr70::platform::kOk ||
+        g_block.open(name.c_str(), sizeof(ArmSharedBlock)) != zr70::platform::kOk) {
         // Without the block nothing can reach the core: say so and start nothing.
         std::printf("> The shared block of arm %d cannot be mapped.\n", c.global_arm_number);
         std::fflush(stdout);
         return -1;
     }
     c.shm = reinterpret_cast<ArmSharedBlock*>(g_block.data());
-    zr::platform::sleep_ms(50);
+    zr70::platform::sleep_ms(50);
 
     clear_core_areas(*c.shm);
     reset_request_intake();
@@ -120,38 +120,38 @@ int ini_sys() {
         load_param_file(slot);
         set_slot_limits(slot);
         set_slot_state(slot);
-        for (int k = 0; k < 4; ++k) zr::core::create_semaphore(4 * slot + k);
+        for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);
         slot_of(slot).dio_switch = 1;
     }
 
-    zr::core::create_task_kernel();
-    zr::core::create_tasks(core_task_table());
+    zr70::create_task_kernel();
+    zr70::create_tasks(core_task_table());
     for (int slot = 0; slot < kArmSlots; ++slot) {
         set_io_flag(slot, 5, 0);
         slot_of(slot).state.force_control_possible = 0;
         std::printf("> Impossible force control.\n");
     }
     std::fflush(stdout);
-    zr::platform::sleep_ms(100);
-    zr::core::start_tasks_and_timer(kCycleMs);
+    zr70::platform::sleep_ms(100);
+    zr70::start_tasks_and_timer(kCycleMs);
     g_started = true;
 
     for (int slot = 0; slot < kArmSlots; ++slot) {
         write_reply_start_words(slot);
         post_task(14, slot, 0, 2);
-        zr::platform::sleep_ms(10);
+        zr70::platform::sleep_ms(10);
     }
     return 0;
 }
 
 int ter_sys() {
     if (!g_started) return 0;
-    zr::core::stop_timer();
-    zr::platform::sleep_ms(100);
-    zr::core::send_terminate();
-    zr::core::join_tasks();
-    zr::core::destroy_task_kernel();
-    for (int n = 0; n < 8; ++n) zr::core::delete_semaphore(n);
+    zr70::stop_timer();
+    zr70::platform::sleep_ms(100);
+    zr70::send_terminate();
+    zr70::join_tasks();
+    zr70::destroy_task_kernel();
+    for (int n = 0; n < 8; ++n) zr70::delete_semaphore(n);
     // A block left behind never claims a live core.
     for (int slot = 0; slot < kArmSlots; ++slot) store_release(core().shm->host[slot].reply.core_version, 0.0f);
     core().shm = nullptr;
@@ -168,9 +168,9 @@ int req_int(int slot) {
 
 int db_get_cnt(int* out) {
     if (out == nullptr) return -1;
-    int32_t counts[zr::core::kTaskCount] = {};
-    zr::core::read_task_loop_counts(counts);
-    for (int i = 0; i < zr::core::kTaskCount; ++i) out[i] = counts[i];
+    int32_t counts[zr70::kTaskCount] = {};
+    zr70::read_task_loop_counts(counts);
+    for (int i = 0; i < zr70::kTaskCount; ++i) out[i] = counts[i];
     return 0;
 }
 

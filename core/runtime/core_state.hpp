@@ -157,7 +157,7 @@ struct ControlCopy {
 
 struct CoreSlot {
     ArmState state;
-    zr::ArmGeometry geometry;
+    zr70::ArmGeometry geometry;
     ArmBlock block;
     ControlParams control_params;
     ControlCopy control;

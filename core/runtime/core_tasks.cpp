@@ -12,7 +12,7 @@ namespace zr70 {
 
 void post_task(int task, int slot, int code, int sender) {
     TaskMessage record{sender, slot, code};
-    zr::core::send_task_message(task, slot, code, &record);
+    zr70::send_task_message(task, slot, code, &record);
 }
 
 void reply_post(int slot, int code) {
@@ -56,12 +56,12 @@ int quiet_task_proc(int task_number) {
 
 namespace {
 int quiet_link_task_proc(int task_number) {
-    return zr::core::run_link_task_loop(task_number, [](const zr::core::LinkRecord&, TaskMessage*) {});
+    return zr70::run_link_task_loop(task_number, [](const zr70::LinkRecord&, TaskMessage*) {});
 }
 }  // namespace
 
-const zr::core::TaskTable& core_task_table() {
-    static const zr::core::TaskTable table = {
+const zr70::TaskTable& core_task_table() {
+    static const zr70::TaskTable table = {
         cycle_task_proc,       // 1
         dispatch_task_proc,    // 2
         SWTTsk,                // 3

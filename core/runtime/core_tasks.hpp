@@ -7,12 +7,9 @@
 
 namespace zr70 {
 
-using zr::core::TaskMessage;
-using zr::core::count_task_loop;
-using zr::core::run_task_loop;
 
 // The table of the eighteen task procedures, task N at index N-1.
-const zr::core::TaskTable& core_task_table();
+const zr70::TaskTable& core_task_table();
 
 // Task 1: turns each tick into the messages of one cycle.
 void cycle_tick(int slot);

@@ -11,7 +11,6 @@
 namespace zr70 {
 
 namespace {
-constexpr double kRadPerCount = 7.66990394e-6;
 
 int refuse_silently(int, int) { return 0; }
 int accept_silently(int, int) { return 1; }

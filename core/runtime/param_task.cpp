@@ -22,7 +22,7 @@ void apply_config_flags(int slot) {
     const ArmConfig config = config_from_params(s.control.prm);
     print_config_lines(config, stdout);
     std::fflush(stdout);
-    zr::platform::sleep_ms(100);
+    zr70::platform::sleep_ms(100);
     core().active_slot_count = config.active_slot_count;
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
@@ -107,6 +107,6 @@ int param_file_task_proc(int task_number) {
     });
 }
 
-void update_control_block_inverse(ControlParams& control) { zr::control_block_inverse(control.word); }
+void update_control_block_inverse(ControlParams& control) { zr70::control_block_inverse(control.word); }
 
 }  // namespace zr70

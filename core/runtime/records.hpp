@@ -19,6 +19,10 @@ inline constexpr int kAxisCount = 7;  // S1, S2, S3, E1, E2, W1, W2
 inline constexpr int kBlockSize = 36864;
 inline constexpr int kAreaSize = 9216;
 
+// Radians per joint encoder count (819200 counts per revolution): this nine-digit literal, not a
+// computed 2*pi/819200.
+inline constexpr double kRadPerCount = 7.66990394e-6;
+
 // ---------------------------------------------------------------------------------------------
 // ArmPose: 25 floats, one pose of the arm. Words 0..6 joint angles (rad), 7..9 tip position in the
 // base frame (mm), 10..18 hand rotation row by row (word 10 + 3*i + j = row i, column j; column j is

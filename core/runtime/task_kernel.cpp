@@ -12,9 +12,9 @@
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 
-namespace zr::core {
+namespace zr70 {
 
-namespace pf = zr::platform;
+namespace pf = zr70::platform;
 
 namespace {
 
@@ -309,4 +309,4 @@ int run_link_task_loop(int task_number, const LinkHandler& handle) {
     }
 }
 
-}  // namespace zr::core
+}  // namespace zr70

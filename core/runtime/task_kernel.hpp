@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace zr::core {
+namespace zr70 {
 
 inline constexpr int kTaskCount = 18;
 inline constexpr int kLinkTask = 16;       // takes LinkRecords, not TaskMessages
@@ -145,4 +145,4 @@ int run_task_loop(int task_number, const TaskHandler& handle);
 using LinkHandler = std::function<void(const LinkRecord& received, TaskMessage* own_record)>;
 int run_link_task_loop(int task_number, const LinkHandler& handle);
 
-}  // namespace zr::core
+}  // namespace zr70

@@ -57,7 +57,6 @@ struct TeachReplySnapshot {
     JumpRecord jump{};           // the record named by the point's JUMP number, else zero
 };
 
-inline constexpr float kRadPerCount = 7.66990394e-6f;  // one joint encoder count
 
 class TeachStore {
   public:

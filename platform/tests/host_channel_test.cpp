@@ -18,7 +18,7 @@
 #include "platform/errors.hpp"
 #include "platform/tests/test_scope.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 class HostChannelTest : public ::testing::Test {
@@ -196,4 +196,4 @@ TEST_F(HostChannelTest, WithoutRuntimeFolderTheChannelLivesInAUserFolderUnderTmp
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -16,7 +16,7 @@
 #include "platform/names.hpp"
 #include "platform/tests/test_scope.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 class NamedMutexTest : public ::testing::Test {
@@ -128,4 +128,4 @@ TEST_F(NamedMutexTest, ProcessesExcludeEachOther) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -8,7 +8,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 class NamesTest : public ::testing::Test {
@@ -77,4 +77,4 @@ TEST_F(NamesTest, ScopeIsAppendedAndValidated) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -17,7 +17,7 @@
 #include "platform/errors.hpp"
 #include "platform/timer.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 // This test program doubles as the started program: with the first argument
@@ -175,4 +175,4 @@ TEST(SignalReadyTest, RefusesWithoutAPipeToSignal) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

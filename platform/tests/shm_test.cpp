@@ -17,7 +17,7 @@
 #include "platform/names.hpp"
 #include "platform/tests/test_scope.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 class SharedMemoryTest : public ::testing::Test {
@@ -144,4 +144,4 @@ TEST_F(SharedMemoryTest, BadNamesAreRefused) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -10,7 +10,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 TEST(TaskThreadTest, RunsOnlyAfterResumeAndReturnsItsResult) {
@@ -104,4 +104,4 @@ TEST(BlockingQueueTest, TryTakeOnEmptyQueueLeavesTheOutputAlone) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace zr::platform::testing {
+namespace zr70::platform::testing {
 
 inline std::string use_unique_scope(const char* tag = "") {
     const std::string scope = "t" + std::to_string(getpid()) + "x" + tag;
@@ -15,4 +15,4 @@ inline std::string use_unique_scope(const char* tag = "") {
     return scope;
 }
 
-}  // namespace zr::platform::testing
+}  // namespace zr70::platform::testing

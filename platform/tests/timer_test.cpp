@@ -11,7 +11,7 @@
 
 #include "platform/errors.hpp"
 
-namespace zr::platform {
+namespace zr70::platform {
 namespace {
 
 TEST(PeriodicTimerTest, OneSecondBringsAboutFiveHundredTicks) {
@@ -89,4 +89,4 @@ TEST(PerformanceCounterTest, CountsNanosecondsForward) {
 }
 
 }  // namespace
-}  // namespace zr::platform
+}  // namespace zr70::platform

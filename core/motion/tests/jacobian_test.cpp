@@ -12,7 +12,7 @@
 
 #include "core/motion/kinematics.hpp"
 
-namespace zr {
+namespace zr70 {
 namespace {
 
 constexpr float kSevenAxisLinks[7] = {315, 450, 0, 500, 0, 80, 0};
@@ -216,4 +216,4 @@ TEST(Jacobian, SixAxisDropsTheS3Column) {
 }
 
 }  // namespace
-}  // namespace zr
+}  // namespace zr70

@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-namespace zr {
+namespace zr70 {
 namespace {
 
 constexpr float kSevenAxisLinks[7] = {315, 450, 0, 500, 0, 80, 0};
@@ -176,9 +176,9 @@ TEST(JointPose, FromCounts) {
     EXPECT_NEAR(pose[6], M_PI, 1e-6);
     float r[9], p[3];
     forward_kinematics(g, joints, r, p);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(pose[kPosePosition + i], p[i]);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(pose[kPoseRotation + i], r[i]);
-    for (int i = kPoseExtra; i < kPoseWords; ++i) EXPECT_EQ(pose[i], 0.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pose[kPosePositionWord + i], p[i]);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(pose[kPoseRotationWord + i], r[i]);
+    for (int i = kPoseExtraWord; i < kPoseWords; ++i) EXPECT_EQ(pose[i], 0.0f);
 }
 
 TEST(WorkSphere, WristPointIsTheW1W2CrossingWhateverTheToolAndW2) {
@@ -213,18 +213,18 @@ TEST(WorkSphere, RadiiAndDistance) {
     EXPECT_NEAR(work_sphere_distance(g, pose), std::hypot(450.0, 500.0), 1e-3);
 
     float huge[kPoseWords] = {};
-    huge[kPoseRotation + 0] = huge[kPoseRotation + 4] = huge[kPoseRotation + 8] = 1;
-    huge[kPosePosition] = 3e30f;
+    huge[kPoseRotationWord + 0] = huge[kPoseRotationWord + 4] = huge[kPoseRotationWord + 8] = 1;
+    huge[kPosePositionWord] = 3e30f;
     EXPECT_EQ(work_sphere_distance(g, huge), std::numeric_limits<double>::infinity());
 }
 
 // A pose whose wrist centre sits at the given offset from the shoulder point.
 void pose_with_wrist_at(const ArmGeometry& g, float x, float y, float z, float pose[kPoseWords]) {
     for (int i = 0; i < kPoseWords; ++i) pose[i] = 0;
-    pose[kPoseRotation + 0] = pose[kPoseRotation + 4] = pose[kPoseRotation + 8] = 1;
-    pose[kPosePosition + 0] = static_cast<float>(x + g.tool_x);
-    pose[kPosePosition + 1] = static_cast<float>(y + g.tool_y);
-    pose[kPosePosition + 2] = static_cast<float>(z + g.L0 + g.L5 + g.L6 + g.tool_z + g.hand_z_offset);
+    pose[kPoseRotationWord + 0] = pose[kPoseRotationWord + 4] = pose[kPoseRotationWord + 8] = 1;
+    pose[kPosePositionWord + 0] = static_cast<float>(x + g.tool_x);
+    pose[kPosePositionWord + 1] = static_cast<float>(y + g.tool_y);
+    pose[kPosePositionWord + 2] = static_cast<float>(z + g.L0 + g.L5 + g.L6 + g.tool_z + g.hand_z_offset);
 }
 
 TEST(WorkSphere, Intersect) {
@@ -279,4 +279,4 @@ TEST(WorkSphere, Intersect) {
 }
 
 }  // namespace
-}  // namespace zr
+}  // namespace zr70

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace zr {
+namespace zr70 {
 namespace {
 
 std::vector<float> random_matrix(std::mt19937& rng, int rows, int cols, float diagonal_boost = 0) {
@@ -230,4 +230,4 @@ TEST(ControlBlockInverse, ZeroBlockIsRefusedAndKeepsTheOldInverse) {
 }
 
 }  // namespace
-}  // namespace zr
+}  // namespace zr70

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace zr::core {
+namespace zr70 {
 namespace {
 
 // What the test procedures saw; reset by the fixture.
@@ -278,4 +278,4 @@ TEST_F(TaskKernelTest, OneKernelPerProcessAndNoTaskQueueOffTheTasks) {
 }
 
 }  // namespace
-}  // namespace zr::core
+}  // namespace zr70
