@@ -123,6 +123,7 @@ int HostChannelServer::run(const Handler& handler) {
             return kErrSystem;
         }
         if (fds[1].revents != 0) return kOk;
+        if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return kErrSystem;
         if ((fds[0].revents & POLLIN) == 0) continue;
         for (;;) {
             HostSignal signal{};

@@ -103,15 +103,34 @@ int NamedMutex::open(const char* name) {
 void NamedMutex::close() {
     if (record_ != nullptr) munmap(record_, sizeof(MutexRecord));
     record_ = nullptr;
+    owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    depth_ = 0;
 }
 
 int NamedMutex::remove(const char* name) {
     return SharedMemory::remove(name);
 }
 
+int NamedMutex::locked(int rc) {
+    if (rc == EOWNERDEAD) {
+        // Taken over from a dead holder: its count died with it.
+        owner_.store(std::thread::id{}, std::memory_order_relaxed);
+        depth_ = 0;
+    }
+    rc = lock_result(&record_->mutex, rc);
+    if (rc == kOk) {
+        if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+            owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            depth_ = 0;
+        }
+        ++depth_;
+    }
+    return rc;
+}
+
 int NamedMutex::lock() {
     if (record_ == nullptr) return kErrState;
-    return lock_result(&record_->mutex, pthread_mutex_lock(&record_->mutex));
+    return locked(pthread_mutex_lock(&record_->mutex));
 }
 
 int NamedMutex::timed_lock(int timeout_ms) {
@@ -125,11 +144,13 @@ int NamedMutex::timed_lock(int timeout_ms) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
     }
-    return lock_result(&record_->mutex, pthread_mutex_timedlock(&record_->mutex, &until));
+    return locked(pthread_mutex_timedlock(&record_->mutex, &until));
 }
 
 int NamedMutex::unlock() {
     if (record_ == nullptr) return kErrState;
+    if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id() || depth_ == 0) return kErrState;
+    if (--depth_ == 0) owner_.store(std::thread::id{}, std::memory_order_relaxed);
     const int rc = pthread_mutex_unlock(&record_->mutex);
     if (rc == 0) return kOk;
     return rc == EPERM ? kErrState : kErrSystem;

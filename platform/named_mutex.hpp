@@ -2,7 +2,10 @@
 // memory object. The arm library serialises the clients of an arm with it.
 #pragma once
 
-namespace zr70::platform {
+#include <atomic>
+#include <thread>
+
+namespace zr::platform {
 
 struct MutexRecord;
 
@@ -40,7 +43,13 @@ class NamedMutex {
     bool is_open() const { return record_ != nullptr; }
 
   private:
+    int locked(int rc);
+
     MutexRecord* record_ = nullptr;
+    // This view's holder, so that a release by a thread that does not hold it
+    // is refused here rather than handed to the mutex.
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;  // written by the holder only
 };
 
-}  // namespace zr70::platform
+}  // namespace zr::platform

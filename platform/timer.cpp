@@ -14,6 +14,9 @@ namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
 
+// The timer whose callback the calling thread runs, if any.
+thread_local const PeriodicTimer* timer_of_this_thread = nullptr;
+
 timespec to_timespec(int64_t ns) {
     timespec ts;
     ts.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
@@ -55,13 +58,14 @@ int PeriodicTimer::start(int period_ms, Callback callback) {
 
 int PeriodicTimer::stop() {
     if (!thread_.joinable()) return kOk;
-    if (thread_.get_id() == std::this_thread::get_id()) return kErrState;
+    if (timer_of_this_thread == this) return kErrState;
     stopping_.store(true);
     thread_.join();
     return kOk;
 }
 
 void PeriodicTimer::run() {
+    timer_of_this_thread = this;
     set_this_thread_priority(TaskPriority::highest);
     int64_t deadline = performance_counter() + period_ns_;
     while (!stopping_.load(std::memory_order_relaxed)) {

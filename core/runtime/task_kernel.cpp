@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/errors.hpp"
 #include "platform/task.hpp"
@@ -21,9 +22,13 @@ namespace {
 constexpr const char* kSemaphoreNames[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
                                                           "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
 
+// The owner is tracked beside the mutex so that a release by a thread that
+// does not hold it is refused before it reaches the mutex.
 struct Semaphore {
     pthread_mutex_t mutex;
     std::atomic<bool> open{false};
+    std::atomic<std::thread::id> owner{};
+    int depth = 0;  // written by the owner only
 };
 
 struct TaskKernel {
@@ -138,13 +143,20 @@ int create_semaphore(int n) {
 int wait_semaphore(int n, int /*time*/) {
     TaskKernel* k = kernel();
     if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    return pthread_mutex_lock(&k->semaphores[n].mutex) == 0 ? pf::kOk : pf::kErrSystem;
+    Semaphore& s = k->semaphores[n];
+    if (pthread_mutex_lock(&s.mutex) != 0) return pf::kErrSystem;
+    s.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ++s.depth;
+    return pf::kOk;
 }
 
 int signal_semaphore(int n) {
     TaskKernel* k = kernel();
     if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    return pthread_mutex_unlock(&k->semaphores[n].mutex) == 0 ? pf::kOk : pf::kErrState;
+    Semaphore& s = k->semaphores[n];
+    if (s.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return pf::kErrState;
+    if (--s.depth == 0) s.owner.store(std::thread::id{}, std::memory_order_relaxed);
+    return pthread_mutex_unlock(&s.mutex) == 0 ? pf::kOk : pf::kErrSystem;
 }
 
 int delete_semaphore(int n) {

@@ -106,7 +106,8 @@ TEST_F(TaskKernelTest, SuspendedTasksRunOnlyAfterResume) {
     EXPECT_EQ(seen->task2_requests.load(), 1);
     // Every task entered its loop once and blocks for its next message.
     for (int task = 3; task <= kTaskCount; ++task) {
-        if (task != 14) EXPECT_EQ(loop_count(task), 1) << task;
+        if (task == 14) continue;  // it may have taken task 2's answer by now
+        EXPECT_EQ(loop_count(task), 1) << task;
     }
 }
 
