@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/motion/sin_cos.hpp"
+
 namespace zr {
 
 namespace {
@@ -62,12 +64,10 @@ void set_tool_offset(ArmGeometry& geometry, const float tool_offset_mm[3], float
 
 void forward_kinematics(const ArmGeometry& g, const float joints_rad[7], float rotation[9],
                         float position[3]) {
-    double c[7], s[7];
-    for (int i = 0; i < 7; ++i) {
-        const double q = (i == 2 && g.axis_count == 6) ? 0.0 : static_cast<double>(joints_rad[i]);
-        c[i] = std::cos(q);
-        s[i] = std::sin(q);
-    }
+    double q[7], c[7], s[7];
+    for (int i = 0; i < 7; ++i) q[i] = joints_rad[i];
+    if (g.axis_count == 6) q[2] = 0.0;
+    sin_cos_n(7, q, s, c);
     double r[9] = {c[0], -s[0], 0.0, s[0], c[0], 0.0, 0.0, 0.0, 1.0};
     double p[3] = {0.0, 0.0, g.L0};
     turn_about_y(r, c[1], s[1]);
