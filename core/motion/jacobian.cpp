@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-namespace zr70 {
+#include "core/motion/sin_cos.hpp"
+
+namespace zr {
 
 namespace {
 
@@ -53,12 +55,10 @@ struct Columns {
 };
 
 void hand_frame_columns(const ArmGeometry& g, const double q[7], bool six_axis, Columns& out) {
-    double c[7], s[7];
-    for (int i = 0; i < 7; ++i) {
-        const double angle = (i == 2 && six_axis) ? 0.0 : q[i];
-        c[i] = std::cos(angle);
-        s[i] = std::sin(angle);
-    }
+    double angle[7], c[7], s[7];
+    for (int i = 0; i < 7; ++i) angle[i] = q[i];
+    if (six_axis) angle[2] = 0.0;
+    sin_cos_n(7, angle, s, c);
     // a maps vectors of the current joint frame into the hand frame; r is the
     // lever from the current joint origin to the flange, in the hand frame.
     double a[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -123,4 +123,4 @@ void jacobian_from_counts(const ArmGeometry& geometry, const int32_t joint_count
         jacobian_7axis(geometry, q, jacobian);
 }
 
-}  // namespace zr70
+}  // namespace zr

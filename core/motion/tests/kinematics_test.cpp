@@ -8,6 +8,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
+
+#include "core/motion/sin_cos.hpp"
 
 namespace zr70 {
 namespace {
@@ -274,6 +277,35 @@ TEST(WorkSphere, Intersect) {
             double r2 = 0;
             for (int i = 0; i < 3; ++i) r2 += std::pow(c.wrist[i] + t * c.d[i], 2);
             EXPECT_NEAR(std::sqrt(r2), g.sphere_radius, 0.05);
+        }
+    }
+}
+
+// The joint sines and cosines agree with the library's to the last place or so.
+TEST(SinCos, MatchesTheLibrary) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> wide(-30.0f, 30.0f), narrow(-1.0f, 1.0f);
+    std::vector<double> angles = {0.0,      -0.0,      1e-30,  -1e-8,        M_PI / 4,
+                                  M_PI / 2, -M_PI / 2, M_PI,   3 * M_PI / 2, 2 * M_PI,
+                                  1023.9,   -1024.0,   1024.5, 3e8,          -7e20};
+    for (int k = -40; k <= 40; ++k) {  // floats next to multiples of pi/2
+        const float f = static_cast<float>(k * M_PI / 2);
+        angles.push_back(f);
+        angles.push_back(std::nextafter(f, 100.0f));
+        angles.push_back(std::nextafter(f, -100.0f));
+    }
+    for (int i = 0; i < 200000; ++i) angles.push_back(i % 2 ? wide(rng) : narrow(rng));
+    for (double x : angles) {
+        double s, c;
+        sin_cos(x, &s, &c);
+        const double ls = std::sin(x), lc = std::cos(x);
+        ASSERT_NEAR(s, ls, 2.5e-16 + 4e-16 * std::fabs(ls)) << x;
+        ASSERT_NEAR(c, lc, 2.5e-16 + 4e-16 * std::fabs(lc)) << x;
+        if (std::fabs(ls) < 1e-3) {
+            ASSERT_NEAR(s, ls, 1e-15 * std::fabs(ls) + 1e-300) << "relative near zero " << x;
+        }
+        if (std::fabs(lc) < 1e-3) {
+            ASSERT_NEAR(c, lc, 1e-15 * std::fabs(lc) + 1e-300) << "relative near zero " << x;
         }
     }
 }
