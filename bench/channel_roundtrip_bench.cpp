@@ -16,7 +16,7 @@
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 
-namespace pf = zr::platform;
+namespace pf = zr70::platform;
 
 namespace {
 

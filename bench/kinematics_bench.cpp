@@ -22,7 +22,7 @@ namespace {
 constexpr int kPoses = 256;  // joint sets cycled through, so no call sees constant input
 
 struct Fixture {
-    zr::ArmGeometry geometry;
+    zr70::ArmGeometry geometry;
     KDL::Chain chain;
     std::vector<std::array<float, 7>> joints_f;
     std::vector<std::array<double, 7>> joints_d;
@@ -34,12 +34,12 @@ Fixture& fixture() {
         Fixture f;
         const float links[7] = {315, 450, 0, 500, 0, 80, 0};
         const float no_tool[3] = {0, 0, 0};
-        f.geometry = zr::make_arm_geometry(links, no_tool, 0, 7);
+        f.geometry = zr70::make_arm_geometry(links, no_tool, 0, 7);
         using KDL::Frame;
         using KDL::Joint;
         using KDL::Segment;
         using KDL::Vector;
-        const zr::ArmGeometry& g = f.geometry;
+        const zr70::ArmGeometry& g = f.geometry;
         f.chain.addSegment(Segment(Joint(Joint::None), Frame(Vector(0, 0, g.L0))));
         f.chain.addSegment(Segment(Joint(Joint::RotZ)));
         f.chain.addSegment(Segment(Joint(Joint::RotY), Frame(Vector(0, 0, g.L1))));
@@ -76,9 +76,9 @@ bool check_agreement() {
         fk.JntToCart(f.joints_kdl[k], frame);
         jac.JntToJac(f.joints_kdl[k], jk);
         float r[9], p[3];
-        zr::forward_kinematics(f.geometry, f.joints_f[k].data(), r, p);
-        double j[zr::kJacobianWords];
-        zr::jacobian_7axis(f.geometry, f.joints_d[k].data(), j);
+        zr70::forward_kinematics(f.geometry, f.joints_f[k].data(), r, p);
+        double j[zr70::kJacobianWords];
+        zr70::jacobian_7axis(f.geometry, f.joints_d[k].data(), j);
         for (int i = 0; i < 3; ++i) {
             position_dev = std::max(position_dev, std::fabs(p[i] - frame.p(i)));
             for (int c = 0; c < 3; ++c)
@@ -89,8 +89,8 @@ bool check_agreement() {
             const KDL::Vector lin = frame.M.Inverse(KDL::Vector(jk(0, c), jk(1, c), jk(2, c)));
             const KDL::Vector ang = frame.M.Inverse(KDL::Vector(jk(3, c), jk(4, c), jk(5, c)));
             for (int i = 0; i < 3; ++i) {
-                jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr::kJacobianSize * i + c] - lin(i)));
-                jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr::kJacobianSize * (3 + i) + c] - ang(i)));
+                jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr70::kJacobianSize * i + c] - lin(i)));
+                jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr70::kJacobianSize * (3 + i) + c] - ang(i)));
             }
         }
     }
@@ -107,7 +107,7 @@ void BM_ForwardKinematics_Core(benchmark::State& state) {
     float r[9], p[3];
     int k = 0;
     for (auto _ : state) {
-        zr::forward_kinematics(f.geometry, f.joints_f[k].data(), r, p);
+        zr70::forward_kinematics(f.geometry, f.joints_f[k].data(), r, p);
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(p);
         k = (k + 1) % kPoses;
@@ -130,10 +130,10 @@ BENCHMARK(BM_ForwardKinematics_Kdl);
 
 void BM_Jacobian_Core(benchmark::State& state) {
     Fixture& f = fixture();
-    double j[zr::kJacobianWords];
+    double j[zr70::kJacobianWords];
     int k = 0;
     for (auto _ : state) {
-        zr::jacobian_7axis(f.geometry, f.joints_d[k].data(), j);
+        zr70::jacobian_7axis(f.geometry, f.joints_d[k].data(), j);
         benchmark::DoNotOptimize(j);
         k = (k + 1) % kPoses;
     }

@@ -36,14 +36,14 @@ void BM_TickJitter(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<int64_t> latency_ns;
         latency_ns.reserve(static_cast<size_t>(duration_s) * 600);
-        zr::platform::PeriodicTimer timer;
-        const int64_t begin = zr::platform::performance_counter();
-        timer.start(2, [&](const zr::platform::TickInfo& tick) {
+        zr70::platform::PeriodicTimer timer;
+        const int64_t begin = zr70::platform::performance_counter();
+        timer.start(2, [&](const zr70::platform::TickInfo& tick) {
             latency_ns.push_back(tick.wake_ns - tick.deadline_ns);
         });
         std::this_thread::sleep_for(std::chrono::seconds(duration_s));
         timer.stop();
-        state.SetIterationTime(static_cast<double>(zr::platform::performance_counter() - begin) / 1e9);
+        state.SetIterationTime(static_cast<double>(zr70::platform::performance_counter() - begin) / 1e9);
 
         std::sort(latency_ns.begin(), latency_ns.end());
         double sum = 0;

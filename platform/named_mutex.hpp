@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace zr::platform {
+namespace zr70::platform {
 
 struct MutexRecord;
 
@@ -52,4 +52,4 @@ class NamedMutex {
     int depth_ = 0;  // written by the holder only
 };
 
-}  // namespace zr::platform
+}  // namespace zr70::platform

@@ -7,7 +7,7 @@
 
 #include "core/motion/sin_cos.hpp"
 
-namespace zr {
+namespace zr70 {
 
 namespace {
 
@@ -123,4 +123,4 @@ void jacobian_from_counts(const ArmGeometry& geometry, const int32_t joint_count
         jacobian_7axis(geometry, q, jacobian);
 }
 
-}  // namespace zr
+}  // namespace zr70

@@ -7,7 +7,7 @@
 
 #include "core/motion/sin_cos.hpp"
 
-namespace zr {
+namespace zr70 {
 
 namespace {
 
@@ -89,9 +89,9 @@ void forward_kinematics(const ArmGeometry& g, const float joints_rad[7], float r
 
 void joint_pose_from_counts(const ArmGeometry& geometry, const int32_t joint_counts[7],
                             float pose[kPoseWords]) {
-    for (int i = 0; i < 7; ++i) pose[kPoseJoints + i] = static_cast<float>(joint_counts[i] * kRadPerCount);
-    forward_kinematics(geometry, pose + kPoseJoints, pose + kPoseRotation, pose + kPosePosition);
-    for (int i = kPoseExtra; i < kPoseWords; ++i) pose[i] = 0.0f;
+    for (int i = 0; i < 7; ++i) pose[kPoseJointsWord + i] = static_cast<float>(joint_counts[i] * kRadPerCount);
+    forward_kinematics(geometry, pose + kPoseJointsWord, pose + kPoseRotationWord, pose + kPosePositionWord);
+    for (int i = kPoseExtraWord; i < kPoseWords; ++i) pose[i] = 0.0f;
 }
 
 void wrist_point(const ArmGeometry& g, float out[3], const float rotation[9], const float position[3]) {
@@ -104,7 +104,7 @@ void wrist_point(const ArmGeometry& g, float out[3], const float rotation[9], co
 
 double work_sphere_distance(const ArmGeometry& g, const float pose[kPoseWords]) {
     float w[3];
-    wrist_point(g, w, pose + kPoseRotation, pose + kPosePosition);
+    wrist_point(g, w, pose + kPoseRotationWord, pose + kPosePositionWord);
     const double wz = static_cast<double>(w[2]) - g.L0;
     const float sum =
         static_cast<float>(static_cast<double>(w[0]) * w[0] + static_cast<double>(w[1]) * w[1] + wz * wz);
@@ -117,7 +117,7 @@ int32_t work_sphere_intersect(const ArmGeometry& g, const float pose[kPoseWords]
                               float* t_out) {
     *t_out = 0.0f;
     float w[3];
-    wrist_point(g, w, pose + kPoseRotation, pose + kPosePosition);
+    wrist_point(g, w, pose + kPoseRotationWord, pose + kPosePositionWord);
     w[2] -= static_cast<float>(g.L0);
     const float radius = static_cast<float>(g.sphere_radius);
     const float a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -153,4 +153,4 @@ int32_t work_sphere_intersect(const ArmGeometry& g, const float pose[kPoseWords]
     return t > 0.0f ? kSphereCrossing : kSphereNoCrossing;
 }
 
-}  // namespace zr
+}  // namespace zr70

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace zr {
+namespace zr70 {
 
 // Kernel for |x| <= 1024 (no branch, so that the joints of a pose overlap).
 [[gnu::always_inline]] inline void sin_cos_reduced(double x, double* sine, double* cosine) {
@@ -74,4 +74,4 @@ inline void sin_cos(double x, double* sine, double* cosine) {
     sin_cos_n(1, &x, sine, cosine);
 }
 
-}  // namespace zr
+}  // namespace zr70
