@@ -28,9 +28,16 @@ function(zr_add_tests label dir)
     add_executable(${target} ${src})
     zr_warnings(${target})
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock Threads::Threads)
+    # Tests that run a whole core (or host) share the arm's block words with
+    # it without locks, as every client does: their label ends in "_live".
+    set(labels ${label})
+    file(READ ${src} text)
+    if(text MATCHES "ini_sys\\(|zr_opn_arm\\(|start_host")
+      set(labels ${label}_live)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${label} TIMEOUT 600)
+      PROPERTIES LABELS "${labels}" TIMEOUT 600)
   endforeach()
 endfunction()
