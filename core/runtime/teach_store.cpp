@@ -76,6 +76,10 @@ T* TeachStore::allocate() {
     return p;
 }
 
+// The key side (key_store.cpp) allocates its nodes through the same budget.
+template KeyNode* TeachStore::allocate<KeyNode>();
+template JumpNode* TeachStore::allocate<JumpNode>();
+
 char* TeachStore::allocate_comment() {
     if (allocations_left_ == 0) return nullptr;
     char* p = new (std::nothrow) char[kCommentSize + 1]();
