@@ -551,7 +551,7 @@ TEST_F(TeachStoreTest, ReplySnapshotOfTheCurrentPoint) {
 }
 
 // The reply task reads while the teaching task edits: every snapshot must show a point that is
-// consistent in itself (its joints were taught together with its ID).
+// consistent in itself (its joints were taught together, and its ID names the same round).
 TEST(TeachStoreConcurrency, SnapshotsWhilePointsAreAddedAndDeleted) {
     TeachStore store;
     Prm prm = default_prm();
@@ -569,13 +569,17 @@ TEST(TeachStoreConcurrency, SnapshotsWhilePointsAreAddedAndDeleted) {
         TeachReplySnapshot snap;
         while (!done.load(std::memory_order_acquire) || reads.load() < 100) {
             store.snapshot_for_reply(0, snap);
-            if (snap.has_point != 0 && snap.image.data.joints[0] != static_cast<float>(snap.image.data.id))
-                ++bad;
+            const PointData& d = snap.image.data;
+            // All joints were taught in one fill; the ID follows in a second call.
+            for (float j : d.joints)
+                if (j != d.joints[0]) ++bad;
+            if (snap.has_point != 0 && d.id != 0 && d.joints[0] != static_cast<float>(d.id)) ++bad;
             if (snap.point_count < 0 || (snap.has_point == 0) != (snap.point_count == 0)) ++bad;
             ++reads;
         }
     });
 
+    while (reads.load() == 0) std::this_thread::yield();  // edit only while the reader reads
     for (int i = 1; i <= kRounds; ++i) {
         for (float& j : ctx.joints_rad) j = static_cast<float>(i);
         const int type = i % 3 == 0 ? 2 : i % 3 == 1 ? 0 : 5;
