@@ -4,14 +4,14 @@
 namespace zr70 {
 namespace {
 
-// Clears a part of the block word by word: clients of the block may be reading it at the same time,
-// so every word is written whole, as they read it.
-template <typename Part>
-void clear_words(Part& part) {
-    static_assert(sizeof(Part) % sizeof(int32_t) == 0);
-    auto* words = reinterpret_cast<int32_t*>(&part);
-    for (size_t i = 0; i < sizeof(Part) / sizeof(int32_t); ++i) {
-        std::atomic_ref<int32_t>(words[i]).store(0, std::memory_order_relaxed);
+// Clears a region of the block word by word: clients of the block may be reading it at the same time,
+// so every word is written whole, as they read it, and in order with what the core writes next.
+template <typename Region>
+void clear_words(Region& region) {
+    static_assert(sizeof(Region) % sizeof(int32_t) == 0);
+    auto* words = reinterpret_cast<int32_t*>(&region);
+    for (size_t i = 0; i < sizeof(Region) / sizeof(int32_t); ++i) {
+        std::atomic_ref<int32_t>(words[i]).store(0, std::memory_order_release);
     }
 }
 
@@ -28,7 +28,6 @@ void clear_core_areas(ArmSharedBlock& block) {
         clear_words(internal.command);
         clear_words(internal.command2);
     }
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 }  // namespace zr70

@@ -699,7 +699,7 @@ inline void store_release(int32_t& word, int32_t value) {
 inline void store_release(float& word, float value) {
     std::atomic_ref<float>(word).store(value, std::memory_order_release);
 }
-// Adds to a counter and returns the value it had before.
+// Adds to a counter and returns the value it had before (acquire and release, as a read-modify-write).
 inline int32_t fetch_add_release(int32_t& word, int32_t delta = 1) {
     return std::atomic_ref<int32_t>(word).fetch_add(delta, std::memory_order_acq_rel);
 }

@@ -234,8 +234,9 @@ static_assert(offsetof(OffsetSet, vectors) == 4);
 // ---------------------------------------------------------------------------------------------
 // Prm: the 720-byte machine parameter block, 180 four-byte entries. Entries 0 to 165 are floats,
 // 166 to 179 int32; the last seven are spa[0] to spa[6]. Angles in rad, angular speeds in rad/s,
-// lengths in mm, linear speeds in mm/s. The Parts address the entries by number, so the record is
-// indexed; the constants below name the first entry of each group.
+// lengths in mm, linear speeds in mm/s (entries 108 and 160 are kept in degrees). The core addresses
+// the entries by number, so the record is indexed; the constants below name the first entry of
+// each group.
 
 inline constexpr int kPrmEntries = 180;
 inline constexpr int kPrmFirstInt = 166;
@@ -268,8 +269,8 @@ inline constexpr int kPrmTransAccel = 103;
 inline constexpr int kPrmTransDecel = 104;
 inline constexpr int kPrmJointAccel = 105;  // joints and rotation
 inline constexpr int kPrmJointDecel = 106;
-inline constexpr int kPrmTorqueDivisor = 107;  // direct teaching
-inline constexpr int kPrmWristSingularAngle = 108;
+inline constexpr int kPrmTorqueDivisor = 107;       // direct teaching
+inline constexpr int kPrmWristSingularAngle = 108;  // stored in degrees
 inline constexpr int kPrmBaseSingularRadius = 109;
 inline constexpr int kPrmLinkLength = 110;  // 110..116 link lengths L0 to L6
 inline constexpr int kPrmLinkCount = 7;
@@ -281,7 +282,7 @@ inline constexpr int kPrmEscapePosture = 145;       // 145..151
 inline constexpr int kPrmToolOffset = 152;          // 152..154 tool offset x, y, z
 inline constexpr int kPrmHandZOffset = 158;         // extra offset along the hand z axis
 inline constexpr int kPrmIntegralLimitTrans = 159;  // mm
-inline constexpr int kPrmIntegralLimitRot = 160;    // rad
+inline constexpr int kPrmIntegralLimitRot = 160;    // stored in degrees
 inline constexpr int kPrmSpeedRatioRate = 161;
 inline constexpr int kPrmW2RunCycles = 162;
 inline constexpr int kPrmRampMode = 169;  // int

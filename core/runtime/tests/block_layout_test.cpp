@@ -133,7 +133,7 @@ TEST(BlockLayout, IndexedAndNamedViewsAgree) {
 
 // The start-up clearing empties the request blocks, the reply area, the control mirror and the
 // command blocks of both slots, and nothing else.
-TEST(BlockLayout, ClearCoreAreasClearsTheListedPartsOfBothSlots) {
+TEST(BlockLayout, ClearCoreAreasClearsTheCoreRegionsOfBothSlots) {
     auto block = make_block(0xAB);
     clear_core_areas(*block);
 
