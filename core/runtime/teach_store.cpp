@@ -79,6 +79,10 @@ T* TeachStore::allocate() {
 template KeyNode* TeachStore::allocate<KeyNode>();
 template JumpNode* TeachStore::allocate<JumpNode>();
 
+// The key side (key_store.cpp) allocates its nodes through the same budget.
+template KeyNode* TeachStore::allocate<KeyNode>();
+template JumpNode* TeachStore::allocate<JumpNode>();
+
 char* TeachStore::allocate_comment() {
     if (allocations_left_ == 0) return nullptr;
     char* p = new (std::nothrow) char[kCommentSize + 1]();
@@ -280,8 +284,9 @@ int32_t TeachStore::set_point_comment(int slot, const char* text) {
         cur->comment = allocate_comment();
         if (cur->comment == nullptr) return kErrNoMemory;
     }
-    std::memcpy(cur->comment, text, kCommentSize);
-    cur->comment[kCommentSize] = '\0';
+    // Up to the first zero of the 32 bytes; the rest of the allocation stays zero.
+    std::memset(cur->comment, 0, kCommentSize + 1);
+    std::memcpy(cur->comment, text, strnlen(text, kCommentSize));
     return kTeachOk;
 }
 

@@ -74,7 +74,7 @@ class TeachStore {
                                 const Prm& prm);
     int32_t fill_teach_point(int slot, int32_t type, const TeachArmContext& ctx);
     int32_t set_point_each_defaults(int slot, const Prm& prm);
-    // text: the 32 comment bytes of the request (not necessarily terminated).
+    // text: the 32 comment bytes of the request, terminated when shorter.
     int32_t set_point_comment(int slot, const char* text);
     int32_t replace_point(int slot, const TeachArmContext& ctx);
 
