@@ -75,10 +75,6 @@ T* TeachStore::allocate() {
     if (p != nullptr && allocations_left_ > 0) --allocations_left_;
     return p;
 }
-// The key and JUMP lists allocate their nodes from key_store.cpp.
-template KeyNode* TeachStore::allocate<KeyNode>();
-template JumpNode* TeachStore::allocate<JumpNode>();
-
 // The key side (key_store.cpp) allocates its nodes through the same budget.
 template KeyNode* TeachStore::allocate<KeyNode>();
 template JumpNode* TeachStore::allocate<JumpNode>();
