@@ -60,6 +60,12 @@ GLUquadric* quadric(char style) {
     return q;
 }
 
+// The floor, trail and markers have alpha 0.5, exactly the alpha test's limit.
+// A renderer that rounds the interpolated alpha to 8 bits lets some of their
+// fragments fall just below it (a striped floor, a dashed trail), so the limit
+// sits half an 8-bit step under 0.5: alpha 0.5 always passes.
+constexpr GLfloat kAlphaLimit = 0.5f - 0.5f / 255.0f;
+
 constexpr GLint kSlices = 24;
 constexpr GLint kStacks = 2;
 constexpr GLint kLoops = 2;
@@ -92,7 +98,7 @@ void apply_lights(const LightSet& l, const LightSwitches& on) {
         }
     }
     glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GEQUAL, 0.5f);
+    glAlphaFunc(GL_GEQUAL, kAlphaLimit);
 }
 
 void set_part_material(const Rgba& c) {
