@@ -101,11 +101,15 @@ void draw_trail(const TrailRing& trail) {
     for (int32_t k = 0; k < kTrailPoints; ++k) {
         const int32_t i = trail.draw_index(k);
         const Vec3f& p = trail.point(i);
-        set_face_material(trail_colour_for_depth(p.z));
+        set_trail_colour(trail, i);
         glVertex3f(p.x, p.y, p.z);
     }
     glEnd();
     glPopAttrib();
+}
+
+void set_trail_colour(const TrailRing& trail, int32_t index) {
+    set_face_material(trail_colour_for_depth(trail.point(index).z));
 }
 
 void set_projection(int32_t width, int32_t height) {

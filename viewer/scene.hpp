@@ -39,5 +39,7 @@ void render_frame(Viewer& v);
 void set_projection(int32_t width, int32_t height);
 void enable_depth_lighting();
 void draw_trail(const TrailRing& trail);
+// Material of trail point `index` (front and back, ambient and diffuse) by its depth.
+void set_trail_colour(const TrailRing& trail, int32_t index);
 
 }  // namespace zr70::viewer

@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "viewer/swap_control.hpp"
@@ -58,6 +59,23 @@ void handle_key(unsigned char key, int /*x*/, int /*y*/) {
         case KeyAction::none:
             break;
     }
+}
+
+int viewer_run(int argc, char** argv, int32_t arm, OpenArmFn open_arm, Viewer& v) {
+    // Opening the arm maps its shared block (and starts the simulator host when
+    // none runs). Without that view there are no angles to read, so a failure
+    // ends the viewer here.
+    const int32_t opened = open_arm(arm);
+    if (opened != 0) {
+        std::fprintf(stderr, "armview: cannot open arm %d (error %d)\n", arm, opened);
+        return 1;
+    }
+    if (init_trail(v) != 0) {
+        std::fputs("malloc() error\n", stderr);
+        return 1;
+    }
+    open_viewer_window(&argc, argv, v);
+    run_viewer_loop();
 }
 
 void run_viewer_loop() {

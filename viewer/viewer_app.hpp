@@ -28,4 +28,10 @@ void handle_key(unsigned char key, int x, int y);
 // Enters the toolkit's main loop; does not return.
 [[noreturn]] void run_viewer_loop();
 
+// The program's start-up: opens arm `arm` with `open_arm`, fills the trail,
+// opens the window and runs the loop. Returns only when start-up fails, with
+// status 1 after a message on standard error and before any window exists.
+using OpenArmFn = int32_t (*)(int32_t arm);
+int viewer_run(int argc, char** argv, int32_t arm, OpenArmFn open_arm, Viewer& v);
+
 }  // namespace zr70::viewer

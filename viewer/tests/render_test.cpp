@@ -1,8 +1,13 @@
 // Frames of the viewer rendered in a private Xvfb with Mesa's software
 // renderer and read back: the floor, the arm's colours, the trail after a
 // move, the X, w and q keys, and keys arriving as window events.
-#include <GL/freeglut.h>
+// gtest ahead of the X headers, whose macros (None, Bool) clash with it.
+// clang-format off
 #include <gtest/gtest.h>
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <GL/glxext.h>
+// clang-format on
 
 #include <cmath>
 #include <cstdio>
@@ -11,8 +16,17 @@
 #include <vector>
 
 #include "viewer/scene.hpp"
+#include "viewer/swap_control.hpp"
 #include "viewer/tests/x_harness.hpp"
 #include "viewer/viewer_app.hpp"
+
+// The GL driver is loaded and unloaded by the toolkit and keeps buffers it
+// never frees; once unloaded its allocations have no module to be told apart
+// by, so this program (and only this one) runs without leak detection. The
+// viewer's own allocations are covered by the other test programs.
+extern "C" const char* __lsan_default_options() {
+    return "detect_leaks=0";
+}
 
 namespace zr70::viewer {
 namespace {
@@ -215,6 +229,24 @@ TEST(ViewerWindow, FullScreenTwiceRestoresTheWindowAt100By22) {
     EXPECT_EQ(glutGet(GLUT_WINDOW_Y), kRestoredWindowY);
     EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), kWindowWidth);
     EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), kWindowHeight);
+}
+
+TEST(ViewerWindow, AsksForASwapIntervalOfOneWhereOffered) {
+    Display* dpy = glXGetCurrentDisplay();
+    ASSERT_NE(dpy, nullptr);
+    const std::string ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    const auto offers = [&ext](const std::string& name) {
+        return (" " + ext + " ").find(" " + name + " ") != std::string::npos;
+    };
+    const bool offered = offers("GLX_EXT_swap_control") || offers("GLX_MESA_swap_control");
+    // Xvfb's software path may offer neither; then the redraw stays unpaced.
+    const int32_t r = request_swap_interval_one();
+    EXPECT_EQ(r, offered ? 0 : -1);
+    if (r == 0 && offers("GLX_EXT_swap_control")) {
+        unsigned int interval = 0;
+        glXQueryDrawable(dpy, glXGetCurrentDrawable(), GLX_SWAP_INTERVAL_EXT, &interval);
+        EXPECT_EQ(interval, 1u);
+    }
 }
 
 TEST(ViewerWindow, ZeroHeightProjectionStaysFinite) {
