@@ -1,0 +1,13 @@
+// Swap interval of the current GLX context, so that the unpaced redraw loop
+// waits for the display instead of spinning a core.
+#pragma once
+
+#include <cstdint>
+
+namespace zr70::viewer {
+
+// Asks for a swap interval of 1 through GLX_EXT_swap_control or
+// GLX_MESA_swap_control. Returns 0 when set, -1 when the platform offers neither.
+int32_t request_swap_interval_one();
+
+}  // namespace zr70::viewer
