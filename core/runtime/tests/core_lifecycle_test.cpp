@@ -13,6 +13,7 @@
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
+#include "core/runtime/tests/live_core.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
 
@@ -33,19 +34,9 @@ int in_child(Body body) {
 
 class CoreLifecycle : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zr70_life_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        setenv("ZR70_IPC_SCOPE", ("lc" + std::to_string(getpid())).c_str(), 1);
-        ASSERT_EQ(platform::block_name(kArm, &name_), 0);
-    }
-    void TearDown() override {
-        platform::SharedMemory::remove(name_.c_str());
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
+    void SetUp() override { ASSERT_EQ(platform::block_name(kArm, &name_), 0); }
+    void TearDown() override { platform::SharedMemory::remove(name_.c_str()); }
+    testing::PrivateFolderAndScope place_{"lc"};
     std::string name_;
 };
 

@@ -17,52 +17,19 @@
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
+#include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {
 namespace {
 
 constexpr int kArm = 5;
 
-// One core for the whole program (a process starts its core once).
-class CoreEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zr70_core_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        const std::string scope = "ct" + std::to_string(getpid());
-        setenv("ZR70_IPC_SCOPE", scope.c_str(), 1);
-        ASSERT_EQ(set_arm(kArm), 0);
-        ASSERT_EQ(ini_sys(), 0);
-    }
-    void TearDown() override {
-        ter_sys();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
-};
-
-HostArea& host() { return core().shm->host[0]; }
-ReplyArea& reply() { return host().reply; }
-
-struct Counts {
-    int32_t ack, done, sub, result;
-};
-Counts counts() {
-    return {load_acquire(reply().ack_count), load_acquire(reply().done_count), load_acquire(reply().sub_done_count),
-            load_acquire(reply().result_code)};
-}
-
-// Waits (bounded, as a guard against a hang, never as a measure) until pred holds.
-template <class Pred>
-bool wait_for(Pred pred) {
-    for (int i = 0; i < 5000; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
+using testing::counts;
+using testing::Counts;
+using testing::host;
+using testing::reply;
+using testing::signal_request;
+using testing::wait_for;
 
 struct Request {
     int32_t cls;
@@ -82,8 +49,7 @@ Counts run(const Request& r, int expect_done, int expect_sub) {
     q.cmd_arg0 = r.arg0;
     q.cmd_real = r.real;
     q.cmd_value = r.value;
-    fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    signal_request();
     EXPECT_TRUE(wait_for([&] { return counts().ack != before.ack; }));
     EXPECT_TRUE(wait_for([&] {
         const Counts c = counts();
@@ -289,6 +255,6 @@ TEST(CoreParameters, ClientImageIsCheckedWhereItArrives) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new zr70::CoreEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zr70::testing::LiveCoreEnvironment(zr70::kArm, "ct"));
     return RUN_ALL_TESTS();
 }

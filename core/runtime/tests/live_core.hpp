@@ -1,0 +1,93 @@
+// Test support for tests that run a whole core in this process: a private
+// working folder and IPC scope, one core for the program, and requests
+// written into its block as the library writes them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/runtime/block_layout.hpp"
+#include "core/runtime/core_lifecycle.hpp"
+#include "core/runtime/core_state.hpp"
+
+namespace zr70::testing {
+
+// A fresh temporary folder as the working folder (where the core reads
+// "kinema%d.dat") and a scope of our own for every named object.
+class PrivateFolderAndScope {
+  public:
+    explicit PrivateFolderAndScope(const std::string& tag) {
+        folder_ = std::filesystem::temp_directory_path() / ("zr70_" + tag + "_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        setenv("ZR70_IPC_SCOPE", (tag + std::to_string(getpid())).c_str(), 1);
+    }
+    ~PrivateFolderAndScope() {
+        std::error_code ec;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+        std::filesystem::remove_all(folder_, ec);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// One core for the whole test program (a process starts its core once).
+class LiveCoreEnvironment : public ::testing::Environment {
+  public:
+    LiveCoreEnvironment(int arm, std::string tag) : arm_(arm), tag_(std::move(tag)) {}
+    void SetUp() override {
+        place_ = std::make_unique<PrivateFolderAndScope>(tag_);
+        if (before_start_) before_start_();
+        ASSERT_EQ(set_arm(arm_), 0);
+        ASSERT_EQ(ini_sys(), 0);
+    }
+    void TearDown() override {
+        ter_sys();
+        place_.reset();
+    }
+    // Runs in the private folder before the core starts (e.g. to write a parameter file).
+    void before_start(std::function<void()> f) { before_start_ = std::move(f); }
+
+  private:
+    int arm_;
+    std::string tag_;
+    std::unique_ptr<PrivateFolderAndScope> place_;
+    std::function<void()> before_start_;
+};
+
+inline HostArea& host() { return core().shm->host[0]; }
+inline ReplyArea& reply() { return host().reply; }
+
+struct Counts {
+    int32_t ack, done, sub, result;
+};
+inline Counts counts() {
+    return {load_acquire(reply().ack_count), load_acquire(reply().done_count), load_acquire(reply().sub_done_count),
+            load_acquire(reply().result_code)};
+}
+
+// Waits until pred holds; the bound only guards against a hang.
+template <class Pred>
+bool wait_for(Pred pred, int bound_ms = 5000) {
+    for (int i = 0; i < bound_ms; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+// Counts the request written into the block and signals it, as the library does.
+inline void signal_request() {
+    fetch_add_release(reply().req_count, 1);
+    req_int(0);
+}
+
+}  // namespace zr70::testing
