@@ -156,6 +156,9 @@ struct ControlCopy {
 };
 
 struct CoreSlot {
+    // The clients' copy of prm as the core last published it (rep_prm): the
+    // core reads this one, never the reply area that any client could write.
+    Prm client_prm;
     ArmState state;
     zr70::ArmGeometry geometry;
     ArmBlock block;

@@ -50,7 +50,8 @@ void apply_parameters(int slot) {
     CoreSlot& s = slot_of(slot);
     HostArea& host = core().shm->host[slot & 1];
     s.block.prm = s.control.prm;
-    host.reply.rep_prm = s.control.prm;
+    s.client_prm = s.control.prm;
+    host.reply.rep_prm = s.client_prm;
     host.mirror.control_params = s.control_params;
     derive_limits(slot);
 }
@@ -78,6 +79,7 @@ int32_t load_client_parameters(int slot) {
     if (r != 0) return r;
     s.control.prm = image;
     s.block.prm = image;
+    s.client_prm = image;
     core().shm->host[slot & 1].reply.rep_prm = image;
     derive_limits(slot);
     return 0;
