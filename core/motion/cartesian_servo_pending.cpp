@@ -16,8 +16,12 @@ void stand_still(int slot) {
 }
 }  // namespace
 
-void cartesian_servo_step(int slot) { stand_still(slot); }
+void cartesian_servo_step(int slot) {
+    stand_still(slot);
+}
 void reset_cartesian_servo_state(int) {}
-void direct_teach_step(int slot) { stand_still(slot); }
+void direct_teach_step(int slot) {
+    stand_still(slot);
+}
 
 }  // namespace zr70

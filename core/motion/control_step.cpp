@@ -17,7 +17,9 @@ namespace zr70 {
 namespace {
 
 constexpr double kPi = 3.14159265359;
-constexpr double deg_to_rad(double deg) { return deg * kPi / 180.0; }
+constexpr double deg_to_rad(double deg) {
+    return deg * kPi / 180.0;
+}
 
 // Start-up ramp of the joint modes: 10 degrees in radians x 5000 / 50 in
 // command units per cycle, i.e. 0.0034907 rad/s per cycle, added to limits
@@ -45,7 +47,9 @@ constexpr std::array<std::array<TA, 6>, 6> kModeTransitionTable = {{
     {TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kNone},
 }};
 
-ServoRecord& record_of(int slot) { return slot_of(slot).servo; }
+ServoRecord& record_of(int slot) {
+    return slot_of(slot).servo;
+}
 
 double measured_rad(const ServoRecord& r, int axis) {
     return static_cast<double>(r.servo_status[kServoJointCounts + axis]) * kRadPerCount;
@@ -135,7 +139,8 @@ void cartesian_windows(int slot) {
     switch (r.control_triple[1]) {
         case 8:
             // Redundant-axis control: the joint set-points follow the arm.
-            for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = static_cast<float>(measured_rad(r, i));
+            for (int i = 0; i < kAxisCount; ++i)
+                s.block.target_pose.joints[i] = static_cast<float>(measured_rad(r, i));
             s3_window_step(slot);
             break;
         case 11:
@@ -163,11 +168,13 @@ TransitionAction mode_transition_action(int new_mode, int previous_mode) {
     return kModeTransitionTable[static_cast<size_t>(new_mode)][static_cast<size_t>(previous_mode)];
 }
 
-void moving_window(double actual_rad, double commanded_rad, float upper_limit, float lower_limit, float* upper,
-                   float* lower) {
+void moving_window(double actual_rad, double commanded_rad, float upper_limit, float lower_limit,
+                   float* upper, float* lower) {
     const double mirrored = 2.0 * commanded_rad - actual_rad;
-    const double up = std::min(std::max(actual_rad, mirrored) + kMovingWindowMargin, static_cast<double>(upper_limit));
-    const double lo = std::max(std::min(actual_rad, mirrored) - kMovingWindowMargin, static_cast<double>(lower_limit));
+    const double up =
+        std::min(std::max(actual_rad, mirrored) + kMovingWindowMargin, static_cast<double>(upper_limit));
+    const double lo =
+        std::max(std::min(actual_rad, mirrored) - kMovingWindowMargin, static_cast<double>(lower_limit));
     *upper = static_cast<float>(up);
     *lower = static_cast<float>(lo);
 }
@@ -182,12 +189,23 @@ void record_mode_history(int slot, int mode, int sub_mode, int flag) {
 
 void dispatch_mode_transition(int slot, int new_mode, int previous_mode) {
     switch (mode_transition_action(new_mode, previous_mode)) {
-        case TA::kNone: break;
-        case TA::kHold: enter_hold_mode(slot); break;
-        case TA::kJoint: enter_joint_mode(slot); break;
-        case TA::kJointStep: joint_mode_step(slot); break;
-        case TA::kCartesian: enter_cartesian_mode(slot); break;
-        case TA::kDirect: enter_direct_mode(slot); break;
+        case TA::kNone:
+            break;
+        case TA::kHold:
+            enter_hold_mode(slot);
+            break;
+        case TA::kJoint:
+            enter_joint_mode(slot);
+            break;
+        case TA::kJointStep:
+            joint_mode_step(slot);
+            break;
+        case TA::kCartesian:
+            enter_cartesian_mode(slot);
+            break;
+        case TA::kDirect:
+            enter_direct_mode(slot);
+            break;
     }
 }
 
@@ -284,7 +302,8 @@ void enter_direct_mode(int slot) {
     restore_range_windows(slot, kAllAxes);
     if (r.control_triple[1] == 2) {
         for (int i = 0; i < kAxisCount; ++i)
-            r.image[kServoCmdAxisCommand + i] = r.hold_latched == 1 ? r.hold_angles[i] : r.servo_status[kServoAxisValues + i];
+            r.image[kServoCmdAxisCommand + i] =
+                r.hold_latched == 1 ? r.hold_angles[i] : r.servo_status[kServoAxisValues + i];
         r.hold_latched = 0;
     }
 }

@@ -16,10 +16,10 @@ inline constexpr int kDeviationCounters = 11;  // 0..6 joints, 7..9 x, y, z of r
 // Words of the control request block (ArmBlock::control_request and the
 // record's copy). Requests are 1 when asked; the step acknowledges with 2 in
 // the answer word of the same number, and task 7 then clears the request.
-inline constexpr int kCtlReqCycleReply = 0;     // set to 1 by every cyclic reply
-inline constexpr int kCtlReqStateNumber = 2;    // arm state number
-inline constexpr int kCtlReqModeTriple = 3;     // 3..5 mode, sub-mode, flag
-inline constexpr int kCtlReqJointMask = 8;      // the null-space joint mask (redundancy)
+inline constexpr int kCtlReqCycleReply = 0;   // set to 1 by every cyclic reply
+inline constexpr int kCtlReqStateNumber = 2;  // arm state number
+inline constexpr int kCtlReqModeTriple = 3;   // 3..5 mode, sub-mode, flag
+inline constexpr int kCtlReqJointMask = 8;    // the null-space joint mask (redundancy)
 inline constexpr int kCtlReqRestoreWindows = 10;
 inline constexpr int kCtlReqLatchHold = 11;
 // Answer words that task 7 turns into messages: 12 (2 stop, 3 arrived) and
@@ -37,19 +37,19 @@ struct ServoRecord {
     int32_t s3_window_started;
     int32_t redundancy_joint_mask;
     int32_t ramp_started;
-    int32_t hold_angles[kAxisCount];     // as the amplifiers reported them (counts)
-    double joint_velocity[kAxisCount];   // rad/s, unlimited output of the servo law
-    float speed_limits[kAxisCount];      // rad/s
-    float upper_window[kAxisCount];      // rad
-    float lower_window[kAxisCount];      // rad
-    ArmPose commanded_pose;              // target pose with the offsets added
+    int32_t hold_angles[kAxisCount];    // as the amplifiers reported them (counts)
+    double joint_velocity[kAxisCount];  // rad/s, unlimited output of the servo law
+    float speed_limits[kAxisCount];     // rad/s
+    float upper_window[kAxisCount];     // rad
+    float lower_window[kAxisCount];     // rad
+    ArmPose commanded_pose;             // target pose with the offsets added
     ArmPose commanded_pose_copy;
-    Prm prm;                             // refreshed from the ArmBlock every cycle
+    Prm prm;  // refreshed from the ArmBlock every cycle
     int32_t request[kControlWordsCount];
     int32_t answer[kControlWordsCount];
-    int32_t image[kServoCommandWords];   // kServoCmd* words: masks, axis commands, velocity commands
+    int32_t image[kServoCommandWords];  // kServoCmd* words: masks, axis commands, velocity commands
     int32_t deviation_counters[kDeviationCounters];
-    int32_t state_number;                // the arm state number of this cycle
+    int32_t state_number;                     // the arm state number of this cycle
     int32_t servo_status[kServoStatusWords];  // the reply words this cycle works from
 };
 
@@ -76,8 +76,8 @@ TransitionAction mode_transition_action(int new_mode, int previous_mode);
 
 // A moving range window around one axis: symmetric about the commanded angle,
 // 25 degrees beyond the actual one, cut to the joint limits.
-void moving_window(double actual_rad, double commanded_rad, float upper_limit, float lower_limit, float* upper,
-                   float* lower);
+void moving_window(double actual_rad, double commanded_rad, float upper_limit, float lower_limit,
+                   float* upper, float* lower);
 
 // The servo laws the step calls from other modules. The Cartesian servo step
 // (resolved motion rate control) fills the record's velocity commands in

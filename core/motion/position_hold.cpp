@@ -50,8 +50,8 @@ void position_hold_step(int slot) {
     double measured[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i)
         measured[i] = static_cast<double>(r.servo_status[kServoJointCounts + i]) * kRadPerCount;
-    const PositionHoldInputs in{s.block.param_axis_mask, r.commanded_pose.joints, measured, r.speed_limits, &r.prm,
-                                r.ramp_started};
+    const PositionHoldInputs in{
+        s.block.param_axis_mask, r.commanded_pose.joints, measured, r.speed_limits, &r.prm, r.ramp_started};
     const PositionHoldOutputs out{r.deviation_counters, r.joint_velocity, &r.image[kServoCmdVelocity]};
     const int32_t overspeed = position_hold(in, out);
     for (int i = 0; i < kAxisCount; ++i)

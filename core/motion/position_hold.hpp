@@ -9,12 +9,12 @@ namespace zr70 {
 
 // What one cycle of the hold law works from. Angles in rad, speeds in rad/s.
 struct PositionHoldInputs {
-    int32_t axis_mask;               // the command axis mask, bit i = axis i
-    const float* commanded_rad;      // [7] joint angles of the commanded pose
-    const double* measured_rad;      // [7] joint counts x kRadPerCount
-    const float* speed_limits;       // [7] this cycle's limits
-    const Prm* prm;                  // gains 75..81, maximum speeds 14..20, tolerances 96..98
-    int32_t ramp_started;            // counters are left alone while the start-up ramp runs
+    int32_t axis_mask;           // the command axis mask, bit i = axis i
+    const float* commanded_rad;  // [7] joint angles of the commanded pose
+    const double* measured_rad;  // [7] joint counts x kRadPerCount
+    const float* speed_limits;   // [7] this cycle's limits
+    const Prm* prm;              // gains 75..81, maximum speeds 14..20, tolerances 96..98
+    int32_t ramp_started;        // counters are left alone while the start-up ramp runs
 };
 
 struct PositionHoldOutputs {

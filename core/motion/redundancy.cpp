@@ -11,12 +11,17 @@ namespace zr70 {
 
 int32_t redundancy_mask_of(int32_t mode) {
     switch (mode) {
-        case kRedundancyMiddle: return 0;
-        case kRedundancyAll: return 127;
-        case kRedundancyS3: return 4;
+        case kRedundancyMiddle:
+            return 0;
+        case kRedundancyAll:
+            return 127;
+        case kRedundancyS3:
+            return 4;
         case kRedundancyFollowS3:
-        case kRedundancyHoldS3: return -1;
-        default: return -2;
+        case kRedundancyHoldS3:
+            return -1;
+        default:
+            return -2;
     }
 }
 
@@ -41,12 +46,15 @@ int32_t get_redundancy_mode(int slot) {
     return std::atomic_ref<int32_t>(slot_of(slot).redundancy_mode).load(std::memory_order_relaxed);
 }
 
-int32_t get_redundancy_joint_mask(int slot) { return slot_of(slot).redundancy_joint_mask; }
+int32_t get_redundancy_joint_mask(int slot) {
+    return slot_of(slot).redundancy_joint_mask;
+}
 
 void capture_null_space_reference(int slot) {
     CoreSlot& s = slot_of(slot);
     for (int i = 0; i < kAxisCount; ++i)
-        s.null_space_reference[i] = static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
+        s.null_space_reference[i] =
+            static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
 }
 
 void read_null_space_reference(int slot, double out[7]) {

@@ -17,14 +17,17 @@ void integrate_axis(AmplifierState& model, int axis, double dt, ServoFrame& repl
     const double v = std::atomic_ref<double>(model.velocity_rad_s[axis]).load(std::memory_order_relaxed);
     if (std::isfinite(v)) {
         const double next = model.position_rad[axis] + v * dt;
-        if (std::isfinite(next)) std::atomic_ref<double>(model.position_rad[axis]).store(next, std::memory_order_relaxed);
+        if (std::isfinite(next))
+            std::atomic_ref<double>(model.position_rad[axis]).store(next, std::memory_order_relaxed);
     }
     const int32_t count = saturating_trunc(model.position_rad[axis] / kRadPerCount);
     put_i32(reply, kReplyAxisRecords + kReplyAxisRecordBytes * axis + 2, count);
 }
 
 using ModelRoutine = void (*)(int slot, ServoFrame& reply);
-void model_entry(int slot, ServoFrame& reply) { build_model_reply(slot, reply); }
+void model_entry(int slot, ServoFrame& reply) {
+    build_model_reply(slot, reply);
+}
 
 // Indexed by run_state x 3 + link_state; in this system every state answers with the model.
 constexpr std::array<ModelRoutine, 9> kModelTable = {model_entry, model_entry, model_entry,
@@ -67,17 +70,20 @@ void simulate_servo_reply(int slot, const ServoFrame&, ServoFrame& reply) {
 
 void set_model_velocity(int slot, int axis, double velocity_rad_s) {
     if (axis < 0 || axis >= kModelVelocities) return;
-    std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis]).store(velocity_rad_s, std::memory_order_relaxed);
+    std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis])
+        .store(velocity_rad_s, std::memory_order_relaxed);
 }
 
 double model_velocity(int slot, int axis) {
     if (axis < 0 || axis >= kModelVelocities) return 0.0;
-    return std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis]).load(std::memory_order_relaxed);
+    return std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis])
+        .load(std::memory_order_relaxed);
 }
 
 double model_position(int slot, int axis) {
     if (axis < 0 || axis >= kModelAxes) return 0.0;
-    return std::atomic_ref<double>(slot_of(slot).amplifier.position_rad[axis]).load(std::memory_order_relaxed);
+    return std::atomic_ref<double>(slot_of(slot).amplifier.position_rad[axis])
+        .load(std::memory_order_relaxed);
 }
 
 }  // namespace zr70

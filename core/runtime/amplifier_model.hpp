@@ -8,7 +8,7 @@
 
 namespace zr70 {
 
-inline constexpr int kModelAxes = 9;       // S1..W2, the auxiliary axis, one more never integrated
+inline constexpr int kModelAxes = 9;        // S1..W2, the auxiliary axis, one more never integrated
 inline constexpr int kModelVelocities = 8;  // S1..W2 and the auxiliary axis
 
 // Reply layout of the amplifiers.

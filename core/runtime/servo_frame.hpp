@@ -23,7 +23,9 @@ inline constexpr int kFrameSource = 0;
 inline constexpr int kFrameDestination = 1;
 inline constexpr int kFrameCount = 2;
 
-inline constexpr uint8_t amplifier_node(int slot) { return static_cast<uint8_t>(254 - (slot & 1)); }
+inline constexpr uint8_t amplifier_node(int slot) {
+    return static_cast<uint8_t>(254 - (slot & 1));
+}
 
 inline void put_u16(ServoFrame& f, int at, uint32_t v) {
     f.byte[at] = static_cast<uint8_t>(v & 0xFF);
@@ -36,7 +38,9 @@ inline void put_i32(ServoFrame& f, int at, int32_t v) {
 inline uint16_t get_u16(const ServoFrame& f, int at) {
     return static_cast<uint16_t>(f.byte[at] | (f.byte[at + 1] << 8));
 }
-inline int16_t get_i16(const ServoFrame& f, int at) { return static_cast<int16_t>(get_u16(f, at)); }
+inline int16_t get_i16(const ServoFrame& f, int at) {
+    return static_cast<int16_t>(get_u16(f, at));
+}
 inline int32_t get_i32(const ServoFrame& f, int at) {
     uint32_t u = 0;
     for (int k = 0; k < 4; ++k) u |= static_cast<uint32_t>(f.byte[at + k]) << (8 * k);

@@ -21,8 +21,12 @@ namespace zr70 {
 namespace {
 
 // Link words that several tasks read and write are taken whole.
-int32_t load_word(int32_t& w) { return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire); }
-void store_word(int32_t& w, int32_t v) { std::atomic_ref<int32_t>(w).store(v, std::memory_order_release); }
+int32_t load_word(int32_t& w) {
+    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
+}
+void store_word(int32_t& w, int32_t v) {
+    std::atomic_ref<int32_t>(w).store(v, std::memory_order_release);
+}
 
 class AmplifierModelTransport final : public ServoTransport {
   public:
@@ -35,10 +39,14 @@ class AmplifierModelTransport final : public ServoTransport {
 
 std::atomic<ServoTransport*> g_transport{nullptr};
 
-CommandBlock& command_block(int slot) { return core().shm->internal[slot & 1].command; }
+CommandBlock& command_block(int slot) {
+    return core().shm->internal[slot & 1].command;
+}
 
 // Index of a CommandBlock byte offset within its servo-link section.
-constexpr int link_word(int byte_offset) { return (byte_offset - kSectionL.offset) / 4; }
+constexpr int link_word(int byte_offset) {
+    return (byte_offset - kSectionL.offset) / 4;
+}
 
 void frame_header(int slot, uint8_t count, uint8_t letter, ServoFrame& frame) {
     std::memset(frame.byte, 0, sizeof frame.byte);
@@ -324,9 +332,13 @@ ServoTransport& servo_transport() {
     return t != nullptr ? *t : amplifier_model_transport();
 }
 
-void make_start_frame(int slot, ServoFrame& frame) { frame_header(slot, kStartFrameCount, kLetterStart, frame); }
+void make_start_frame(int slot, ServoFrame& frame) {
+    frame_header(slot, kStartFrameCount, kLetterStart, frame);
+}
 
-void make_end_frame(int slot, ServoFrame& frame) { frame_header(slot, kEndFrameCount, kLetterEnd, frame); }
+void make_end_frame(int slot, ServoFrame& frame) {
+    frame_header(slot, kEndFrameCount, kLetterEnd, frame);
+}
 
 void make_axis_frame(int slot, int axis, ServoFrame& frame) {
     frame_header(slot, kAxisFrameCount, kLetterAxis, frame);
@@ -352,7 +364,8 @@ void fill_cyclic_frame(int slot, ServoFrame& frame) {
         put_u16(frame, kCyclicAxisWords + 6 * i + 4, static_cast<uint32_t>(image.joint_velocity[i]) & 0xFFFF);
     }
     for (int k = 0; k < 3; ++k)
-        put_u16(frame, kCyclicAuxWords + 2 * k, static_cast<uint32_t>(link[link_word(1936 + 4 * k)]) & 0xFFFF);
+        put_u16(frame, kCyclicAuxWords + 2 * k,
+                static_cast<uint32_t>(link[link_word(1936 + 4 * k)]) & 0xFFFF);
     uint32_t last = 0;
     if (s.state.driver_kind == 8) {
         last = static_cast<uint32_t>(link[link_word(1948)]);
@@ -365,8 +378,9 @@ void fill_cyclic_frame(int slot, ServoFrame& frame) {
 }
 
 int32_t is_reply_frame(int slot, const ServoFrame& reply) {
-    return reply.byte[kFrameSource] == amplifier_node(slot) && reply.byte[kFrameDestination] == kControllerNode &&
-           reply.byte[kFrameCount] == kReplyCount && reply.byte[kReplyCount + 1] == 'C';
+    return reply.byte[kFrameSource] == amplifier_node(slot) &&
+           reply.byte[kFrameDestination] == kControllerNode && reply.byte[kFrameCount] == kReplyCount &&
+           reply.byte[kReplyCount + 1] == 'C';
 }
 
 void decode_reply_frame(const ServoFrame& reply, int32_t axes, int32_t status[35]) {

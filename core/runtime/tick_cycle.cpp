@@ -111,7 +111,8 @@ int32_t sampling_log_tick(SamplingLogState& log) {
     if (c == 0) {
         sample = log.sample_count;
         log.sample_count = sample + 1;
-        if (static_cast<int64_t>(log.sample_count) * log.period_ms == static_cast<int64_t>(log.duration_s) * 1000)
+        if (static_cast<int64_t>(log.sample_count) * log.period_ms ==
+            static_cast<int64_t>(log.duration_s) * 1000)
             log.logging = 0;
     }
     if (log.phase_counter == log.period_ms / 2) log.phase_counter = 0;

@@ -1,11 +1,12 @@
 // The control step's pieces without tasks: the hold law, the transition
 // table, the range windows, the redundancy modes and the status words.
+#include "core/motion/control_step.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "core/motion/control_step.hpp"
 #include "core/motion/position_hold.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
@@ -116,12 +117,23 @@ TEST(ModeTransitions, TableInPartOrder) {
         for (int p = 0; p < 6; ++p) {
             TA want = TA::kNone;
             switch (rows[n][p]) {
-                case 'H': want = TA::kHold; break;
-                case 'J': want = TA::kJoint; break;
-                case 'S': want = TA::kJointStep; break;
-                case 'C': want = TA::kCartesian; break;
-                case 'D': want = TA::kDirect; break;
-                default: break;
+                case 'H':
+                    want = TA::kHold;
+                    break;
+                case 'J':
+                    want = TA::kJoint;
+                    break;
+                case 'S':
+                    want = TA::kJointStep;
+                    break;
+                case 'C':
+                    want = TA::kCartesian;
+                    break;
+                case 'D':
+                    want = TA::kDirect;
+                    break;
+                default:
+                    break;
             }
             EXPECT_EQ(mode_transition_action(n, p), want) << n << "," << p;
         }
@@ -259,7 +271,7 @@ TEST(Redundancy, ModesMasksAndTarget) {
     struct Row {
         int32_t mode, result, mask;
     };
-    const Row rows[] = {{1, 0, 127}, {4, 0, 127}, {2, 0, 4}, {8, 0, 4}, {0, 0, 0},
+    const Row rows[] = {{1, 0, 127},   {4, 0, 127},   {2, 0, 4},      {8, 0, 4},     {0, 0, 0},
                         {3, -1003, 0}, {5, -1003, 0}, {-1, -1003, 0}, {16, -1003, 0}};
     for (const Row& r : rows) {
         s.block.target_pose.joints[2] = -1.0f;

@@ -40,7 +40,13 @@ TEST_F(Frames, ControllerFramesByteByByte) {
     }
     make_axis_frame(0, 5, f);
     for (int k = 0; k < 256; ++k) {
-        const int want = k == 0 ? 255 : k == 1 ? 254 : k == 2 ? 252 : k == 252 ? 1 : k == 253 ? 'A' : k == 254 ? 5 : 0;
+        const int want = k == 0     ? 255
+                         : k == 1   ? 254
+                         : k == 2   ? 252
+                         : k == 252 ? 1
+                         : k == 253 ? 'A'
+                         : k == 254 ? 5
+                                    : 0;
         ASSERT_EQ(f.byte[k], want) << k;
     }
     make_end_frame(1, f);  // slot 1: amplifiers at node 253

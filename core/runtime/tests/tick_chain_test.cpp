@@ -47,12 +47,24 @@ class CoreEnvironment : public ::testing::Environment {
     std::filesystem::path folder_;
 };
 
-ReplyArea& reply() { return core().shm->host[0].reply; }
-ArmState& state() { return slot_of(0).state; }
-int32_t word(int32_t& w) { return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire); }
-int32_t ticks() { return word(state().tick_count); }
-int32_t done() { return load_acquire(reply().done_count); }
-int32_t result() { return load_acquire(reply().result_code); }
+ReplyArea& reply() {
+    return core().shm->host[0].reply;
+}
+ArmState& state() {
+    return slot_of(0).state;
+}
+int32_t word(int32_t& w) {
+    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
+}
+int32_t ticks() {
+    return word(state().tick_count);
+}
+int32_t done() {
+    return load_acquire(reply().done_count);
+}
+int32_t result() {
+    return load_acquire(reply().result_code);
+}
 
 // Bounded polling, a guard against a hang and never a measure of time.
 template <class Pred>
@@ -88,7 +100,9 @@ void start_simulation() {
     ASSERT_TRUE(wait_for([] { return load_acquire(reply().rep_status.ctl_running) == 2; }));
 }
 
-double joint_rad(int axis) { return word(slot_of(0).block.servo_status[axis]) * kRadPerCount; }
+double joint_rad(int axis) {
+    return word(slot_of(0).block.servo_status[axis]) * kRadPerCount;
+}
 
 TEST(TickChain, SimulationStartRunsTheChainAndItsEndCompletesOnce) {
     const int32_t idle_ticks = ticks();
