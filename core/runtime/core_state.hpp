@@ -6,9 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/motion/control_step.hpp"
+#include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
+#include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/records.hpp"
+#include "core/runtime/servo_frame.hpp"
+#include "core/runtime/task_kernel.hpp"
 
 namespace zr70 {
 
@@ -155,6 +160,14 @@ struct ControlCopy {
     float gain_table_b[kPrmGainEntries];
 };
 
+// The servo link's own words of a slot: the controller's frame counter, the
+// record task 4 sends to task 16, and the last reply task 16 took.
+struct ServoLinkState {
+    uint8_t sequence;  // incremented after every frame the controller builds, wraps
+    LinkRecord record;
+    ServoFrame last_reply;
+};
+
 struct CoreSlot {
     // The clients' copy of prm as the core last published it (rep_prm): the
     // core reads this one, never the reply area that any client could write.
@@ -174,7 +187,25 @@ struct CoreSlot {
     int32_t checking_time_ms;  // watchdog limit
     int32_t redundancy_mode;
     PointImage upload_image;  // the point sent by the last point upload
+    ServoRecord servo;        // the control step's record
+    AmplifierState amplifier;
+    ServoLinkState link;
+    double jacobian[kJacobianWords];  // rewritten every control cycle
+    int32_t redundancy_joint_mask;    // the null-space joint mask of the redundancy mode
+    double null_space_reference[kAxisCount];  // rad, not rounded to float
+    float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
 };
+
+// Sampling-log state shared by the log task (start, end) and task 1 (samples).
+struct SamplingLogState {
+    int32_t logging;
+    int32_t period_ms;
+    int32_t duration_s;
+    int32_t sample_count;
+    int32_t phase_counter;  // task 1's ticks between samples
+};
+// Stores sample n of the slot; installed by the sampling log.
+using LogSampleHook = void (*)(int slot, int32_t n);
 
 struct CoreGlobals {
     int32_t global_arm_number = 0;
@@ -182,6 +213,9 @@ struct CoreGlobals {
     std::array<CoreSlot, 2> slots{};
     ArmSharedBlock* shm = nullptr;
     int32_t diagnostic_values[2][10] = {};
+    SamplingLogState log{};
+    LogSampleHook log_sample = nullptr;
+    int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 };
 
 CoreGlobals& core();

@@ -7,6 +7,10 @@
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/request_intake.hpp"
+#include "core/runtime/servo_link.hpp"
+#include "core/runtime/tick_cycle.hpp"
+
+#include <atomic>
 
 namespace zr70 {
 
@@ -37,7 +41,8 @@ void cycle_tick(int slot) {
         post_task(14, slot, 1, 1);
     }
     post_task(12, slot, 0, 1);
-    ++st.tick_count;
+    // Task 6 restarts the count when the elapsed-time word would pass 2^31.
+    std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
 }
@@ -45,8 +50,11 @@ void cycle_tick(int slot) {
 int cycle_task_proc(int task_number) {
     int slot = 0;
     return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
-        cycle_tick(slot);
+        const int sampled = slot;
+        cycle_tick(sampled);
         if (++slot >= core().active_slot_count) slot = 0;
+        const int32_t n = sampling_log_tick(core().log);
+        if (n >= 0 && core().log_sample != nullptr) core().log_sample(sampled, n);
     });
 }
 
@@ -54,31 +62,25 @@ int quiet_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
 }
 
-namespace {
-int quiet_link_task_proc(int task_number) {
-    return zr70::run_link_task_loop(task_number, [](const zr70::LinkRecord&, TaskMessage*) {});
-}
-}  // namespace
-
 const zr70::TaskTable& core_task_table() {
     static const zr70::TaskTable table = {
         cycle_task_proc,       // 1
         dispatch_task_proc,    // 2
         SWTTsk,                // 3
-        quiet_task_proc,       // 4 servo link
-        quiet_task_proc,       // 5 servo state
-        quiet_task_proc,       // 6 control step
-        quiet_task_proc,       // 7 I/O check
+        servo_link_task_proc,     // 4
+        servo_state_task_proc,    // 5
+        control_step_task_proc,   // 6
+        io_check_task_proc,       // 7
         quiet_task_proc,       // 8 motion
         quiet_task_proc,       // 9 velocity
         quiet_task_proc,       // 10 planning
         quiet_task_proc,       // 11 command
-        quiet_task_proc,       // 12 idle
-        quiet_task_proc,       // 13 servo alarm
+        idle_task_proc,        // 12
+        servo_alarm_task_proc, // 13
         reply_task_proc,       // 14
         param_file_task_proc,  // 15
-        quiet_link_task_proc,  // 16 servo net
-        quiet_task_proc,       // 17 reply timeout
+        servo_net_task_proc,   // 16
+        reply_timeout_task_proc,  // 17
         quiet_task_proc,       // 18 log
     };
     return table;

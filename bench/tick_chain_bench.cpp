@@ -1,0 +1,117 @@
+// Cost of one control cycle's chain with simulation running (servo frame,
+// model reply, decoding, kinematics, Jacobian, control step, publication),
+// and the CPU use of one idle running arm hosted in this process, with its
+// tick overruns. The jitter of the bare 2 ms timer beside cyclictest is
+// tick_jitter_bench's; 16 arms need 16 host processes and are a figure to
+// collect with simhost, not here.
+//   tick_chain_bench [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/motion/control_step.hpp"
+#include "core/motion/kinematics_glue.hpp"
+#include "core/motion/redundancy.hpp"
+#include "core/runtime/amplifier_model.hpp"
+#include "core/runtime/core_lifecycle.hpp"
+#include "core/runtime/core_state.hpp"
+#include "core/runtime/mode_admission.hpp"
+#include "core/runtime/parameters.hpp"
+#include "core/runtime/reply_publication.hpp"
+#include "core/runtime/servo_link.hpp"
+#include "core/runtime/task_kernel.hpp"
+#include "core/runtime/tick_cycle.hpp"
+
+namespace zr70 {
+namespace {
+
+// The chain's work for slot 1 of a local block, without the task hand-offs:
+// what tasks 4, 16, 5, 6, 7 and 14 compute in one cycle of a holding arm.
+void BM_ChainOneCycle(benchmark::State& state) {
+    static ArmSharedBlock block{};
+    ArmSharedBlock* const saved = core().shm;
+    core().shm = &block;
+    const int slot = 1;
+    CoreSlot& s = slot_of(slot);
+    default_params(s.block.prm, 7);
+    s.control.prm = s.block.prm;
+    const ArmConfig config = config_from_params(s.block.prm);
+    apply_geometry(slot, config);
+    s.state.axes = 7;
+    s.state.run_state = 2;
+    s.state.dt = 0.002;
+    s.block.param_axis_mask = 127;
+    s.block.control_request[kCtlReqModeTriple] = 3;
+    s.block.control_request[kCtlReqModeTriple + 1] = 2;
+    s.block.control_request[kCtlReqModeTriple + 2] = 1;
+    for (int i = 0; i < 7; ++i) s.block.target_pose.joints[i] = 0.1f * static_cast<float>(i + 1);
+    ServoFrame frame, reply;
+    for (auto _ : state) {
+        make_cyclic_frame(slot, frame);
+        simulate_servo_reply(slot, frame, reply);
+        decode_reply_frame(slot, reply);
+        copy_servo_status(slot);
+        update_joint_pose(slot);
+        update_jacobian(slot);
+        write_arm_status(slot);
+        servo_cycle_step(slot);
+        std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);
+        publish_full(slot);
+        benchmark::DoNotOptimize(reply);
+    }
+    core().shm = saved;
+    state.SetLabel("goal: well under the 2 ms cycle");
+}
+BENCHMARK(BM_ChainOneCycle);
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// One arm's core in this process, simulation started, holding still.
+void BM_IdleRunningArm(benchmark::State& state) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zr70_chain_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    setenv("ZR70_IPC_SCOPE", ("cb" + std::to_string(getpid())).c_str(), 1);
+    set_arm(7);
+    ini_sys();
+    ReplyArea& r = core().shm->host[0].reply;
+    core().shm->host[0].request.cmd_class = 4;
+    core().shm->host[0].request.cmd_code = 301;
+    fetch_add_release(r.req_count, 1);
+    req_int(0);
+    while (load_acquire(r.rep_status.ctl_running) != 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (auto _ : state) {
+        const TimerState t0 = read_timer_state();
+        const double c0 = cpu_seconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        const TimerState t1 = read_timer_state();
+        state.counters["cpu_percent_of_one_core"] = 100.0 * (cpu_seconds() - c0) / wall;
+        state.counters["ticks"] = static_cast<double>(t1.tick_count - t0.tick_count);
+        state.counters["overruns"] = static_cast<double>(t1.overruns - t0.overruns);
+        state.counters["error_word"] = load_acquire(r.result_code);
+    }
+    ter_sys();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_IdleRunningArm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zr70
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+// The per-cycle tasks after the tick: the control step (task 6), the copy of
+// its outputs (task 7) and the idle task (task 12), with their helpers.
+#pragma once
+
+#include <cstdint>
+
+namespace zr70 {
+
+struct SamplingLogState;
+
+// The control step's record from the ArmBlock at the start of a cycle.
+void copy_servo_status(int slot);
+// The slot's Jacobian from its joint counts.
+void update_jacobian(int slot);
+// Force-control override ramp (only when force control is possible).
+void override_ramp(int slot);
+// Task 7's work on one message of task 6.
+void io_check_step(int slot);
+
+// Task 1's sampling-log step: the sample number to store on this tick, or -1.
+// Advances the phase counter and the sample count, and switches logging off
+// when the log is full.
+int32_t sampling_log_tick(SamplingLogState& log);
+
+int control_step_task_proc(int task_number);  // 6
+int io_check_task_proc(int task_number);      // 7
+int idle_task_proc(int task_number);          // 12
+
+}  // namespace zr70
