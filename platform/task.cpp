@@ -53,6 +53,25 @@ int set_this_thread_priority(TaskPriority priority) {
     return kOk;
 }
 
+int keep_on_one_processor(int index) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return kErrSystem;
+    const int count = CPU_COUNT(&allowed);
+    if (count <= 0) return kErrSystem;
+    int wanted = (index < 0 ? -index : index) % count;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        if (wanted-- == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0 ? kOk : kErrSystem;
+        }
+    }
+    return kErrSystem;
+}
+
 int enter_realtime_class() {
     errno = 0;
     if (setpriority(PRIO_PROCESS, 0, kRealtimeNice) != 0) {

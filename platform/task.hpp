@@ -118,6 +118,13 @@ int enter_realtime_class();
 // refused and everything runs at normal priority.
 void report_realtime_refused();
 
+// Keeps the calling thread, and the threads it creates from now on, on one
+// processor of those the process may use, chosen by index (index modulo their
+// number). The tasks of a controller wake each other many times a cycle; on
+// one processor a wake-up is a local switch instead of a cross-processor
+// interrupt. Best effort: kOk or kErrSystem, never fatal.
+int keep_on_one_processor(int index);
+
 // Sleeps ms milliseconds (resuming after signals).
 void sleep_ms(int ms);
 

@@ -1,6 +1,8 @@
 // Start-up and shut-down of the controller core.
 #include "core/runtime/core_lifecycle.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,6 +98,9 @@ int ini_sys() {
     if (g_started) return -1;
     CoreGlobals& c = core();
     if (zr70::platform::enter_realtime_class() != zr70::platform::kOk) zr70::platform::report_realtime_refused();
+    // The arm's tasks and timer share one processor; the cores of different
+    // hosts spread over the processors by their process ids.
+    zr70::platform::keep_on_one_processor(static_cast<int>(getpid()));
 
     std::printf("\nArm control unit (QVK-C4602)");
     std::printf("\nVersion %4.2f/%d MULTI-%d SP", 3.00, 19, 2);
