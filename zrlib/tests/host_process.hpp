@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/errors.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/names.hpp"
