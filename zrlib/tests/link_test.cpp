@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -321,7 +322,7 @@ TEST(CompletionWait, ReturnsTheResultWordReadAfterTheCompletion) {
     HostScope scope("zli");
     StandInHost host(kArm);
     ASSERT_EQ(zr_opn_arm(kArm), 0);
-    int32_t rc = 1;
+    std::atomic<int32_t> rc{1};
     std::thread client([&] { rc = zr_rst_ctl(kArm); });
     ASSERT_TRUE(eventually([&] { return zr70::load_acquire(host.reply().ack_count) == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -335,7 +336,7 @@ TEST(CompletionWait, GivesMinus4WhenTheHostDiesWhileWaiting) {
     HostScope scope("zlj");
     StandInHost host(kArm);
     ASSERT_EQ(zr_opn_arm(kArm), 0);
-    int32_t rc = 1;
+    std::atomic<int32_t> rc{1};
     std::thread client([&] { rc = zr_rst_ctl(kArm); });
     ASSERT_TRUE(eventually([&] { return zr70::load_acquire(host.reply().ack_count) == 1; }));
     host.die();
