@@ -4,3 +4,8 @@ if(TARGET kinematics_bench)
   target_include_directories(kinematics_bench SYSTEM PRIVATE ${orocos_kdl_INCLUDE_DIRS})
   target_link_libraries(kinematics_bench PRIVATE ${orocos_kdl_LIBRARIES})
 endif()
+# The library's round trip runs the real simulator host and core.
+if(TARGET zrlib_roundtrip_bench)
+  target_link_libraries(zrlib_roundtrip_bench PRIVATE zrlib)
+  add_dependencies(zrlib_roundtrip_bench simhost motcore)
+endif()

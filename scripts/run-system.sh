@@ -8,4 +8,5 @@ if [ ! -x "$bin/simhost" ]; then
   ls "$bin"
   exit 0
 fi
-exec "$bin/simhost" "$@"
+# The host of arm 0, with the start token that the library passes (simhost/start_token.hpp).
+exec "$bin/simhost" ZR70SimRun 0

@@ -13,6 +13,75 @@ extern "C" {
  * its terminating NUL, with margin. */
 #define ZR_ERR_MES_BUFFER_SIZE 128
 
+/* ---- Link to an arm ------------------------------------------------------
+ * Every routine takes the arm number (0 to 15) first and returns 0 or a
+ * negative error code: -20 for an arm outside 0 to 15 (nothing is touched),
+ * -5 for an arm that this process has not opened. Each opened arm has its own
+ * view of its block. */
+
+/* Do nothing; return 0. */
+int32_t zr_ini_sys(void);
+int32_t zr_ter_sys(void);
+
+/* Opens the arm: makes its mutex, finds the arm's simulator host or starts
+ * one ("./simhost" when the current folder has one, else the simhost beside
+ * this library), maps the arm's block and waits (at most 10 s) until the core
+ * runs. 0, -6 (block or mutex cannot be opened), -89 (the started host was not
+ * ready within 5 s), -90 (no host, or its core did not start). */
+int32_t zr_opn_arm(int32_t arm);
+/* Closes the mutex handle and the block view; the host keeps running. 0. */
+int32_t zr_cls_arm(int32_t arm);
+
+/* The start-up and the unmapping behind zr_opn_arm and zr_cls_arm. */
+int32_t memInit(int32_t arm);
+int32_t memClose(int32_t arm);
+
+/* The arm mutex "ArmMutex-NN" (arms 2k and 2k+1 share the one of 2k):
+ * recursive, taken over when its holder died, waited for without a limit. */
+int32_t MakeMutex(int32_t arm);
+int32_t DestroyMutex(int32_t arm);
+int32_t LockMutex(int32_t arm);
+int32_t UnlockMutex(int32_t arm);
+
+/* Re-arms the main channel's completion poll; 0. */
+int32_t zr_map_ctl(int32_t arm);
+/* Posts the request in the block and waits for the core's acknowledge in
+ * `passes` passes of about 100 ms, re-posting after each: 0 or -4.
+ * zr_req_sub does the same on the sub channel. */
+int32_t zr_req_ctl(int32_t arm, int32_t passes);
+int32_t zr_req_sub(int32_t arm, int32_t passes);
+/* One completion poll (sleeps 1 ms): 1 while the last request of the channel
+ * is not complete, 0 once it is. zr_fsh_chk answers 0 for an arm that is not
+ * open. */
+int32_t zr_fsh_chk(int32_t arm);
+int32_t zr_fsh_sub(int32_t arm);
+
+/* Copy primitives over the arm's block. dir 1: block offset src to caller
+ * memory dst; dir 2: caller memory src to block offset dst; dir 3: block
+ * offset src to block offset dst; any other dir does nothing. Block offsets
+ * and caller addresses are passed as integers ((intptr_t)pointer). An access
+ * outside the 36864 bytes of the block, a negative length or a NULL caller
+ * address is refused with -20. zr_cpy_lng and zr_cpy_flt copy one 4-byte
+ * word; zr_mem_cpy and zr_mem_blk copy len bytes, and in dir 3 write each byte
+ * as a zero-extended 16-bit word, so one zero byte follows the last. */
+int32_t zr_cpy_lng(int32_t arm, intptr_t dst, intptr_t src, int32_t dir);
+int32_t zr_cpy_flt(int32_t arm, intptr_t dst, intptr_t src, int32_t dir);
+int32_t zr_mem_cpy(int32_t arm, intptr_t dst, intptr_t src, int32_t len, int32_t dir);
+int32_t zr_mem_blk(int32_t arm, intptr_t dst, intptr_t src, int32_t len, int32_t dir);
+/* The int32 at a block offset (-20 / -5 as above, also for an offset outside
+ * the block). */
+int32_t zr_ret_lng(int32_t arm, int32_t offset);
+/* Signals the arm's host that a request waits; the other arguments are not
+ * used. 0. */
+int32_t zr_cpy_uby(int32_t arm, int32_t unused1, int32_t unused2, int32_t unused3);
+
+/* ---- Arm control ------------------------------------------------------------
+ * Requests that wait for the core's completion and return the arm's error
+ * word (-4 when the core does not answer or its host has gone). */
+int32_t zr_sta_sim(int32_t arm); /* start control in simulation */
+int32_t zr_ext_sim(int32_t arm); /* end control in simulation */
+int32_t zr_rst_ctl(int32_t arm); /* clear the arm's error */
+
 /* Error texts. Writes the text of code (which begins with the code) into
  * buffer and returns 0; a code without a text gives "<code> will not be
  * registered." and -37. buffer must hold ZR_ERR_MES_BUFFER_SIZE bytes; a NULL
