@@ -95,8 +95,15 @@ void swt_dispatch(int host_id, int slot) {
 
     // The library writes the request before it counts it: read the counters
     // first, then the request.
-    const int32_t sequence = load_acquire(host.reply.req_count) - load_acquire(host.reply.repost_count);
-    if (g_have_sequence[slot] && sequence == g_last_sequence[slot]) {
+    // A re-post counts repost_count before req_count, so reading req_count
+    // first can only make a re-post look older, never new; a request is new
+    // when the difference has grown.
+    const int32_t requests = load_acquire(host.reply.req_count);
+    const int32_t sequence = static_cast<int32_t>(static_cast<uint32_t>(requests) -
+                                                  static_cast<uint32_t>(load_acquire(host.reply.repost_count)));
+    const int32_t growth =
+        static_cast<int32_t>(static_cast<uint32_t>(sequence) - static_cast<uint32_t>(g_last_sequence[slot]));
+    if (g_have_sequence[slot] && growth <= 0) {
         // A re-signal of a request that was already taken and acknowledged:
         // it must not run twice, and a second acknowledge could be mistaken
         // for that of the client's next request.
