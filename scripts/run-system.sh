@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Starts the system from a build's bin folder: the simulator host of arm 0,
-# and the clients that are built, when a display is present.
+# Starts the system from a build's bin folder. With a display: the operator
+# console Tavo as the main program (or the demonstration client while the
+# console is not built) with the 3D viewer beside it; they start the simulator
+# host of arm 0 through the library. Without a display: the simulator host of
+# arm 0 in the foreground (Ctrl-C ends it).
 set -euo pipefail
-bin=$1
-if [ ! -x "$bin/simhost" ]; then
-  echo "The controller core is built (libmotcore.so); the simulator host is not part of this build yet."
-  ls "$bin"
+bin=$(cd "$1" && pwd)
+# The working folder holds "kinema0.dat", the console's ErrLog and settings.
+run_dir=${ZR70_RUN_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/zr70}
+mkdir -p "$run_dir"
+cd "$run_dir"
+
+if [ -n "${DISPLAY:-}" ]; then
+  main=""
+  for program in Tavo democlient; do
+    if [ -x "$bin/$program" ]; then main=$program; break; fi
+  done
+  if [ -x "$bin/armview" ]; then
+    "$bin/armview" &
+    viewer=$!
+    trap 'kill $viewer 2>/dev/null || true' EXIT
+  fi
+  if [ -n "$main" ]; then
+    "$bin/$main"
+  elif [ -n "${viewer:-}" ]; then
+    wait "$viewer"
+  fi
   exit 0
 fi
-# The host of arm 0, with the start token that the library passes (simhost/start_token.hpp).
+
+echo "No display: the simulator host of arm 0 runs in the foreground (Ctrl-C ends it)."
+# The start token that the library passes (simhost/start_token.hpp).
 exec "$bin/simhost" ZR70SimRun 0
