@@ -277,6 +277,30 @@ void rmrc_step_7axis(const RmrcModel& model, RmrcState& state, const CartesianSe
     w2_run_check(prm, current, kW2Bit, state.words, events);
 }
 
+int32_t joint_velocity_commands(const Prm& prm, int32_t overspeed_run[7], const double dq[7],
+                                CartesianServoOutputs& out) {
+    int32_t all_slow = 1;
+    for (int i = 0; i < 7; ++i) {
+        out.joint_velocity[i] = dq[i];
+        const double c = std::trunc(dq[i] * kVelocityCommandScale);
+        const double max_command = static_cast<double>(prm.f[kPrmMaxJointSpeed + i]) * kVelocityCommandScale;
+        int32_t command;
+        if (std::fabs(c) > max_command) {
+            command = to_command(std::trunc(c > 0 ? max_command : -max_command));
+            if (++overspeed_run[i] > 100) {
+                overspeed_run[i] = 0;
+                out.events.set_error(kErrJointSpeedFirst - i);
+            }
+        } else {
+            command = to_command(c);
+            overspeed_run[i] = 0;
+        }
+        out.velocity_command[i] = command;
+        if (!(command < kFinishCommand && command > -kFinishCommand)) all_slow = 0;
+    }
+    return all_slow;
+}
+
 void enter_cartesian_servo(RmrcState& state) {
     state.words.w2_limited_run = 0;
     state.admittance = AdmittanceState{};
@@ -330,25 +354,7 @@ void cartesian_servo_step(const RmrcModel& model, RmrcState& state, const Cartes
     if (state.words.limit_stop == 1) out.restore_previous_target = 1;
     for (int i = 0; i < 7; ++i) state.sent_rates[i] = dq[i];
 
-    bool all_slow = true;
-    for (int i = 0; i < 7; ++i) {
-        out.joint_velocity[i] = dq[i];
-        const double c = std::trunc(dq[i] * kVelocityCommandScale);
-        const double max_command = static_cast<double>(prm.f[kPrmMaxJointSpeed + i]) * kVelocityCommandScale;
-        int32_t command;
-        if (std::fabs(c) > max_command) {
-            command = to_command(std::trunc(c > 0 ? max_command : -max_command));
-            if (++state.overspeed_run[i] > 100) {
-                state.overspeed_run[i] = 0;
-                out.events.set_error(kErrJointSpeedFirst - i);
-            }
-        } else {
-            command = to_command(c);
-            state.overspeed_run[i] = 0;
-        }
-        out.velocity_command[i] = command;
-        if (!(command < kFinishCommand && command > -kFinishCommand)) all_slow = false;
-    }
+    const bool all_slow = joint_velocity_commands(prm, state.overspeed_run, dq, out) != 0;
 
     if (out.finish_armed != 0 && all_slow) {
         out.finished = 1;

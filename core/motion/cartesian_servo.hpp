@@ -87,6 +87,12 @@ void rmrc_step_7axis(const RmrcModel& model, RmrcState& state, const CartesianSe
 void weighted_pseudo_inverse(const double jacobian[kJacobianWords], const double v[6], const double z[7],
                              double dq[7], double zp[7]);
 
+// Joint velocities and their command words, clamped to the maximum joint speeds;
+// -(1010 + i) after more than 100 clamped cycles in a row. 1 when every command
+// is below 261 (3 degrees/s), the finish condition.
+int32_t joint_velocity_commands(const Prm& prm, int32_t overspeed_run[7], const double dq[7],
+                                CartesianServoOutputs& out);
+
 // 0, or 1 << i for the first joint beyond a limit that dq drives further out.
 // Sets -(1020 + i) for every joint beyond a limit while a motion is supervised.
 int32_t check_joint_limits(const Prm& prm, const ArmPose& current, int32_t supervision_state,
