@@ -44,7 +44,7 @@ int parse_project_list(std::string_view text, ProjectList& out) {
             if (number == kHeaderLines + 1) {
                 // Only the line break goes: a last line without one keeps all its characters.
                 const std::string_view name = line->text.substr(0, kProjectNameSize);
-                std::memcpy(list.name, name.data(), name.size());
+                if (!name.empty()) std::memcpy(list.name, name.data(), name.size());
                 continue;
             }
             int32_t key = 0;

@@ -124,7 +124,8 @@ int parse_point_line(std::string_view line, const PointAngleLimits& limits, Line
     if (!parse_int_field(field_or_empty(cursor), p.number)) return kErrFile;
     if (!parse_int_field(field_or_empty(cursor), p.id)) return kErrFile;
     const std::string_view comment = field_or_empty(cursor);
-    std::memcpy(out.comment, comment.data(), std::min(comment.size(), sizeof out.comment));
+    if (!comment.empty())
+        std::memcpy(out.comment, comment.data(), std::min(comment.size(), sizeof out.comment));
 
     double degrees[zr70::kAxisCount];
     for (double& d : degrees) {
