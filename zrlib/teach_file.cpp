@@ -1,6 +1,7 @@
 // The teaching-data file of one key: the point-line reader and writer and the JUMP section.
 #include "zrlib/teach_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
