@@ -1,0 +1,125 @@
+// The project folder: the list file and the key files named by key number.
+#include "zrlib/project_folder.hpp"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "zrlib/file_io.hpp"
+
+namespace zrlib {
+namespace {
+
+constexpr std::size_t kHeaderLines = 4;  // format, version, date, axis count
+
+std::string within_path_limit(std::string path) {
+    if (path.size() >= PATH_MAX) path.clear();
+    return path;
+}
+
+}  // namespace
+
+std::string project_list_path(const std::string& folder) {
+    if (folder.empty()) return {};
+    return within_path_limit(folder + "/project.csv");
+}
+
+std::string key_file_path(const std::string& folder, int32_t key) {
+    if (folder.empty()) return {};
+    std::string path = folder + "/";
+    append_int(path, key);
+    path += ".csv";
+    return within_path_limit(std::move(path));
+}
+
+int parse_project_list(std::string_view text, ProjectList& out) {
+    try {
+        ProjectList list;
+        LineCursor lines(text);
+        std::size_t number = 0;
+        while (const auto line = lines.next()) {
+            ++number;
+            if (line->text.size() > kShortLineMax) return kErrFile;
+            if (number <= kHeaderLines) continue;
+            if (number == kHeaderLines + 1) {
+                // Only the line break goes: a last line without one keeps all its characters.
+                const std::string_view name = line->text.substr(0, kProjectNameSize);
+                if (!name.empty()) std::memcpy(list.name, name.data(), name.size());
+                continue;
+            }
+            int32_t key = 0;
+            if (!parse_leading_int(line->text, key)) return kErrFile;
+            list.keys.push_back(key);
+        }
+        if (number < kHeaderLines + 1) return kErrFile;
+        out = std::move(list);
+        return kFileOk;
+    } catch (const std::bad_alloc&) {
+        return kErrNoMemory;
+    }
+}
+
+std::string format_project_list(float core_version, const ProjectDate& date, int32_t axis_count,
+                                const char (&name)[kProjectNameSize], const std::vector<int32_t>& keys) {
+    std::string text;
+    append_fixed(text, 0.0, 1);
+    text.append(kLineBreak);
+    append_fixed(text, core_version, 1);
+    text.append(kLineBreak);
+    auto two_digits = [&](int32_t v) {
+        if (v >= 0 && v < 10) text.push_back('0');
+        append_int(text, v);
+    };
+    append_int(text, date.year);
+    text.push_back('/');
+    two_digits(date.month);
+    text.push_back('/');
+    two_digits(date.day);
+    text.append(kLineBreak);
+    if (axis_count == 6 || axis_count == 7) append_int(text, axis_count);
+    text.append(kLineBreak);
+    text.append(bounded_text(name, sizeof name));
+    text.append(kLineBreak);
+    for (int32_t key : keys) {
+        append_int(text, key);
+        text.append(kLineBreak);
+    }
+    return text;
+}
+
+int read_project_folder(const std::string& folder, const PointAngleLimits& limits, ProjectLoad& out) {
+    out = ProjectLoad{};
+    try {
+        const std::string list_path = project_list_path(folder);
+        if (list_path.empty()) return kErrFile;
+        std::string text;
+        int result = read_file_bytes(list_path, text);
+        if (result != kFileOk) return result;
+        ProjectList list;
+        result = parse_project_list(text, list);
+        if (result != kFileOk) return result;
+
+        ProjectLoad load;
+        std::memcpy(load.name, list.name, sizeof load.name);
+        load.keys.reserve(list.keys.size());
+        for (int32_t key : list.keys) {
+            const std::string path = key_file_path(folder, key);
+            if (path.empty()) return kErrFile;
+            result = read_file_bytes(path, text);
+            if (result != kFileOk) return result;
+            ProjectKey& entry = load.keys.emplace_back();
+            entry.key = key;
+            result = parse_point_lines(text, limits, entry.points);
+            if (result != kFileOk) return result;
+            result = parse_jump_section(text, entry.jumps);
+            if (result != kFileOk) return result;
+        }
+        out = std::move(load);
+        return kFileOk;
+    } catch (const std::bad_alloc&) {
+        out = ProjectLoad{};
+        return kErrNoMemory;
+    }
+}
+
+}  // namespace zrlib
