@@ -1,13 +1,14 @@
 // CP932, the console's code page of byte counts and of texts sent to the library.
-#include <gtest/gtest.h>
-
 #include "console/core/ansi_text.hpp"
+
+#include <gtest/gtest.h>
 
 namespace zr70::console {
 namespace {
 
 TEST(AnsiText, JapaneseCaptionOfNCharactersCounts2NBytes) {
-    const QString caption = QString::fromUtf8("\xE6\x95\x99\xE7\xA4\xBA\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF");  // 教示データ
+    const QString caption =
+        QString::fromUtf8("\xE6\x95\x99\xE7\xA4\xBA\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF");  // 教示データ
     ASSERT_EQ(caption.size(), 5);
     EXPECT_EQ(AnsiByteCount(caption), 10);
     EXPECT_EQ(AnsiByteCount(QStringLiteral("ARM0")), 4);
@@ -35,8 +36,10 @@ TEST(AnsiText, StopsAtTheFirstNulAndNeverReadsPastTheSize) {
 }
 
 TEST(AnsiText, CharactersTheCodePageLacksBecomeQuestionMarks) {
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("a\xE2\x82\xAC" "b")), "a?b");  // the euro sign
-    EXPECT_EQ(ToAnsi(QString::fromUtf8("\xF0\x9F\x98\x80")), "?");      // outside the BMP
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("a\xE2\x82\xAC"
+                                       "b")),
+              "a?b");                                               // the euro sign
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("\xF0\x9F\x98\x80")), "?");  // outside the BMP
     const char broken[] = {'x', static_cast<char>(0x82), static_cast<char>(0x20), 'y'};
     EXPECT_EQ(FromAnsi(broken, sizeof broken), QStringLiteral("x?y"));
 }

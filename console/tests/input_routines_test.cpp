@@ -1,5 +1,7 @@
 // The console's input routines: parsers, angle conversions, field key
 // filters, number formatting and the twips rounding of the dialog anchor.
+#include "console/core/input_routines.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/input_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -32,8 +33,8 @@ TEST(ParseIntegerText, ReadsWholeNumbersAndReportsEachKindOfFailure) {
         {"1.0", 1, 0},
         {".", 1, 0},
         {"-.", 1, 0},
-        {"1-.", -1, 0},   // the "-" is met before the "."
-        {"1.a", 1, 0},    // nothing after the "." is examined
+        {"1-.", -1, 0},  // the "-" is met before the "."
+        {"1.a", 1, 0},   // nothing after the "." is examined
         {"12a", -1, 0},
         {"a.1", -1, 0},
         {"+5", -1, 0},
@@ -98,8 +99,8 @@ TEST(ParseRealText, ReadsDecimalsWithAPointAndReportsEachKindOfFailure) {
 
 TEST(ParseRealText, ReadsAValueTooSmallForSinglePrecisionAsItsNearestFloat) {
     int16_t status = 99;
-    const float value = ParseRealText(QStringLiteral("0.") + QString(60, QLatin1Char('0')) + QStringLiteral("1"),
-                                      status);
+    const float value =
+        ParseRealText(QStringLiteral("0.") + QString(60, QLatin1Char('0')) + QStringLiteral("1"), status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(value, 0.0f);
 }
@@ -135,14 +136,14 @@ struct KeyCase {
 
 TEST(FilterFieldKey, LetsThroughOnlyTheCharactersOfTheFieldKind) {
     const KeyCase cases[] = {
-        {FieldKind::Integer, '7', true},       {FieldKind::Integer, '-', false},
-        {FieldKind::Integer, '.', false},      {FieldKind::Integer, 8, true},
-        {FieldKind::Integer, 'a', false},      {FieldKind::SignedInteger, '-', true},
+        {FieldKind::Integer, '7', true},        {FieldKind::Integer, '-', false},
+        {FieldKind::Integer, '.', false},       {FieldKind::Integer, 8, true},
+        {FieldKind::Integer, 'a', false},       {FieldKind::SignedInteger, '-', true},
         {FieldKind::SignedInteger, '.', false}, {FieldKind::Real, '-', true},
-        {FieldKind::Real, '.', true},          {FieldKind::Real, '+', false},
-        {FieldKind::Real, 'e', false},         {FieldKind::Real, ',', false},
-        {FieldKind::UnsignedReal, '.', true},  {FieldKind::UnsignedReal, '-', false},
-        {FieldKind::UnsignedReal, 8, true},    {FieldKind::Real, -32096, false},  // a double-byte character
+        {FieldKind::Real, '.', true},           {FieldKind::Real, '+', false},
+        {FieldKind::Real, 'e', false},          {FieldKind::Real, ',', false},
+        {FieldKind::UnsignedReal, '.', true},   {FieldKind::UnsignedReal, '-', false},
+        {FieldKind::UnsignedReal, 8, true},     {FieldKind::Real, -32096, false},  // a double-byte character
     };
     for (const KeyCase& c : cases) {
         int16_t key = c.key;
@@ -199,9 +200,9 @@ TEST(DialogAnchor, RoundsHalvesToEven) {
     const Case cases[] = {
         {2175, 3975, 9585, 3915, 6968, 5932},  // 6967.5 and 5932.5
         {0, 0, 0, 0, 0, 0},
-        {0, 0, 1, 3, 0, 2},                    // 0.5 and 1.5
-        {100, -100, 9825, 9211, 5012, 4506},   // 5012.5 and 4505.5
-        {-15, 15, 30, 31, 0, 30},              // 0 and 30.5
+        {0, 0, 1, 3, 0, 2},                   // 0.5 and 1.5
+        {100, -100, 9825, 9211, 5012, 4506},  // 5012.5 and 4505.5
+        {-15, 15, 30, 31, 0, 30},             // 0 and 30.5
     };
     for (const Case& c : cases) {
         const QPoint anchor = DialogAnchor(c.left, c.top, c.width, c.height);
@@ -215,8 +216,8 @@ TEST(Twips, FifteenToAPixelWithHalvesToEven) {
         double twips;
         int32_t pixels;
     };
-    const Case cases[] = {{0, 0}, {15, 1}, {7, 0}, {7.5, 0}, {22.5, 2}, {37.5, 2}, {6968, 465}, {5932, 395},
-                          {-7.5, 0}, {-22.5, -2}, {9825, 655}};
+    const Case cases[] = {{0, 0},      {15, 1},     {7, 0},    {7.5, 0},    {22.5, 2},  {37.5, 2},
+                          {6968, 465}, {5932, 395}, {-7.5, 0}, {-22.5, -2}, {9825, 655}};
     for (const Case& c : cases) EXPECT_EQ(TwipsToPixels(c.twips), c.pixels) << c.twips;
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
