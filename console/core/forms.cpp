@@ -223,8 +223,8 @@ int QtKeyOfVirtualKey(int16_t code, bool* keypad) {
     if (code >= 65 && code <= 90) return Qt::Key_A + (code - 65);
     if (code >= 112 && code <= 135) return Qt::Key_F1 + (code - 112);
     for (const KeypadCode& k : kKeypadCodes) {
-        if (k.keypad_code == code) {
-            if (keypad) *keypad = true;
+        if (k.keypad_code == code || k.main_code == code) {
+            if (keypad) *keypad = k.keypad_code == code;
             return k.qt_key;
         }
     }
