@@ -8,6 +8,7 @@
 
 #include "core/motion/kinematics.hpp"
 #include "core/runtime/block_layout.hpp"
+#include "core/runtime/interference_areas.hpp"
 #include "core/runtime/records.hpp"
 
 namespace zr70 {
@@ -171,6 +172,7 @@ struct CoreSlot {
     int32_t checking_time_ms;  // watchdog limit
     int32_t redundancy_mode;
     PointImage upload_image;  // the point sent by the last point upload
+    CubeTable cubes;          // interference areas
 };
 
 struct CoreGlobals {

@@ -7,6 +7,7 @@
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/request_intake.hpp"
+#include "core/runtime/sampling_log.hpp"
 
 namespace zr70 {
 
@@ -40,6 +41,7 @@ void cycle_tick(int slot) {
     ++st.tick_count;
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
+    sampling_log_tick(slot);
 }
 
 int cycle_task_proc(int task_number) {
@@ -79,7 +81,7 @@ const zr70::TaskTable& core_task_table() {
         param_file_task_proc,  // 15
         quiet_link_task_proc,  // 16 servo net
         quiet_task_proc,       // 17 reply timeout
-        quiet_task_proc,       // 18 log
+        log_task_proc,         // 18
     };
     return table;
 }
