@@ -29,12 +29,14 @@ struct LogState {
     std::atomic<int32_t> logging{0};
     std::atomic<int32_t> sample_count{0};
     std::atomic<int32_t> in_tick{0};  // task 1 is inside its pass
+    std::atomic<int32_t> starts{0};   // logs started, so that task 1 restarts its phase
     int32_t period_ms = 0;
     int32_t duration_s = 0;
     int32_t max_duration_s = 0;
     int32_t capacity = 0;
     std::unique_ptr<LogRecord[]> records;
-    int32_t phase = 0;  // task 1's ticks since the last sample
+    int32_t phase = 0;        // task 1's ticks since the last sample
+    int32_t starts_seen = 0;  // task 1's copy of starts
 };
 
 LogState& log_state() {
@@ -154,6 +156,7 @@ int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
     g.max_duration_s = log_max_duration_s(period);
     g.capacity = capacity;
     g.sample_count.store(0);
+    g.starts.fetch_add(1);
     g.logging.store(1);  // after the count: the first tick that sees the flag sees it all
     return 0;
 }
@@ -187,6 +190,11 @@ void sampling_log_tick(int slot) {
     LogState& g = log_state();
     g.in_tick.store(1);
     if (g.logging.load() != 0) {
+        const int32_t starts = g.starts.load();
+        if (starts != g.starts_seen) {  // a new log samples on its first tick
+            g.starts_seen = starts;
+            g.phase = 0;
+        }
         if (g.phase == 0) {
             const int32_t n = g.sample_count.load();
             log_sample(slot, n);
@@ -194,8 +202,6 @@ void sampling_log_tick(int slot) {
             if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging.store(0);
         }
         if (++g.phase == g.period_ms / 2) g.phase = 0;
-    } else {
-        g.phase = 0;  // the next log samples on its first tick
     }
     g.in_tick.store(0);
 }
@@ -231,6 +237,8 @@ void reset_sampling_log() {
     g.in_tick.store(0);
     release_records(g);
     g.phase = 0;
+    g.starts.store(0);
+    g.starts_seen = 0;
 }
 
 }  // namespace zr70
