@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
@@ -319,6 +321,42 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     EXPECT_EQ(run(236, 5, 0), 0);
     const CubeInfo zero{};
     EXPECT_EQ(std::memcmp(&out, &zero, sizeof zero), 0);
+    core().shm = nullptr;
+}
+
+// Definitions on one thread while the cycle's test runs on another: the test never sees an area
+// half-changed, so an area that always contains the tip is never reported entered twice.
+TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
+    auto block = std::make_unique<ArmSharedBlock>();
+    core().shm = block.get();
+    CoreSlot& s = slot_of(0);
+    s = CoreSlot{};
+    CommandBlock& cmd = block->internal[0].command;
+    const float upper[3] = {100, 100, 100}, lower[3] = {-100, -100, -100};
+    std::memcpy(cmd.cmd_xyz, upper, sizeof upper);
+    std::memcpy(cmd.cmd_ypr, lower, sizeof lower);
+    ASSERT_EQ(define_cube(0, 0, kCubeDefineNumbers), 0);
+    ASSERT_EQ(enable_cube(0, 0, 1), 0);
+    ASSERT_EQ(check_cubes(0), 1);  // the tip at the origin is inside
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> entries{0};
+    std::thread cycle([&] {
+        while (!stop.load())
+            if (check_cubes(0) & 1) entries.fetch_add(1);
+    });
+    for (int i = 0; i < 20000; ++i) {
+        // Area 0 is redefined with its corners exchanged: the same box, while a mix of the old and
+        // the new corners would be a box of zero width away from the tip. Area 1 comes and goes.
+        std::memcpy(cmd.cmd_xyz, (i & 1) ? lower : upper, sizeof upper);
+        std::memcpy(cmd.cmd_ypr, (i & 1) ? upper : lower, sizeof lower);
+        ASSERT_EQ(define_cube(0, 0, kCubeDefineNumbers), 0);
+        ASSERT_EQ(clear_cube(0, 1), 0);
+        ASSERT_EQ(define_cube(0, 1, kCubeDefineCentre), 0);
+    }
+    stop.store(true);
+    cycle.join();
+    EXPECT_EQ(entries.load(), 0);
     core().shm = nullptr;
 }
 

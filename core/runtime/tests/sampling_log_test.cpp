@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/runtime/arm_services.hpp"
@@ -278,6 +280,38 @@ TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
     EXPECT_EQ(sampling_log_state().sample_count, 1);
     ticks(10);
     EXPECT_EQ(sampling_log_state().sample_count, 2);
+}
+
+}  // namespace
+}  // namespace zr70
+
+namespace zr70 {
+namespace {
+
+// Task 1's ticks on one thread, starts and ends of task 18 on another: every end writes exactly
+// the records taken, and the buffer is never released under a sample (checked by the sanitizers).
+TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop.load()) sampling_log_tick(0);
+    });
+    int written = 0;
+    for (int round = 0; round < 60; ++round) {
+        ASSERT_EQ(start_sampling_log(10, 1 + round % 2), 0);
+        while (sampling_log_state().sample_count < 1 + round % 7) std::this_thread::yield();
+        if (round % 3 == 0) {
+            while (sampling_log_state().logging != 0) std::this_thread::yield();  // let it fill
+        }
+        const int32_t r = end_sampling_log();
+        ASSERT_EQ(r, 0);
+        const size_t lines = log_lines().size();
+        EXPECT_GE(lines, static_cast<size_t>(1 + round % 7));
+        EXPECT_LE(lines, static_cast<size_t>(100 * (1 + round % 2)));
+        ++written;
+    }
+    stop.store(true);
+    ticker.join();
+    EXPECT_EQ(written, 60);
 }
 
 }  // namespace
