@@ -13,6 +13,7 @@
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/request_intake.hpp"
+#include "core/runtime/sampling_log.hpp"
 #include "platform/errors.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
@@ -120,6 +121,7 @@ int ini_sys() {
 
     clear_core_areas(*c.shm);
     reset_request_intake();
+    reset_sampling_log();
     for (int slot = 0; slot < kArmSlots; ++slot) {
         c.slots[static_cast<size_t>(slot)] = CoreSlot{};
         load_param_file(slot);

@@ -11,6 +11,7 @@
 #include "core/motion/kinematics.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/block_layout.hpp"
+#include "core/runtime/interference_areas.hpp"
 #include "core/runtime/records.hpp"
 #include "core/runtime/servo_frame.hpp"
 #include "core/runtime/task_kernel.hpp"
@@ -194,18 +195,9 @@ struct CoreSlot {
     int32_t redundancy_joint_mask;    // the null-space joint mask of the redundancy mode
     double null_space_reference[kAxisCount];  // rad, not rounded to float
     float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
+    CubeTable cubes;                   // interference areas
 };
 
-// Sampling-log state shared by the log task (start, end) and task 1 (samples).
-struct SamplingLogState {
-    int32_t logging;
-    int32_t period_ms;
-    int32_t duration_s;
-    int32_t sample_count;
-    int32_t phase_counter;  // task 1's ticks between samples
-};
-// Stores sample n of the slot; installed by the sampling log.
-using LogSampleHook = void (*)(int slot, int32_t n);
 
 struct CoreGlobals {
     int32_t global_arm_number = 0;
@@ -213,8 +205,6 @@ struct CoreGlobals {
     std::array<CoreSlot, 2> slots{};
     ArmSharedBlock* shm = nullptr;
     int32_t diagnostic_values[2][10] = {};
-    SamplingLogState log{};
-    LogSampleHook log_sample = nullptr;
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 };
 

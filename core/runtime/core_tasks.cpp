@@ -7,6 +7,7 @@
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/request_intake.hpp"
+#include "core/runtime/sampling_log.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/tick_cycle.hpp"
 
@@ -45,16 +46,14 @@ void cycle_tick(int slot) {
     std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
+    sampling_log_tick(slot);
 }
 
 int cycle_task_proc(int task_number) {
     int slot = 0;
     return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
-        const int sampled = slot;
-        cycle_tick(sampled);
+        cycle_tick(slot);
         if (++slot >= core().active_slot_count) slot = 0;
-        const int32_t n = sampling_log_tick(core().log);
-        if (n >= 0 && core().log_sample != nullptr) core().log_sample(sampled, n);
     });
 }
 
@@ -81,7 +80,7 @@ const zr70::TaskTable& core_task_table() {
         param_file_task_proc,  // 15
         servo_net_task_proc,   // 16
         reply_timeout_task_proc,  // 17
-        quiet_task_proc,       // 18 log
+        log_task_proc,         // 18
     };
     return table;
 }

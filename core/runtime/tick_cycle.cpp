@@ -14,6 +14,7 @@
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
+#include "core/runtime/interference_areas.hpp"
 #include "core/runtime/mode_admission.hpp"
 
 namespace zr70 {
@@ -103,22 +104,6 @@ void io_check_step(int slot) {
     post_task(14, slot, 1, 7);
 }
 
-int32_t sampling_log_tick(SamplingLogState& log) {
-    if (log.logging == 0) return -1;
-    int32_t sample = -1;
-    const int32_t c = log.phase_counter;
-    log.phase_counter = c + 1;
-    if (c == 0) {
-        sample = log.sample_count;
-        log.sample_count = sample + 1;
-        if (static_cast<int64_t>(log.sample_count) * log.period_ms ==
-            static_cast<int64_t>(log.duration_s) * 1000)
-            log.logging = 0;
-    }
-    if (log.phase_counter == log.period_ms / 2) log.phase_counter = 0;
-    return sample;
-}
-
 int control_step_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 1) return;
@@ -130,6 +115,12 @@ int control_step_task_proc(int task_number) {
         if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
         servo_cycle_step(slot);
         post_task(7, slot, 0, 6);
+        const int32_t entered = check_cubes(slot);
+        if (entered != 0) {
+            slot_of(slot).state.interfering_cube = entered;
+            set_arm_error(slot, kErrInterfering);
+            post_task(2, slot, 3, 6);
+        }
     });
 }
 

@@ -6,7 +6,6 @@
 
 namespace zr70 {
 
-struct SamplingLogState;
 
 // The control step's record from the ArmBlock at the start of a cycle.
 void copy_servo_status(int slot);
@@ -17,10 +16,6 @@ void override_ramp(int slot);
 // Task 7's work on one message of task 6.
 void io_check_step(int slot);
 
-// Task 1's sampling-log step: the sample number to store on this tick, or -1.
-// Advances the phase counter and the sample count, and switches logging off
-// when the log is full.
-int32_t sampling_log_tick(SamplingLogState& log);
 
 int control_step_task_proc(int task_number);  // 6
 int io_check_task_proc(int task_number);      // 7

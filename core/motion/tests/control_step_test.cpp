@@ -309,20 +309,5 @@ TEST(TipStatus, ElapsedTimeAndPoseWords) {
     EXPECT_EQ(elapsed_ms_word(ticks, 2, 1), 1u << 31);
 }
 
-TEST(SamplingLog, OneSampleEveryFifthTickAt10msUntilFull) {
-    SamplingLogState log{1, 10, 1, 0, 0};
-    int taken = 0;
-    for (int tick = 0; tick < 1000; ++tick) {
-        const int32_t n = sampling_log_tick(log);
-        if (n >= 0) {
-            EXPECT_EQ(tick % 5, 0);
-            EXPECT_EQ(n, taken);
-            ++taken;
-        }
-    }
-    EXPECT_EQ(taken, 100);  // 1 s at 10 ms
-    EXPECT_EQ(log.logging, 0);
-}
-
 }  // namespace
 }  // namespace zr70

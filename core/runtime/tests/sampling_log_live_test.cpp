@@ -1,0 +1,99 @@
+// The sampling log through a running core: class 5 codes 668 and 669 travel through tasks 3, 2
+// and 18, task 1 samples on the timer's ticks, and the log file appears in the core's folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/runtime/block_layout.hpp"
+#include "core/runtime/core_lifecycle.hpp"
+#include "core/runtime/core_state.hpp"
+#include "core/runtime/sampling_log.hpp"
+
+namespace zr70 {
+namespace {
+
+constexpr int kArm = 6;
+
+class CoreEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("zr70_log_live_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        const std::string scope = "lg" + std::to_string(getpid());
+        setenv("ZR70_IPC_SCOPE", scope.c_str(), 1);
+        ASSERT_EQ(set_arm(kArm), 0);
+        ASSERT_EQ(ini_sys(), 0);
+    }
+    void TearDown() override {
+        ter_sys();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::filesystem::path folder_;
+};
+
+ReplyArea& reply() {
+    return core().shm->host[0].reply;
+}
+
+// Bounded poll, a guard against a hang and never a measure of time.
+template <class Pred>
+bool wait_for(Pred pred) {
+    for (int i = 0; i < 10000; ++i) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+// A request as the library writes it; returns the result word after its completion.
+int32_t run(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0) {
+    const int32_t done = load_acquire(reply().done_count);
+    RequestBlock& q = core().shm->host[0].request;
+    q.cmd_class = cls;
+    q.cmd_code = code;
+    q.cmd_arg0 = arg0;
+    q.cmd_arg1 = arg1;
+    fetch_add_release(reply().req_count, 1);
+    req_int(0);
+    EXPECT_TRUE(wait_for([&] { return load_acquire(reply().done_count) != done; }));
+    return load_acquire(reply().result_code);
+}
+
+TEST(SamplingLogLive, StartFillEndThroughTheCore) {
+    EXPECT_EQ(run(5, kLogEndCode), kErrLogEmpty);
+    ASSERT_EQ(run(0, 100), 0);  // clear the error
+
+    ASSERT_EQ(run(5, kLogStartCode, 50, 1), 0);
+    EXPECT_EQ(sampling_log_state().period_ms, 50);
+    EXPECT_EQ(sampling_log_state().capacity, 20);
+    // The log ends by itself after 20 samples, one every 25 ticks.
+    ASSERT_TRUE(wait_for([] { return sampling_log_state().logging == 0; }));
+    EXPECT_EQ(sampling_log_state().sample_count, 20);
+
+    EXPECT_EQ(run(5, kLogEndCode), 0);
+    std::ifstream in(log_file_name(kArm));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines.front().substr(0, 6), "    0,");
+    EXPECT_EQ(lines.back().substr(0, 6), "  950,");
+    EXPECT_EQ(sampling_log_state().sample_count, 0);
+}
+
+}  // namespace
+}  // namespace zr70
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new zr70::CoreEnvironment);
+    return RUN_ALL_TESTS();
+}
