@@ -57,8 +57,10 @@ int PeriodicTimer::start(int period_ms, Callback callback) {
 }
 
 int PeriodicTimer::stop() {
-    if (!thread_.joinable()) return kOk;
+    // The timer's own thread is refused before it looks at the thread handle,
+    // which start() may still be writing when the first tick comes.
     if (timer_of_this_thread == this) return kErrState;
+    if (!thread_.joinable()) return kOk;
     stopping_.store(true);
     thread_.join();
     return kOk;
