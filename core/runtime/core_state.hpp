@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/motion/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
@@ -196,6 +197,8 @@ struct CoreSlot {
     double null_space_reference[kAxisCount];  // rad, not rounded to float
     float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
     CubeTable cubes;                   // interference areas
+    RmrcState rmrc;                    // the Cartesian servo's own state
+    ArmPose rmrc_previous_target;      // the set-point of the previous Cartesian cycle
 };
 
 

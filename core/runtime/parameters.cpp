@@ -234,9 +234,13 @@ int check_param_image(const Prm& image, bool control_running) {
         if (image.f[kPrmLinkLength + i] < 0) return kErrParamValue;
     }
     // The maximum speeds and the speed limits divide the speed ratios and move times.
+    // So do the limits of the teaching modes, and the rate control divides by
+    // the commanded speed ratio.
     for (int j = 0; j < kPrmSpeedGroup; ++j) {
         if (image.f[kPrmMaxJointSpeed + j] <= 0) return kErrParamValue;
+        if (image.f[kPrmTeachLimit + j] <= 0) return kErrParamValue;
     }
+    if (image.f[kPrmSpeedRatio] <= 0) return kErrParamValue;
     return check_param_velocity(image);
 }
 

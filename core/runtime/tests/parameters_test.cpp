@@ -258,6 +258,8 @@ TEST(ParameterImage, ChecksOfAClientImage) {
         {"zero maximum speed", 18, 0.0f, false, kErrParamVelocity, kErrParamValue},
         {"negative tip speed limit", 21, -5.0f, false, kErrParamVelocity, kErrParamValue},
         {"zero link length", 112, 0.0f, false, 0, 0},
+        {"zero teaching-mode limit", 34, 0.0f, false, 0, kErrParamValue},
+        {"zero commanded speed ratio", 101, 0.0f, false, 0, kErrParamValue},
     };
     for (const Case& c : cases) {
         Prm image;

@@ -1,6 +1,5 @@
-// Stand-in for the Cartesian servo step and the direct-teaching law until the
-// resolved-rate and direct-teaching modules replace this file: the arm stands
-// still in modes 4 and 5 (zero velocity on every axis).
+// Stand-in for the direct-teaching law until the direct-teaching module
+// replaces this file: the arm stands still in mode 5 (zero velocity on every axis).
 #include "core/motion/control_step.hpp"
 #include "core/runtime/core_state.hpp"
 
@@ -16,10 +15,6 @@ void stand_still(int slot) {
 }
 }  // namespace
 
-void cartesian_servo_step(int slot) {
-    stand_still(slot);
-}
-void reset_cartesian_servo_state(int) {}
 void direct_teach_step(int slot) {
     stand_still(slot);
 }
