@@ -14,6 +14,7 @@
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
+#include "core/runtime/tests/live_core.hpp"
 #include "core/runtime/sampling_log.hpp"
 
 namespace zr70 {
@@ -21,28 +22,7 @@ namespace {
 
 constexpr int kArm = 6;
 
-class CoreEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zr70_log_live_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        const std::string scope = "lg" + std::to_string(getpid());
-        setenv("ZR70_IPC_SCOPE", scope.c_str(), 1);
-        ASSERT_EQ(set_arm(kArm), 0);
-        ASSERT_EQ(ini_sys(), 0);
-    }
-    void TearDown() override {
-        ter_sys();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
-};
-
-ReplyArea& reply() {
-    return core().shm->host[0].reply;
-}
+using testing::reply;
 
 // Bounded poll, a guard against a hang and never a measure of time.
 template <class Pred>
@@ -94,6 +74,6 @@ TEST(SamplingLogLive, StartFillEndThroughTheCore) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new zr70::CoreEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zr70::testing::LiveCoreEnvironment(zr70::kArm, "lg"));
     return RUN_ALL_TESTS();
 }

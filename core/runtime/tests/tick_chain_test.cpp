@@ -18,6 +18,7 @@
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
+#include "core/runtime/tests/live_core.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/task_kernel.hpp"
@@ -28,28 +29,7 @@ namespace {
 constexpr int kArm = 6;
 constexpr double kDeg = 3.14159265359 / 180.0;
 
-class CoreEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zr70_tick_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::current_path(folder_);
-        const std::string scope = "tk" + std::to_string(getpid());
-        setenv("ZR70_IPC_SCOPE", scope.c_str(), 1);
-        ASSERT_EQ(set_arm(kArm), 0);
-        ASSERT_EQ(ini_sys(), 0);
-    }
-    void TearDown() override {
-        ter_sys();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::filesystem::path folder_;
-};
-
-ReplyArea& reply() {
-    return core().shm->host[0].reply;
-}
+using testing::reply;
 ArmState& state() {
     return slot_of(0).state;
 }
@@ -264,6 +244,6 @@ TEST(TickChain, RepliesThatStopComingEndControlOnTheTwelfthTick) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new zr70::CoreEnvironment);
+    ::testing::AddGlobalTestEnvironment(new zr70::testing::LiveCoreEnvironment(zr70::kArm, "tk"));
     return RUN_ALL_TESTS();
 }
