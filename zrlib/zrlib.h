@@ -131,6 +131,123 @@ int32_t zr_rst_ctl(int32_t arm); /* clear the arm's error */
  * buffer is refused with -20 and nothing written. */
 int32_t zr_err_mes(int32_t code, char* buffer);
 
+/* ---- Settings, digital I/O, JUMP data and interference areas ------------
+ * Requests that wait for the core's completion (unless noted) and return the
+ * arm's error word, -20 / -5 / -4 as above, or the routine's own code. A NULL
+ * record or output pointer is refused with -20 before anything is sent. */
+
+/* One condition of a JUMP record (28 bytes). */
+typedef struct JumpCondition {
+    int32_t flags;        /* enable << 24 | kind << 16 | input logic << 8 | input word */
+    int32_t unused1;      /* not used */
+    int32_t input_mask;   /* input bits that must all be 1 */
+    int32_t timeout_10ms; /* wait time in 10 ms units, 0 without limit */
+    int32_t target_key;
+    int32_t target_id;    /* ID attribute of the target point */
+    int32_t unused6;      /* not used */
+} JumpCondition;
+
+/* A JUMP record (228 bytes): its number, then eight conditions. */
+typedef struct JumpRecord {
+    int32_t number;
+    JumpCondition conditions[8];
+} JumpRecord;
+
+/* An interference area as a client reads it (64 bytes). */
+typedef struct CubeInfo {
+    int32_t valid;           /* 1 valid (watched), 0 invalid */
+    int32_t state;           /* 1 set by numbers, 2 first corner taught, 4 second corner
+                                taught, 8 centre taught, 16 side lengths set */
+    float first_corner[3];   /* mm; the side lengths of a centre-and-sides area */
+    float second_corner[3];  /* mm; the centre of a centre-and-sides area */
+    char comment[32];        /* not terminated when all 32 bytes are used */
+} CubeInfo;
+
+/* Settings. */
+int32_t zr_set_tim(int32_t arm, int32_t value_10ms); /* checking-time limit */
+int32_t zr_set_sim(int32_t arm, int32_t speed);      /* simulation speed (1 to 50) */
+int32_t zr_set_inc(int32_t arm, float value);        /* user speed override; sub channel */
+int32_t zr_lmt_xyz(int32_t arm, float value);        /* offset speed limit, mm per cycle */
+int32_t zr_set_dlc(int32_t arm, int32_t value);      /* DO stop while the arm is stopped */
+int32_t zr_ena_nom(int32_t arm, int32_t value);      /* 1 TRAXEL, 0 Matrix */
+int32_t zr_tst_nom(int32_t arm, int32_t value);      /* TRAXEL normal-mode flag */
+/* Sets (on 1) or clears (any other on) bit `bit` of the mask word; -36 for a
+ * bit outside 0 to 31. */
+int32_t zr_set_ddm(int32_t arm, int32_t bit, int32_t on);
+/* *out := bit `bit` of the mask word, 0 or 1; -36 for a bit outside 0 to 31. */
+int32_t zr_get_ddm(int32_t arm, int32_t bit, int32_t* out);
+int32_t zr_ply_mod(int32_t arm, int32_t mode); /* 0 play, 1 to 3 teaching Low, Mid, High */
+int32_t zr_set_lok(int32_t arm, int32_t on);   /* teach lock */
+/* ID attribute of the current teaching point; -25 unless kind is 0x7304. */
+int32_t zr_set_idn(int32_t arm, int32_t kind, int32_t id);
+int32_t zr_sta_log(int32_t arm, int32_t period_ms, int32_t duration_s); /* sampling log */
+int32_t zr_end_log(int32_t arm);
+/* Upload the robot (zr_lod_rob) or tool (zr_lod_tol) definition text of a
+ * file, at most its first 10000 bytes, in chunks of 256: -1 when the file
+ * cannot be opened, -6 without memory. zr_sav_rob has the core store them. */
+int32_t zr_lod_rob(int32_t arm, const char* path);
+int32_t zr_lod_tol(int32_t arm, const char* path);
+int32_t zr_sav_rob(int32_t arm);
+/* Sends the 256 bytes of in to the servo driver's initialisation and, on
+ * success, copies the core's 256-byte answer into out; -7 while control runs. */
+int32_t zr_ini_drv(int32_t arm, const char in[256], char out[256]);
+
+/* Digital I/O: board 0 system, 1 user (-38 for another board); port 0 to 3
+ * the bytes of the input image, 4 to 7 of the output image, 8 to 11 of the
+ * third image (-35); channel 0 to 7 the bit of the byte (-36). The output and
+ * mask routines run on the sub channel and leave the other board's words as
+ * they are. */
+int32_t zr_inp_dio(int32_t arm, int32_t board, int32_t* out);
+/* *out := the addressed byte AND (1 << channel), the bit in its place. */
+int32_t zr_get_dio(int32_t arm, int32_t board, int32_t port, int32_t channel, int32_t* out);
+/* *out := the DI mask (which 0) or DO mask (which 1, else -39) of the board. */
+int32_t zr_get_msk(int32_t arm, int32_t which, int32_t board, int32_t* out);
+/* Sets the board's whole output image to the 4 bytes at value. */
+int32_t zr_oup_dio(int32_t arm, int32_t board, const void* value);
+/* Sets or clears one output bit (ports 0 to 3 only). */
+int32_t zr_set_dio(int32_t arm, int32_t board, int32_t port, int32_t channel);
+int32_t zr_rst_dio(int32_t arm, int32_t board, int32_t port, int32_t channel);
+/* Sets the DI mask (which 0) or DO mask (which 1, else -39) of the board. */
+int32_t zr_dio_msk(int32_t arm, int32_t which, int32_t board, int32_t mask);
+/* Playback uses (on not 0) or ignores the points' digital outputs; sub channel. */
+int32_t zr_swt_dio(int32_t arm, int32_t on);
+/* DO bits of the current teaching point, the four bytes little-endian. */
+int32_t zr_chg_dio(int32_t arm, const unsigned char bits[4]);
+
+/* Direct control. */
+int32_t zr_wet_ded(int32_t arm, int32_t mask); /* direct teaching of the mask's axes */
+int32_t zr_mod_dir(int32_t arm, int32_t on);   /* direct-teaching mode 1 on, 0 off; else -34 */
+int32_t zr_get_amp(int32_t arm);
+int32_t zr_drt_ded(int32_t arm, int32_t direction); /* -1 suspended, else floor mounted */
+int32_t zr_mod_dpd(int32_t arm);                    /* enter the direct position mode */
+/* One direct-position order: pose is a PoseMatrix (12 floats, rows x, y, z of
+ * n, o, a, p), axes the seven joint values. Returns after the acknowledge. */
+int32_t zr_odr_dpd(int32_t arm, const float pose[12], const float axes[7]);
+
+/* JUMP data of a key (key 0: the active key, except for zr_get_jmp). */
+/* The JUMP record of the point with ID attribute `point`; a point without one
+ * gives 0 and a record whose number is the core's code (-1251 or -1254). */
+int32_t zr_get_jmp(int32_t arm, int32_t key, int32_t point, JumpRecord* out);
+/* Stores the record under its own number (pass the same as `number`). */
+int32_t zr_set_jmp(int32_t arm, int32_t key, int32_t number, const JumpRecord* in);
+/* The key's record at index (0 the newest). */
+int32_t zr_jmp_set(int32_t arm, int32_t key, int32_t index, JumpRecord* out);
+int32_t zr_del_jmp(int32_t arm, int32_t key, int32_t number);
+int32_t zr_ena_jmp(int32_t arm, int32_t on); /* JUMP processing at playback */
+int32_t zr_get_ena(int32_t arm, int32_t* out); /* reader: 1 while enabled */
+
+/* Interference areas 0 to 23. Corners and lengths are three floats, mm. */
+int32_t zr_set_cub(int32_t arm, int32_t area, const float first[3], const float second[3]);
+/* Teaches the present tip position: which 1 second corner, 2 first corner,
+ * 3 centre. */
+int32_t zr_get_cub(int32_t arm, int32_t area, int32_t which);
+int32_t zr_cub_len(int32_t arm, int32_t area, const float lengths[3]);
+/* The area's comment: the text up to its NUL, at most 32 bytes. */
+int32_t zr_cub_cmt(int32_t arm, int32_t area, const char* text);
+int32_t zr_del_cub(int32_t arm, int32_t area);              /* area < 0: all 24 */
+int32_t zr_ena_cub(int32_t arm, int32_t area, int32_t on);  /* area < 0 with 0: all 24 */
+int32_t zr_inf_cub(int32_t arm, int32_t area, CubeInfo* out);
+
 /* Controller-board routines. No board driver exists on this platform, so no
  * board can be opened: WinRTinit returns -200 and WinRTabort -100. */
 int32_t WinRTinit(int32_t arm);

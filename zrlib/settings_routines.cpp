@@ -1,0 +1,255 @@
+// Settings and system routines of the arm library: checking time, simulation
+// speed, overrides and limits, coordinate options, play and teach modes, the
+// sampling log, the robot and tool definition uploads and the driver's
+// initialisation request. Each is one request of the skeleton in link.hpp.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "zrlib/link.hpp"
+#include "zrlib/zrlib.h"
+
+namespace {
+
+using zrlib::RequestFrame;
+using zrlib::WaitKind;
+
+constexpr int32_t kClassSystem = 0;
+constexpr int32_t kClassMotion = 1;
+constexpr int32_t kClassControl = 4;
+constexpr int32_t kClassSetting = 5;
+
+constexpr int32_t kCodeTextChunk = 5;
+constexpr int32_t kCodeStoreDefinitions = 6;
+constexpr int32_t kCodeDriverInit = 50;
+constexpr int32_t kCodeOutputHold = 93;
+constexpr int32_t kCodeCheckingTime = 103;
+constexpr int32_t kCodeTimeScale = 105;
+constexpr int32_t kCodeSpeedOverride = 106;
+constexpr int32_t kCodeTraxelSelect = 200;
+constexpr int32_t kCodeTraxelMode = 201;
+constexpr int32_t kCodeDdmWord = 202;
+constexpr int32_t kCodePlayMode = 244;
+constexpr int32_t kCodeTeachLock = 245;
+constexpr int32_t kCodePointId = 504;
+constexpr int32_t kCodeOffsetSpeed = 516;
+constexpr int32_t kCodeLogStart = 668;
+constexpr int32_t kCodeLogEnd = 669;
+
+constexpr int32_t kPointIdKind = 0x7304;
+constexpr int32_t kErrWrongAttributeKind = -25;
+constexpr int32_t kErrWhileControl = -7;
+constexpr int32_t kErrFileMissing = -1;
+constexpr int32_t kErrBadBit = -36;  // a bit number outside the 32 of the word
+
+constexpr int32_t kKindRobot = 1;
+constexpr int32_t kKindTool = 2;
+constexpr size_t kDefinitionMax = 10000;  // bytes of a definition file that are sent
+constexpr size_t kChunkBytes = 256;
+
+constexpr int kDriverAnswerSettleMs = 100;
+
+int32_t send_value(int32_t arm, int32_t cmd_class, int32_t code, int32_t value,
+                   WaitKind wait = WaitKind::kCompletion) {
+    return zrlib::run_command(arm, cmd_class, code, wait, [value](RequestFrame& f) {
+        f.request.cmd_value = value;
+        return zrlib::kOk;
+    });
+}
+
+int32_t send_real(int32_t arm, int32_t cmd_class, int32_t code, float value,
+                  WaitKind wait = WaitKind::kCompletion) {
+    return zrlib::run_command(arm, cmd_class, code, wait, [value](RequestFrame& f) {
+        f.request.cmd_real = value;
+        return zrlib::kOk;
+    });
+}
+
+int32_t send_arg0(int32_t arm, int32_t cmd_class, int32_t code, int32_t value) {
+    return zrlib::run_command(arm, cmd_class, code, WaitKind::kCompletion, [value](RequestFrame& f) {
+        f.request.cmd_arg0 = value;
+        return zrlib::kOk;
+    });
+}
+
+bool valid_bit(int32_t bit) {
+    return bit >= 0 && bit < 32;
+}
+
+// Reads at most kDefinitionMax bytes of the file into buffer (which has room
+// for them and the zero byte put after them): the count, or -1.
+int64_t read_definition(const char* path, char* buffer) {
+    if (path == nullptr) return kErrFileMissing;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return kErrFileMissing;
+    const size_t n = std::fread(buffer, 1, kDefinitionMax, file);
+    std::fclose(file);
+    buffer[n] = '\0';
+    return static_cast<int64_t>(n);
+}
+
+// Uploads a definition text in 256-byte chunks, each one waiting request; the
+// arm mutex is held over all of them so that no other request comes between.
+int32_t upload_definition(int32_t arm, const char* path, int32_t kind) {
+    if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
+    zrlib::ArmLock hold(arm);
+    if (hold.result() != zrlib::kOk) return hold.result();
+
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kDefinitionMax + 1]);
+    if (!buffer) return zrlib::kErrMemory;
+    // A file that cannot be opened is reported rather than sent as an empty
+    // text, which would wipe the definition the core holds.
+    const int64_t read = read_definition(path, buffer.get());
+    if (read < 0) return static_cast<int32_t>(read);
+    const auto n = static_cast<size_t>(read);
+
+    const auto chunks = static_cast<int32_t>(n / kChunkBytes + 1);
+    int32_t rc = zrlib::kOk;
+    for (int32_t k = 1; k <= chunks; ++k) {
+        const size_t start = static_cast<size_t>(k - 1) * kChunkBytes;
+        const size_t length = (n - start) < kChunkBytes ? n - start : kChunkBytes;
+        rc = zrlib::run_command(arm, kClassSetting, kCodeTextChunk, WaitKind::kCompletion,
+                                [&](RequestFrame& f) {
+                                    f.request.cmd_arg0 = kind;
+                                    f.request.cmd_arg1 = chunks;
+                                    f.request.cmd_arg2 = k;
+                                    f.request.cmd_arg3 = static_cast<int32_t>(length);
+                                    // The chunk's bytes up to its end or a zero byte; what lies beyond
+                                    // in the data block is left as it was.
+                                    for (size_t i = 0; i < length && buffer[start + i] != '\0'; ++i)
+                                        f.request.cmd_data[i] = buffer[start + i];
+                                    return zrlib::kOk;
+                                });
+        // The earlier chunks' results stay in the error word; only a failed
+        // handshake ends the upload.
+        if (rc == zrlib::kErrNoAcknowledge || rc == zrlib::kErrNotOpened) return rc;
+    }
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t zr_set_tim(int32_t arm, int32_t value_10ms) {
+    return send_value(arm, kClassMotion, kCodeCheckingTime, value_10ms);
+}
+
+int32_t zr_set_sim(int32_t arm, int32_t speed) {
+    return send_real(arm, kClassMotion, kCodeTimeScale, static_cast<float>(speed));
+}
+
+int32_t zr_set_inc(int32_t arm, float value) {
+    return send_real(arm, kClassMotion, kCodeSpeedOverride, value, WaitKind::kSubChannel);
+}
+
+int32_t zr_lmt_xyz(int32_t arm, float value) {
+    return send_real(arm, kClassSetting, kCodeOffsetSpeed, value);
+}
+
+int32_t zr_set_dlc(int32_t arm, int32_t value) {
+    return send_value(arm, kClassMotion, kCodeOutputHold, value);
+}
+
+int32_t zr_ena_nom(int32_t arm, int32_t value) {
+    return send_arg0(arm, kClassSystem, kCodeTraxelSelect, value);
+}
+
+int32_t zr_tst_nom(int32_t arm, int32_t value) {
+    return zrlib::run_command(arm, kClassSystem, kCodeTraxelMode, WaitKind::kCompletion,
+                              [value](RequestFrame& f) {
+                                  f.request.cmd_axis_mask = value;
+                                  return zrlib::kOk;
+                              });
+}
+
+int32_t zr_set_ddm(int32_t arm, int32_t bit, int32_t on) {
+    return zrlib::run_command(
+        arm, kClassSetting, kCodeDdmWord, WaitKind::kCompletion, [bit, on](RequestFrame& f) {
+            if (!valid_bit(bit)) return kErrBadBit;
+            auto mask = static_cast<uint32_t>(zr70::load_acquire(f.reply.rep_status.rep_ddm));
+            const uint32_t b = 1u << bit;
+            mask = (on == 1) ? (mask | b) : (mask & ~b);
+            f.request.cmd_arg0 = static_cast<int32_t>(mask);
+            return zrlib::kOk;
+        });
+}
+
+int32_t zr_get_ddm(int32_t arm, int32_t bit, int32_t* out) {
+    if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
+    if (out == nullptr) return zrlib::kErrNoArm;
+    if (!valid_bit(bit)) return kErrBadBit;
+    return zrlib::run_reader(arm, [bit, out](const zr70::ReplyArea& reply) {
+        const auto mask = static_cast<uint32_t>(zr70::load_acquire(reply.rep_status.rep_ddm));
+        *out = static_cast<int32_t>((mask >> bit) & 1u);
+        return zrlib::kOk;
+    });
+}
+
+int32_t zr_ply_mod(int32_t arm, int32_t mode) {
+    return send_arg0(arm, kClassSetting, kCodePlayMode, mode);
+}
+
+int32_t zr_set_lok(int32_t arm, int32_t on) {
+    return send_arg0(arm, kClassSetting, kCodeTeachLock, on);
+}
+
+int32_t zr_set_idn(int32_t arm, int32_t kind, int32_t id) {
+    return zrlib::run_request(arm, WaitKind::kCompletion, [kind, id](RequestFrame& f) {
+        if (kind != kPointIdKind) return kErrWrongAttributeKind;
+        f.request.cmd_class = kClassMotion;
+        f.request.cmd_code = kCodePointId;
+        f.request.cmd_value = id;
+        return zrlib::kOk;
+    });
+}
+
+int32_t zr_sta_log(int32_t arm, int32_t period_ms, int32_t duration_s) {
+    return zrlib::run_command(arm, kClassSetting, kCodeLogStart, WaitKind::kCompletion,
+                              [period_ms, duration_s](RequestFrame& f) {
+                                  f.request.cmd_arg0 = period_ms;
+                                  f.request.cmd_arg1 = duration_s;
+                                  return zrlib::kOk;
+                              });
+}
+
+int32_t zr_end_log(int32_t arm) {
+    return zrlib::run_command(arm, kClassSetting, kCodeLogEnd, WaitKind::kCompletion);
+}
+
+int32_t zr_lod_rob(int32_t arm, const char* path) {
+    return upload_definition(arm, path, kKindRobot);
+}
+
+int32_t zr_lod_tol(int32_t arm, const char* path) {
+    return upload_definition(arm, path, kKindTool);
+}
+
+int32_t zr_sav_rob(int32_t arm) {
+    return zrlib::run_command(arm, kClassSetting, kCodeStoreDefinitions, WaitKind::kCompletion);
+}
+
+int32_t zr_ini_drv(int32_t arm, const char in[256], char out[256]) {
+    if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
+    if (in == nullptr || out == nullptr) return zrlib::kErrNoArm;
+    const int32_t rc = zrlib::run_request(arm, WaitKind::kCompletion, [in](RequestFrame& f) {
+        if (zr70::load_acquire(f.reply.rep_status.ctl_running) != 0) return kErrWhileControl;
+        f.request.cmd_code = kCodeDriverInit;
+        f.request.cmd_class = kClassControl;
+        std::memcpy(f.request.cmd_data, in, sizeof f.request.cmd_data);
+        return zrlib::kOk;
+    });
+    if (rc != zrlib::kOk) return rc;
+    // The driver's answer block, read like any reply words.
+    zrlib::run_reader(arm, [out](const zr70::ReplyArea& reply) {
+        std::memcpy(out, reply.rep_data, sizeof reply.rep_data);
+        return zrlib::kOk;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kDriverAnswerSettleMs));
+    return zrlib::read_command_result(arm);
+}
+
+}  // extern "C"
