@@ -136,23 +136,6 @@ int32_t zr_err_mes(int32_t code, char* buffer);
  * arm's error word, -20 / -5 / -4 as above, or the routine's own code. A NULL
  * record or output pointer is refused with -20 before anything is sent. */
 
-/* One condition of a JUMP record (28 bytes). */
-typedef struct JumpCondition {
-    int32_t flags;        /* enable << 24 | kind << 16 | input logic << 8 | input word */
-    int32_t unused1;      /* not used */
-    int32_t input_mask;   /* input bits that must all be 1 */
-    int32_t timeout_10ms; /* wait time in 10 ms units, 0 without limit */
-    int32_t target_key;
-    int32_t target_id;    /* ID attribute of the target point */
-    int32_t unused6;      /* not used */
-} JumpCondition;
-
-/* A JUMP record (228 bytes): its number, then eight conditions. */
-typedef struct JumpRecord {
-    int32_t number;
-    JumpCondition conditions[8];
-} JumpRecord;
-
 /* An interference area as a client reads it (64 bytes). */
 typedef struct CubeInfo {
     int32_t valid;           /* 1 valid (watched), 0 invalid */
