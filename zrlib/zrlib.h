@@ -156,20 +156,20 @@ typedef struct ArmStatus {
     int32_t axis_count;   /* 6 or 7 */
     int32_t word5252;     /* reply word not written by the core */
     int32_t driver_kind;
-    int32_t arm_status;   /* non-zero: extended user I/O present */
-    int32_t ctl_running;  /* 0 not started, 1 actual machine, 2 simulation */
-    int32_t done_count;   /* completion counter */
-    int32_t result;       /* the arm's error word */
-    float angles[7];      /* S1 to W2, rad, as zr_get_agl */
-    PoseMatrix pose;      /* tip pose, as zr_get_noa */
-    float ypr[3];         /* tip yaw, pitch, roll (rad), as zr_get_ypr */
+    int32_t arm_status;  /* non-zero: extended user I/O present */
+    int32_t ctl_running; /* 0 not started, 1 actual machine, 2 simulation */
+    int32_t done_count;  /* completion counter */
+    int32_t result;      /* the arm's error word */
+    float angles[7];     /* S1 to W2, rad, as zr_get_agl */
+    PoseMatrix pose;     /* tip pose, as zr_get_noa */
+    float ypr[3];        /* tip yaw, pitch, roll (rad), as zr_get_ypr */
 } ArmStatus;
 
 /* MatrixMoveKind of zr_mov_mat. */
 enum {
-    ZR_MAT_BASE = 0x5680,     /* 22144: code 141, position from the pose */
-    ZR_MAT_TIP = 0x5681,      /* 22145: code 142, orientation from the pose */
-    ZR_MAT_ABSOLUTE = 0x5682  /* 22146: code 143, position and orientation */
+    ZR_MAT_BASE = 0x5680,    /* 22144: code 141, position from the pose */
+    ZR_MAT_TIP = 0x5681,     /* 22145: code 142, orientation from the pose */
+    ZR_MAT_ABSOLUTE = 0x5682 /* 22146: code 143, position and orientation */
 };
 
 /* VelocityModeCode of zr_mod_vel. */
@@ -185,14 +185,14 @@ enum {
 
 /* JointModeCode of zr_mod_jou and zr_get_jou. */
 enum {
-    ZR_JOU_PARAMETER = 837,   /* redundancy parameter modifying */
+    ZR_JOU_PARAMETER = 837, /* redundancy parameter modifying */
     ZR_JOU_RESET = 838,
     ZR_JOU_S3_ROTATION = 839,
-    ZR_JOU_ALL_AXIS = 840,    /* "(All axis control)" */
-    ZR_JOU_TIP_RESTRICT = 841, /* "(Tip position/orientation restricting control)" */
-    ZR_JOU_S3_RESTRICT = 842, /* "(S3 axis restricting control)" */
+    ZR_JOU_ALL_AXIS = 840,       /* "(All axis control)" */
+    ZR_JOU_TIP_RESTRICT = 841,   /* "(Tip position/orientation restricting control)" */
+    ZR_JOU_S3_RESTRICT = 842,    /* "(S3 axis restricting control)" */
     ZR_JOU_S3_INTERPOLATE = 843, /* "(S3 axis interpolation control)" */
-    ZR_JOU_S3_FIXED = 844     /* "(S3 axis fixed control)" */
+    ZR_JOU_S3_FIXED = 844        /* "(S3 axis fixed control)" */
 };
 
 /* Arm control. Each waits for the core's completion and returns the arm's
@@ -262,8 +262,8 @@ int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* fram
  * not opened. Outputs hold words of the latest publication, or of two when
  * the core published during the copy. */
 int32_t zr_get_sts(int32_t arm, ArmStatus* status);
-int32_t zr_get_cnt(int32_t arm, int32_t* count);  /* completion counter */
-int32_t zr_get_err(int32_t arm, int32_t* error);  /* stores the error word and returns it */
+int32_t zr_get_cnt(int32_t arm, int32_t* count); /* completion counter */
+int32_t zr_get_err(int32_t arm, int32_t* error); /* stores the error word and returns it */
 /* Joint angles S1 to W2; S3 is 0 on a six-axis arm, copied on a seven-axis
  * arm and left as it was for any other axis count. */
 int32_t zr_get_agl(int32_t arm, float angles[7]);
@@ -279,14 +279,14 @@ int32_t zr_get_sns(int32_t arm, OffsetSet* offsets);
 int32_t zr_get_prm(int32_t arm, ArmParameters* parameters);
 int32_t zr_get_lgh(int32_t arm, float* length); /* wrist centre from the shoulder, mm */
 int32_t zr_get_ver(int32_t arm, float* version);
-int32_t zr_get_mod(int32_t arm, int32_t* state); /* the arm's state number */
-int32_t zr_get_com(int32_t arm, int32_t* running); /* 0 none, 1 actual machine, 2 simulation */
+int32_t zr_get_mod(int32_t arm, int32_t* state);    /* the arm's state number */
+int32_t zr_get_com(int32_t arm, int32_t* running);  /* 0 none, 1 actual machine, 2 simulation */
 int32_t zr_get_sav(int32_t arm, int32_t* servo_on); /* bit i = axis i */
 /* Redundancy mode as ZR_JOU_ALL_AXIS to ZR_JOU_S3_FIXED; a six-axis arm gives 0 at once and
  * leaves the output as it was. */
 int32_t zr_get_jou(int32_t arm, int32_t* mode);
-int32_t zr_get_pdo(int32_t arm, int32_t* on); /* 1 when the DO switch is 1, else 0 */
-int32_t zr_get_drt(int32_t arm, int32_t* direction); /* 1 floor, -1 ceiling */
+int32_t zr_get_pdo(int32_t arm, int32_t* on);         /* 1 when the DO switch is 1, else 0 */
+int32_t zr_get_drt(int32_t arm, int32_t* direction);  /* 1 floor, -1 ceiling */
 int32_t zr_get_tim(int32_t arm, int32_t* limit_10ms); /* checking-time limit */
 int32_t zr_get_dlc(int32_t arm, int32_t* value);
 int32_t zr_get_nom(int32_t arm, int32_t* option); /* 1 TRAXEL, 0 Matrix */
@@ -298,14 +298,14 @@ int32_t zr_get_rmd(int32_t arm, int32_t* normal); /* TRAXEL normal-mode flag */
  * index outside these words gives -20 and nothing is written. */
 int32_t zr_get_lvl(int32_t arm, int32_t index, int32_t* value);
 int32_t zr_get_fvl(int32_t arm, int32_t index, float* value);
-int32_t zr_get_lmt(int32_t arm, int32_t* bits); /* the offset speed limit's 4 bytes */
-int32_t zr_get_pvl(int32_t arm, float* speed);  /* move speed */
-int32_t zr_get_sim(int32_t arm, int32_t* speed); /* simulation speed, truncated */
-int32_t zr_get_inc(int32_t arm, float* ratio);  /* user speed override */
-int32_t zr_get_idn(int32_t arm, int32_t* id);   /* ID of the current point image */
+int32_t zr_get_lmt(int32_t arm, int32_t* bits);     /* the offset speed limit's 4 bytes */
+int32_t zr_get_pvl(int32_t arm, float* speed);      /* move speed */
+int32_t zr_get_sim(int32_t arm, int32_t* speed);    /* simulation speed, truncated */
+int32_t zr_get_inc(int32_t arm, float* ratio);      /* user speed override */
+int32_t zr_get_idn(int32_t arm, int32_t* id);       /* ID of the current point image */
 int32_t zr_get_cur(int32_t arm, int32_t* position); /* current point's place in its key */
 int32_t zr_get_num(int32_t arm, int32_t* count);    /* points of the current key */
-int32_t zr_get_pmd(int32_t arm, int32_t* mode); /* 0 play, 1 to 3 teaching Low, Mid, High */
+int32_t zr_get_pmd(int32_t arm, int32_t* mode);     /* 0 play, 1 to 3 teaching Low, Mid, High */
 int32_t zr_get_lok(int32_t arm, int32_t* lock);
 int32_t zr_get_smd(int32_t arm, int32_t* on); /* 1 while the external teach switch is on */
 int32_t zr_get_max(int32_t arm, int32_t* slots);
