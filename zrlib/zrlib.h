@@ -118,12 +118,210 @@ int32_t zr_ret_lng(int32_t arm, int32_t offset);
  * used. 0. */
 int32_t zr_cpy_uby(int32_t arm, int32_t unused1, int32_t unused2, int32_t unused3);
 
-/* ---- Arm control ------------------------------------------------------------
- * Requests that wait for the core's completion and return the arm's error
- * word (-4 when the core does not answer or its host has gone). */
+/* ---- Status, arm control and motion ----------------------------------------
+ * Records of the status and motion routines. Every number is 4 bytes,
+ * little-endian; the layouts are fixed (sizes in the comments). */
+
+/* A tip pose (48 bytes): element 4r + c is row r (x, y, z) of column c
+ * (n, o, a, p); elements 3, 7 and 11 are the position in mm. The first three
+ * rows of a 4x4 row-major homogeneous matrix may be passed in its place. */
+typedef struct PoseMatrix {
+    float m[12];
+} PoseMatrix;
+
+/* Position offsets (76 bytes): bit k of kind (1, 2, 4, 8, 16, 32) refers to
+ * vectors[k]: tip absolute, tip relative, base absolute, base relative,
+ * trajectory absolute, trajectory relative; x, y, z in mm. */
+typedef struct OffsetSet {
+    int32_t kind;
+    float vectors[6][3];
+} OffsetSet;
+
+/* The arm's parameters (724 bytes): radians per encoder count of S1, then the
+ * 180 entries of the parameter block (entries 0 to 165 float, 166 to 179 int):
+ * 0-6 upper and 7-13 lower joint limits, 131-137 home, 138-144 safety and
+ * 145-151 escape posture (rad), 152-154 tool offset (mm), ... */
+typedef struct ArmParameters {
+    float rad_per_count;
+    union {
+        float f[180];
+        int32_t i[180];
+    } prm;
+} ArmParameters;
+
+/* The arm's status (124 bytes), filled by zr_get_sts. */
+typedef struct ArmStatus {
+    int32_t active_slots; /* arm slots the core serves */
+    int32_t slot;         /* the arm's slot in the core */
+    int32_t axis_count;   /* 6 or 7 */
+    int32_t word5252;     /* reply word not written by the core */
+    int32_t driver_kind;
+    int32_t arm_status;  /* non-zero: extended user I/O present */
+    int32_t ctl_running; /* 0 not started, 1 actual machine, 2 simulation */
+    int32_t done_count;  /* completion counter */
+    int32_t result;      /* the arm's error word */
+    float angles[7];     /* S1 to W2, rad, as zr_get_agl */
+    PoseMatrix pose;     /* tip pose, as zr_get_noa */
+    float ypr[3];        /* tip yaw, pitch, roll (rad), as zr_get_ypr */
+} ArmStatus;
+
+/* MatrixMoveKind of zr_mov_mat. */
+enum {
+    ZR_MAT_BASE = 0x5680,    /* 22144: code 141, position from the pose */
+    ZR_MAT_TIP = 0x5681,     /* 22145: code 142, orientation from the pose */
+    ZR_MAT_ABSOLUTE = 0x5682 /* 22146: code 143, position and orientation */
+};
+
+/* VelocityModeCode of zr_mod_vel. */
+enum {
+    ZR_VEL_BASE_POSITION = 512,
+    ZR_VEL_BASE_ORIENTATION = 513,
+    ZR_VEL_TIP_POSITION = 514,
+    ZR_VEL_TIP_ORIENTATION = 515,
+    ZR_VEL_EACH_AXIS = 516, /* the mask selects the joints */
+    ZR_VEL_BASE_POSE = 517,
+    ZR_VEL_TIP_POSE = 518
+};
+
+/* JointModeCode of zr_mod_jou and zr_get_jou. */
+enum {
+    ZR_JOU_PARAMETER = 837, /* redundancy parameter modifying */
+    ZR_JOU_RESET = 838,
+    ZR_JOU_S3_ROTATION = 839,
+    ZR_JOU_ALL_AXIS = 840,       /* "(All axis control)" */
+    ZR_JOU_TIP_RESTRICT = 841,   /* "(Tip position/orientation restricting control)" */
+    ZR_JOU_S3_RESTRICT = 842,    /* "(S3 axis restricting control)" */
+    ZR_JOU_S3_INTERPOLATE = 843, /* "(S3 axis interpolation control)" */
+    ZR_JOU_S3_FIXED = 844        /* "(S3 axis fixed control)" */
+};
+
+/* Arm control. Each waits for the core's completion and returns the arm's
+ * error word (-4 when the core does not answer or its host has gone). */
+int32_t zr_sta_arm(int32_t arm); /* start control, actual machine */
+int32_t zr_ext_arm(int32_t arm); /* end control, actual machine (ends simulation too) */
 int32_t zr_sta_sim(int32_t arm); /* start control in simulation */
 int32_t zr_ext_sim(int32_t arm); /* end control in simulation */
 int32_t zr_rst_ctl(int32_t arm); /* clear the arm's error */
+/* A completion check: sends code 102 with the class word of the previous
+ * request and waits. */
+int32_t zr_chk_cnt(int32_t arm);
+
+/* Motions. A routine with a nowait argument waits for the completion when it
+ * is 0 and returns the error word as it stood before the core ran the request
+ * otherwise; the core's refusals then show in later results. Angles in rad,
+ * lengths in mm. A NULL array or record is refused with -20, nothing sent. */
+int32_t zr_stp_arm(int32_t arm, int32_t nowait); /* stop the motion */
+int32_t zr_sus_arm(int32_t arm, int32_t nowait); /* pause the motion */
+int32_t zr_rsm_arm(int32_t arm, int32_t nowait); /* resume the paused motion */
+/* Each-axis move of the axes in mask to angles, each held inside its joint
+ * limits. On a six-axis arm the caller's angles[2] is set to 0. */
+int32_t zr_exe_axs(int32_t arm, int32_t mask, float angles[7], int32_t nowait);
+int32_t zr_exe_hom(int32_t arm, int32_t nowait); /* to the home posture */
+int32_t zr_exe_esc(int32_t arm, int32_t nowait); /* to the escape posture */
+int32_t zr_exe_saf(int32_t arm, int32_t nowait); /* to the safety posture */
+/* Tip moves by an offset in base coordinates (zr_mov_XYZ, zr_mov_YPR) or in
+ * tip coordinates (the others; zr_mov_XYZ0 and zr_mov_YPR0 send exactly the
+ * requests of zr_mov_xyz and zr_mov_ypr). */
+int32_t zr_mov_XYZ(int32_t arm, float x, float y, float z, int32_t nowait);
+int32_t zr_mov_YPR(int32_t arm, float yaw, float pitch, float roll, int32_t nowait);
+int32_t zr_mov_xyz(int32_t arm, float dx, float dy, float dz, int32_t nowait);
+int32_t zr_mov_ypr(int32_t arm, float yaw, float pitch, float roll, int32_t nowait);
+int32_t zr_mov_XYZ0(int32_t arm, float dx, float dy, float dz, int32_t nowait);
+int32_t zr_mov_YPR0(int32_t arm, float yaw, float pitch, float roll, int32_t nowait);
+/* Frame move of kind ZR_MAT_* to pose with the restraint angles axes (on a
+ * six-axis arm the caller's axes[2] is set to 0); another kind gives -33. */
+int32_t zr_mov_mat(int32_t arm, int32_t kind, const PoseMatrix* pose, float axes[7], int32_t nowait);
+/* Redundancy move of S3 to angle; a six-axis arm sends nothing and gives 0. */
+int32_t zr_mov_jou(int32_t arm, float angle, int32_t nowait);
+
+/* Modes and orders. */
+int32_t zr_mod_axs(int32_t arm); /* each-axis mode */
+/* Velocity mode ZR_VEL_* for the axes of mask (mode 516 on a six-axis arm
+ * drops S3 from the mask); another mode gives -30. Waits. */
+int32_t zr_mod_vel(int32_t arm, int32_t mode, int32_t mask);
+/* Velocity orders of the mode in force: seven values, returns after the
+ * acknowledge. zr_odr_axs sets the caller's v[2] to 0 on a six-axis arm. */
+int32_t zr_odr_vel(int32_t arm, const float v[7]);
+int32_t zr_odr_axs(int32_t arm, float v[7]);
+/* Redundancy mode ZR_JOU_*; another mode gives -31. A six-axis arm sends
+ * nothing and gives 0, whatever the mode. Waits. */
+int32_t zr_mod_jou(int32_t arm, int32_t mode);
+/* Direction order of the redundancy parameter mode: -1, 0 or 1 (another gives
+ * -32); waits. A six-axis arm sends nothing and gives 0. */
+int32_t zr_odr_jou(int32_t arm, int32_t direction);
+/* Position-offset order on the sub channel; waits for its completion. */
+int32_t zr_odr_xyz(int32_t arm, const OffsetSet* offsets);
+/* The two coordinate frames: frame and the identity (zr_set_mtx), or frame1
+ * and frame2 (zr_set_mat). Wait. */
+int32_t zr_set_mtx(int32_t arm, const PoseMatrix* frame);
+int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* frame2);
+
+/* Status readers. Each copies words the core publishes into the caller's
+ * memory without the arm mutex and returns the arm's error word (read under
+ * the mutex); -20 for an arm outside 0 to 15 or a NULL output, -5 for an arm
+ * not opened. Outputs hold words of the latest publication, or of two when
+ * the core published during the copy. */
+int32_t zr_get_sts(int32_t arm, ArmStatus* status);
+int32_t zr_get_cnt(int32_t arm, int32_t* count); /* completion counter */
+int32_t zr_get_err(int32_t arm, int32_t* error); /* stores the error word and returns it */
+/* Joint angles S1 to W2; S3 is 0 on a six-axis arm, copied on a seven-axis
+ * arm and left as it was for any other axis count. */
+int32_t zr_get_agl(int32_t arm, float angles[7]);
+int32_t zr_get_xyz(int32_t arm, float xyz[3]); /* tip position, mm */
+int32_t zr_get_ypr(int32_t arm, float ypr[3]); /* tip yaw, pitch, roll, rad */
+int32_t zr_get_noa(int32_t arm, PoseMatrix* pose);
+/* Target of the motion: 0-6 joint angles (S3 as zr_get_agl), 7-18 the
+ * target pose as a PoseMatrix, 19-21 its yaw, pitch, roll. */
+int32_t zr_get_tar(int32_t arm, float target[22]);
+/* The two frames the core accepted (zr_set_mat, zr_set_mtx). */
+int32_t zr_get_mat(int32_t arm, PoseMatrix* frame1, PoseMatrix* frame2);
+int32_t zr_get_sns(int32_t arm, OffsetSet* offsets);
+int32_t zr_get_prm(int32_t arm, ArmParameters* parameters);
+int32_t zr_get_lgh(int32_t arm, float* length); /* wrist centre from the shoulder, mm */
+int32_t zr_get_ver(int32_t arm, float* version);
+int32_t zr_get_mod(int32_t arm, int32_t* state);    /* the arm's state number */
+int32_t zr_get_com(int32_t arm, int32_t* running);  /* 0 none, 1 actual machine, 2 simulation */
+int32_t zr_get_sav(int32_t arm, int32_t* servo_on); /* bit i = axis i */
+/* Redundancy mode as ZR_JOU_ALL_AXIS to ZR_JOU_S3_FIXED; a six-axis arm gives 0 at once and
+ * leaves the output as it was. */
+int32_t zr_get_jou(int32_t arm, int32_t* mode);
+int32_t zr_get_pdo(int32_t arm, int32_t* on);         /* 1 when the DO switch is 1, else 0 */
+int32_t zr_get_drt(int32_t arm, int32_t* direction);  /* 1 floor, -1 ceiling */
+int32_t zr_get_tim(int32_t arm, int32_t* limit_10ms); /* checking-time limit */
+int32_t zr_get_dlc(int32_t arm, int32_t* value);
+int32_t zr_get_nom(int32_t arm, int32_t* option); /* 1 TRAXEL, 0 Matrix */
+int32_t zr_get_rmd(int32_t arm, int32_t* normal); /* TRAXEL normal-mode flag */
+/* Word index of the status group (0 drt, 1 tim, 2 dlc, 3 pdo, 4 joint mode,
+ * 5 nom, 7 ctl_running, 8 emergency stop, 9 rmd, 10 ddm mask; 0 to 31), and
+ * float index from the offset speed limit (0 offset speed limit, 1 simulation
+ * speed, 2 move speed, 3 user override, 4 effective override; 0 to 15). An
+ * index outside these words gives -20 and nothing is written. */
+int32_t zr_get_lvl(int32_t arm, int32_t index, int32_t* value);
+int32_t zr_get_fvl(int32_t arm, int32_t index, float* value);
+int32_t zr_get_lmt(int32_t arm, int32_t* bits);     /* the offset speed limit's 4 bytes */
+int32_t zr_get_pvl(int32_t arm, float* speed);      /* move speed */
+int32_t zr_get_sim(int32_t arm, int32_t* speed);    /* simulation speed, truncated */
+int32_t zr_get_inc(int32_t arm, float* ratio);      /* user speed override */
+int32_t zr_get_idn(int32_t arm, int32_t* id);       /* ID of the current point image */
+int32_t zr_get_cur(int32_t arm, int32_t* position); /* current point's place in its key */
+int32_t zr_get_num(int32_t arm, int32_t* count);    /* points of the current key */
+int32_t zr_get_pmd(int32_t arm, int32_t* mode);     /* 0 play, 1 to 3 teaching Low, Mid, High */
+int32_t zr_get_lok(int32_t arm, int32_t* lock);
+int32_t zr_get_smd(int32_t arm, int32_t* on); /* 1 while the external teach switch is on */
+int32_t zr_get_max(int32_t arm, int32_t* slots);
+int32_t zr_get_spt(int32_t arm, int32_t* slot);
+/* Latched status words of the seven amplifiers, then the master's. */
+int32_t zr_sav_sts(int32_t arm, int32_t words[8]);
+int32_t zr_get_dbg(int32_t arm, int32_t words[48]);
+/* Elapsed-time word (ms) and the tip pose of the diagnostic words. */
+int32_t zr_get_cnp(int32_t arm, int32_t* elapsed_ms, PoseMatrix* pose);
+/* The current point image; its reserved words stay as they were. */
+int32_t zr_mon_pnt(int32_t arm, TeachingPoint* point);
+/* The current point (class 1 code 42), and the point a selector names (code
+ * 76): wait; on a non-zero error word return it and leave point as it was;
+ * else fill point (S3 0 on a six-axis arm, reserved words untouched). */
+int32_t zr_get_pnt(int32_t arm, TeachingPoint* point);
+int32_t zr_get_cpt(int32_t arm, int32_t selector, TeachingPoint* point);
 
 /* Error texts. Writes the text of code (which begins with the code) into
  * buffer and returns 0; a code without a text gives "<code> will not be
