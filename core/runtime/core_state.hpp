@@ -9,6 +9,7 @@
 #include "core/motion/control_step.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
+#include "core/motion/motion_records.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/records.hpp"
@@ -194,6 +195,7 @@ struct CoreSlot {
     int32_t redundancy_joint_mask;    // the null-space joint mask of the redundancy mode
     double null_space_reference[kAxisCount];  // rad, not rounded to float
     float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
+    MotionRecord motion;               // segment buffer, plans and the motion supervisor's words
 };
 
 // Sampling-log state shared by the log task (start, end) and task 1 (samples).
