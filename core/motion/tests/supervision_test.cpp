@@ -1,6 +1,8 @@
 // Supervision services, motion targets and the supervisor's ticks on an
 // explicit slot, without tasks: arrival checks and their retry budget, the
 // watchdog, the posture and speed setters, the each-axis targets.
+#include "core/motion/supervision.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/motion_targets.hpp"
-#include "core/motion/supervision.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/parameters.hpp"
 
@@ -77,7 +78,8 @@ TEST_F(SlotFixture, ArrivalNeedsEveryAxisOnTheSameCheckAndRestoresTheBudget) {
 TEST_F(SlotFixture, OrientationCheckMeasuresTheAngleBetweenRotations) {
     const float I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (double deg : {0.001, 0.5, 30.0, 179.0}) {
-        const float c = static_cast<float>(std::cos(deg * kDeg)), s = static_cast<float>(std::sin(deg * kDeg));
+        const float c = static_cast<float>(std::cos(deg * kDeg)),
+                    s = static_cast<float>(std::sin(deg * kDeg));
         const float Rz[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
         EXPECT_NEAR(rotation_angle_between(Rz, I) / kDeg, deg, 1e-3) << deg;
     }
@@ -116,7 +118,7 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     EXPECT_FLOAT_EQ(slot().control.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(core().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture + 2], 0.0f);  // six-axis: no S3
-    image.f[kPrmSafetyPosture + 1] = 3.0f;  // above the S2 limit
+    image.f[kPrmSafetyPosture + 1] = 3.0f;                           // above the S2 limit
     EXPECT_EQ(set_saved_posture(0, 59), kErrRange);
     EXPECT_EQ(set_saved_posture(0, 60), kErrInvalid);
 
@@ -127,9 +129,9 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
         int32_t result;
     };
     const Case cases[] = {
-        {48, kPrmJointSpeed, 1.0f, 0},          // equal to the maximum: accepted
+        {48, kPrmJointSpeed, 1.0f, 0},  // equal to the maximum: accepted
         {48, kPrmJointSpeed, 1.01f, kErrRange},
-        {48, kPrmJointSpeed, 0.0f, kErrRange},  // never a divisor later
+        {48, kPrmJointSpeed, 0.0f, kErrRange},   // never a divisor later
         {49, kPrmTipSpeed, 1000.0f, kErrRange},  // equal to the limit: refused
         {49, kPrmTipSpeed, 999.0f, 0},
         {49, kPrmTipSpeed, -5.0f, kErrRange},
@@ -155,7 +157,8 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     EXPECT_FLOAT_EQ(slot().block.joint_goal[0], slot().block.prm.f[kPrmUpperLimit]);
     EXPECT_EQ(get_arm_error(0), -1030);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[2], 0.0f);
-    for (int i : {1, 3, 4, 5, 6}) EXPECT_FLOAT_EQ(slot().block.joint_goal[i], 0.1f * static_cast<float>(i)) << i;
+    for (int i : {1, 3, 4, 5, 6})
+        EXPECT_FLOAT_EQ(slot().block.joint_goal[i], 0.1f * static_cast<float>(i)) << i;
     EXPECT_FLOAT_EQ(slot().motion.segment.entry[kSegmentEnd].pose.joints[3], 0.3f);
 
     // A value that is not a number is out of range too: the present target stays.
