@@ -31,6 +31,11 @@ int recording_motion_task(int task_number) {
     });
 }
 
+// Task 16 takes its terminate through the servo-link record queue.
+int quiet_link_task(int task_number) {
+    return run_link_task_loop(task_number, [](const LinkRecord&, TaskMessage*) {});
+}
+
 class HandlerTables : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -38,6 +43,7 @@ class HandlerTables : public ::testing::Test {
         TaskTable table;
         table.fill(quiet_task_proc);
         table[7] = recording_motion_task;
+        table[kLinkTask - 1] = quiet_link_task;
         ASSERT_EQ(create_tasks(table), 0);
         ASSERT_EQ(start_tasks_and_timer(1000), 0);
     }
