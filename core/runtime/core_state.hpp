@@ -10,6 +10,7 @@
 #include "core/motion/control_step.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
+#include "core/motion/motion_records.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/interference_areas.hpp"
@@ -199,6 +200,7 @@ struct CoreSlot {
     CubeTable cubes;                   // interference areas
     RmrcState rmrc;                    // the Cartesian servo's own state
     ArmPose rmrc_previous_target;      // the set-point of the previous Cartesian cycle
+    MotionRecord motion;               // segment buffer, plans and the motion supervisor's words
 };
 
 

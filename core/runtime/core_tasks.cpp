@@ -1,6 +1,9 @@
 // The core's task table, the posting helpers and the tick cycle of task 1.
 #include "core/runtime/core_tasks.hpp"
 
+#include "core/motion/motion_supervisor.hpp"
+#include "core/motion/planning_task.hpp"
+
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
 #include "core/runtime/core_state.hpp"
@@ -70,9 +73,9 @@ const zr70::TaskTable& core_task_table() {
         servo_state_task_proc,    // 5
         control_step_task_proc,   // 6
         io_check_task_proc,       // 7
-        quiet_task_proc,       // 8 motion
+        motion_task_proc,      // 8
         quiet_task_proc,       // 9 velocity
-        quiet_task_proc,       // 10 planning
+        plan_task_proc,        // 10
         quiet_task_proc,       // 11 command
         idle_task_proc,        // 12
         servo_alarm_task_proc, // 13

@@ -1,0 +1,208 @@
+// The handler tables of the brake-stop, each-axis, servo-lock, playback and
+// direct-teaching states: (state, code) to the new triples and to what is
+// posted to the motion task, with a real task kernel whose task 8 records.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/runtime/arm_services.hpp"
+#include "core/runtime/core_state.hpp"
+#include "core/runtime/core_tasks.hpp"
+#include "core/runtime/mode_admission.hpp"
+#include "core/runtime/parameters.hpp"
+#include "core/runtime/task_kernel.hpp"
+
+namespace zr70 {
+namespace {
+
+constexpr int32_t kMarker = -77;
+
+std::mutex g_mutex;
+std::vector<int32_t> g_posted;  // codes task 8 received from task 2
+
+int recording_motion_task(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_posted.push_back(m.code);
+    });
+}
+
+// Task 16 takes its terminate through the servo-link record queue.
+int quiet_link_task(int task_number) {
+    return run_link_task_loop(task_number, [](const LinkRecord&, TaskMessage*) {});
+}
+
+class HandlerTables : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(create_task_kernel(), 0);
+        TaskTable table;
+        table.fill(quiet_task_proc);
+        table[7] = recording_motion_task;
+        table[kLinkTask - 1] = quiet_link_task;
+        ASSERT_EQ(create_tasks(table), 0);
+        ASSERT_EQ(start_tasks_and_timer(1000), 0);
+    }
+    static void TearDownTestSuite() {
+        terminate_tasks();
+        destroy_task_kernel();
+    }
+    void SetUp() override {
+        block_ = std::make_unique<ArmSharedBlock>();
+        core().shm = block_.get();
+        CoreSlot& s = slot_of(0);
+        default_params(s.block.prm, 7);
+        s.state.axes = 7;
+        s.state.dt = 0.002;
+        s.state.run_state = 2;
+        core().shm->internal[0].command.cmd_axis_mask = 127;
+    }
+    void TearDown() override { core().shm = nullptr; }
+
+    // The codes posted to task 8 up to now, in order.
+    static std::vector<int32_t> posted_since_last() {
+        post_task(8, 0, kMarker, 2);
+        std::vector<int32_t> out;
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(g_mutex);
+                if (!g_posted.empty() && g_posted.back() == kMarker) {
+                    out.assign(g_posted.begin(), g_posted.end() - 1);
+                    g_posted.clear();
+                    return out;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "task 8 took no marker";
+        return out;
+    }
+    std::unique_ptr<ArmSharedBlock> block_;
+};
+
+struct Triple {
+    int32_t a, b, c;
+};
+struct Case {
+    Triple mode;  // the state before
+    Triple return_mode;
+    int32_t code;
+    int32_t accepted;
+    Triple new_mode;
+    Triple new_follow;
+    std::vector<int32_t> posts;
+    int32_t done;  // completions the handler gives itself
+};
+
+TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
+    const Case cases[] = {
+        // State 3, brake stop.
+        {{0, 0, 0}, {}, 9, 1, {2, 1, 0}, {}, {9}, 0},
+        {{0, 0, 0}, {}, 10, 1, {2, 2, 0}, {}, {10}, 0},
+        {{0, 0, 0}, {}, 27, 1, {3, 2, 0}, {}, {}, 1},
+        {{0, 0, 0}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        {{0, 0, 0}, {}, 60, 0, {0, 0, 0}, {}, {}, 0},
+        {{0, 0, 0}, {}, 131, 0, {0, 0, 0}, {}, {}, 0},
+        {{0, 0, 0}, {}, 46, 1, {0, 0, 0}, {}, {46}, 0},
+        // State 8, an each-axis move runs: its end posts 25, not 4.
+        {{2, 1, 0}, {}, 4, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 225, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 25, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        {{2, 1, 0}, {}, 9, 0, {2, 1, 0}, {}, {}, 0},
+        // State 9, jog.
+        {{2, 2, 0}, {}, 4, 1, {0, 0, 0}, {}, {3}, 0},
+        {{2, 2, 0}, {}, 2, 1, {0, 0, 0}, {}, {2}, 0},
+        {{2, 2, 0}, {}, 25, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 2, 0}, {}, 61, 1, {2, 1, 0}, {}, {61}, 0},
+        // State 10, servo lock: a tip move enters the entry phase and posts nothing.
+        {{3, 2, 0}, {}, 131, 1, {4, 0, 0}, {4, 1, 0}, {}, 0},
+        {{3, 2, 0}, {}, 137, 1, {4, 0, 0}, {4, 8, 0}, {}, 0},
+        {{3, 2, 0}, {}, 11, 1, {5, 2, 0}, {}, {}, 1},
+        {{3, 2, 0}, {}, 12, 1, {5, 3, 0}, {}, {12}, 0},
+        {{3, 2, 0}, {}, 60, 1, {2, 1, 0}, {}, {60}, 0},
+        {{3, 2, 0}, {}, 77, 1, {3, 6, 0}, {}, {77}, 0},
+        {{3, 2, 0}, {}, 33, 1, {3, 2, 0}, {}, {}, 1},  // no teaching points: -1046, done
+        {{3, 2, 0}, {}, 225, 1, {3, 3, 0}, {}, {}, 0},
+        // State 12, direct teaching: suspend refused; 31 back to servo lock.
+        {{5, 3, 0}, {}, 25, 0, {5, 3, 0}, {}, {}, 0},
+        {{5, 3, 0}, {}, 31, 1, {3, 2, 0}, {}, {31}, 0},
+        {{5, 2, 0}, {}, 31, 1, {3, 2, 0}, {}, {}, 1},
+        // State 23 (15 with flag 0): resume restores the return triple.
+        {{3, 3, 0}, {2, 1, 0}, 26, 1, {2, 1, 0}, {}, {26}, 0},
+        {{3, 3, 0}, {}, 9, 1, {2, 1, 0}, {}, {9}, 0},
+        {{3, 3, 0}, {}, 25, 1, {3, 3, 0}, {}, {}, 1},
+        {{3, 3, 0}, {}, 999, 1, {2, 1, 0}, {}, {999}, 0},
+        {{3, 3, 0}, {}, 28, 1, {3, 3, 0}, {}, {28}, 0},
+        // State 15 (flag 1): editing clears the flag.
+        {{3, 3, 1}, {}, 28, 1, {3, 3, 0}, {}, {28}, 0},
+        {{3, 3, 1}, {}, 80, 1, {3, 3, 0}, {}, {}, 0},
+        {{3, 3, 1}, {}, 999, 0, {3, 3, 1}, {}, {}, 0},
+        // State 16: 220 follows into linear interpolation, 29 and 34 into (4, 12).
+        {{3, 1, 1}, {}, 220, 1, {4, 0, 1}, {4, 4, 1}, {}, 0},
+        {{3, 5, 1}, {}, 220, 1, {4, 0, 1}, {4, 12, 1}, {}, 0},
+        {{3, 7, 1}, {}, 220, 1, {4, 0, 1}, {4, 12, 1}, {}, 0},
+        {{3, 7, 1}, {}, 221, 0, {3, 7, 1}, {}, {}, 0},
+        {{3, 5, 1}, {}, 221, 1, {3, 7, 1}, {}, {}, 0},
+        {{3, 1, 1}, {}, 19, 1, {3, 3, 1}, {}, {19}, 0},
+        // State 17: 4 takes the follow-up triple.
+        {{3, 0, 0}, {}, 87, 1, {4, 0, 3}, {4, 6, 3}, {}, 0},
+        // State 22.
+        {{3, 4, 1}, {}, 21, 1, {3, 5, 1}, {}, {}, 0},
+        {{3, 4, 1}, {}, 220, 1, {4, 12, 1}, {}, {}, 0},
+        {{3, 4, 1}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        // State 32, real time.
+        {{3, 6, 0}, {}, 77, 1, {3, 6, 0}, {}, {}, 0},
+        {{3, 6, 0}, {}, 225, 1, {3, 3, 0}, {}, {25}, 0},
+        // Mode 1 and the never-selected cells refuse.
+        {{1, 4, 0}, {}, 3, 0, {1, 4, 0}, {}, {}, 0},
+        {{2, 3, 0}, {}, 3, 0, {2, 3, 0}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        clear_arm_modes(0);
+        set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
+        set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
+        clear_arm_error(0);
+        const int32_t done_before = event_counter(0, kEventDone);
+        const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
+                                 std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
+        EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
+        const ArmState& st = slot_of(0).state;
+        EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
+        EXPECT_EQ(st.mode[1], c.new_mode.b) << what;
+        EXPECT_EQ(st.mode[2], c.new_mode.c) << what;
+        if (c.new_follow.a != 0) {
+            EXPECT_EQ(st.follow_mode[0], c.new_follow.a) << what;
+            EXPECT_EQ(st.follow_mode[1], c.new_follow.b) << what;
+            EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
+        }
+        EXPECT_EQ(posted_since_last(), c.posts) << what;
+        EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
+    }
+}
+
+TEST_F(HandlerTables, SuspendAndResumeMoveTheCommandCodes) {
+    clear_arm_modes(0);
+    set_arm_mode(0, 2, 1, 0);
+    set_mode_command(0, 0, 9, 0);
+    slot_of(0).state.resume_blocked = 1;
+    ASSERT_EQ(dispatch_mode_command(0, 25), 1);
+    const ArmState& st = slot_of(0).state;
+    EXPECT_EQ(st.resume_blocked, 0);
+    EXPECT_EQ(st.command[0], 25);
+    EXPECT_EQ(st.command[2], 9);
+    EXPECT_EQ(st.return_mode[0], 2);
+    EXPECT_EQ(arm_state_number(0), 23);
+    ASSERT_EQ(dispatch_mode_command(0, 26), 1);
+    EXPECT_EQ(st.command[0], 9);  // the suspended command is current again
+    EXPECT_EQ(st.resume_blocked, 1);
+    EXPECT_EQ(arm_state_number(0), 8);
+    EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{25, 26}));
+}
+
+}  // namespace
+}  // namespace zr70
