@@ -189,7 +189,7 @@ void servo_state_message(const TaskMessage& m) {
                 set_arm_error(slot, -1099);
                 post_task(2, slot, 3, 5);
             }
-            apply_play_mode_speeds(s.block.prm, core().shm->host[slot & 1].reply.rep_prm, st.play_mode);
+            apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
             post_task(13, slot, 0, 5);
         }
