@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <array>
 #include <cmath>
@@ -194,6 +196,27 @@ StatusRoutines& current_routines() {
 
 // ---- Design helpers -----------------------------------------------------------
 
+// A command button whose caption wraps at blanks to the button's width, as the
+// panel's narrow buttons need; text() stays the caption.
+class WrappingButton : public QPushButton {
+  public:
+    WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    }
+};
+
 constexpr int32_t kRowHeight = 255;
 
 QLabel* add_label(QWidget* parent, const QString& text, int32_t left, int32_t top, int32_t width,
@@ -323,7 +346,7 @@ void MainForm::BuildControls() {
     constexpr std::array<int32_t, 5> columns = {360, 2180, 4000, 5820, 7640};
     constexpr std::array<int32_t, 7> rows = {840, 1340, 1840, 2340, 2840, 3340, 3840};
     for (int i = 0; i < 38; ++i) {
-        auto* button = Command1.Add(i, new QPushButton(QLatin1String(kButtonCaptions[i]), this));
+        auto* button = Command1.Add(i, new WrappingButton(QLatin1String(kButtonCaptions[i]), this));
         int32_t left = 0, top = 0, width = 1815;
         if (i < 33) {
             left = columns[static_cast<std::size_t>(i / 7)];
@@ -339,11 +362,6 @@ void MainForm::BuildControls() {
         SetTwipsGeometry(button, left, top, width, 495);
         if (i <= 15 || i == 18) SetBackColor(button, kColorGridButton);
         if (i == kFirstModeButton) SetBackColor(button, kColorYellow);
-        if (i == 34) {
-            QFont small = panel_font;
-            small.setPixelSize(10);
-            button->setFont(small);
-        }
     }
 
     // Servo states, axis names, current and target angles.
@@ -411,7 +429,11 @@ void MainForm::BuildControls() {
     }
 
     // Comment, project and error rows.
-    add_label(this, QStringLiteral("Current point comment"), 120, 7440, 1440, 300)->setWordWrap(true);
+    QLabel* comment_caption = add_label(this, QStringLiteral("Current point comment"), 120, 7380, 1440, 420);
+    comment_caption->setWordWrap(true);
+    QFont caption_font = panel_font;
+    caption_font.setPixelSize(10);
+    comment_caption->setFont(caption_font);
     Label28.Bind(this, QStringLiteral("Label28"), add_label(this, QString(), 1560, 7440, 8055, 300));
     add_label(this, QStringLiteral("Project name"), 120, 7800, 1440, 300);
     Label35.Bind(this, QStringLiteral("Label35"), add_label(this, QString(), 1560, 7800, 8055, 300));
@@ -427,7 +449,7 @@ void MainForm::BuildControls() {
     Command48.Init(this, QStringLiteral("Command48"));
     for (int i = 0; i < 12; ++i) {
         const KeyButton& key = kKeyButtons[static_cast<std::size_t>(i)];
-        auto* button = Command48.Add(i, new QPushButton(QLatin1String(key.caption), this));
+        auto* button = Command48.Add(i, new WrappingButton(QLatin1String(key.caption), this));
         SetTwipsGeometry(button, key.left, 8520, 735, 495);
         SetBackColor(button, kColorLightGreen);
     }
