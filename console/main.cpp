@@ -1,0 +1,38 @@
+// Tavo, the operator console of one ZR70 arm: the start-up (arm choice,
+// magnification), then the main panel until the program ends.
+#include <QApplication>
+#include <QObject>
+#include <QTimer>
+#include <clocale>
+
+#include "console/core/main_form.hpp"
+#include "console/core/message_box.hpp"
+#include "console/core/startup.hpp"
+#include "console/core/zrlib_status.hpp"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavo"));
+    // Numbers are read and written in the C locale whatever the user's.
+    std::setlocale(LC_NUMERIC, "C");
+    // The forms end the program themselves: Exit of the arm choice, the
+    // magnification dialog left without Set, or the main panel unloaded.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (const char* missing = zr70::console::MissingConsoleRoutine()) {
+        zr70::forms::ShowMessageBox(QStringLiteral("The arm library lacks %1.").arg(QLatin1String(missing)),
+                                    QStringLiteral(" Error"), zr70::forms::MsgIcon::Critical,
+                                    zr70::forms::MsgButtons::Ok);
+        return 1;
+    }
+    QTimer::singleShot(0, [] {
+        zr70::console::Main();
+        if (zr70::console::ProgramEnded()) return;
+        if (auto* panel = zr70::console::MainForm::Loaded()) {
+            QObject::connect(panel, &QObject::destroyed, [] { QCoreApplication::quit(); });
+        } else {
+            QCoreApplication::quit();
+        }
+    });
+    return app.exec();
+}
