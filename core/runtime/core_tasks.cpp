@@ -3,6 +3,7 @@
 
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
+#include "core/runtime/command_task.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
@@ -73,7 +74,7 @@ const zr70::TaskTable& core_task_table() {
         quiet_task_proc,       // 8 motion
         quiet_task_proc,       // 9 velocity
         quiet_task_proc,       // 10 planning
-        quiet_task_proc,       // 11 command
+        command_task_proc,     // 11 teaching data
         idle_task_proc,        // 12
         servo_alarm_task_proc, // 13
         reply_task_proc,       // 14
