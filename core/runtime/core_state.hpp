@@ -204,8 +204,17 @@ struct CoreSlot {
 };
 
 
+// The teaching-data download of the core (one for both slots). A download into a key that
+// exists builds its list under a stand-in key and replaces the old key only at its end phase.
+struct DownloadState {
+    int32_t key_word = 0;      // the download key word: the key being downloaded, 0 none
+    int32_t staging_key = 0;   // stand-in key of the list being downloaded, 0 none
+    int32_t replaced_key = 0;  // the key it replaces at the end phase
+};
+
 struct CoreGlobals {
     int32_t global_arm_number = 0;
+    DownloadState download;
     int32_t active_slot_count = kServedSlots;
     std::array<CoreSlot, 2> slots{};
     ArmSharedBlock* shm = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
+#include "core/runtime/command_task.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
@@ -76,7 +77,7 @@ const zr70::TaskTable& core_task_table() {
         motion_task_proc,      // 8
         quiet_task_proc,       // 9 velocity
         plan_task_proc,        // 10
-        quiet_task_proc,       // 11 command
+        command_task_proc,     // 11 teaching data
         idle_task_proc,        // 12
         servo_alarm_task_proc, // 13
         reply_task_proc,       // 14

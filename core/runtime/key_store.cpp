@@ -340,6 +340,21 @@ void TeachStore::copy_jump_record(int slot, int32_t k, int32_t n, JumpRecord& ou
     find_jump_record(slot, k, n, out);
 }
 
+int32_t TeachStore::copy_target_node(const JumpTarget& target, TeachNodeCopy& out) {
+    out = TeachNodeCopy{};
+    std::lock_guard<std::mutex> lock(guard_);
+    const KeyNode* key = find_key(target.key);
+    if (key == nullptr) return kErrNoKeyData;
+    // Compared before it is followed: the point may have been deleted since it was found.
+    for (const PointNode* n = key_list(0, key).head; n != nullptr; n = n->next) {
+        if (n == target.node) {
+            copy_node(n, out);
+            return kTeachOk;
+        }
+    }
+    return kErrKeyNumber;
+}
+
 int32_t TeachStore::select_jump_target(int slot, const JumpTarget& target) {
     if (!slot_ok(slot)) return -1;
     std::lock_guard<std::mutex> lock(guard_);

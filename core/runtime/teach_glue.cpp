@@ -3,15 +3,19 @@
 
 #include <cstring>
 
+#include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
+#include "core/runtime/task_kernel.hpp"
 
 namespace zr70 {
 
 namespace {
 TextBlocks g_text[kArmSlots];
 
-const CommandBlock& command_of(int slot) { return core().shm->internal[slot & 1].command; }
+const CommandBlock& command_of(int slot) {
+    return core().shm->internal[slot & 1].command;
+}
 
 void store_text(int kind, const char* text, TextBlocks& t) {
     char* dest = (kind == 1) ? t.text1 : t.text2;
@@ -26,11 +30,57 @@ TeachStore& teach_store() {
     return store;
 }
 
-void teach_reply_view(int slot, TeachReplyView& out) { teach_store().snapshot_for_reply(slot, out); }
+void read_input_words(int slot, int32_t out[2]) {
+    const ReplyArea& reply = core().shm->host[slot & 1].reply;
+    const int n = 4 * (slot & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
+    const bool locked = wait_semaphore(n, 0) == 0;
+    out[0] = load_acquire(reply.rep_dio_in[0]);
+    out[1] = load_acquire(reply.rep_dio_in[1]);
+    if (locked) signal_semaphore(n);
+}
 
-int32_t teach_current_key(int slot) { return teach_store().active_key(slot); }
+TeachArmContext teach_arm_context(int slot) {
+    CoreSlot& s = slot_of(slot);
+    TeachArmContext ctx;
+    for (int j = 0; j < kAxisCount; ++j)
+        ctx.joints_rad[j] = static_cast<float>(s.block.servo_status[kServoJointCounts + j] * kRadPerCount);
+    const ArmPose& pose = s.block.current_pose;
+    std::memcpy(ctx.tip_position_mm, &pose.word[7], sizeof ctx.tip_position_mm);
+    std::memcpy(ctx.tip_rotation, &pose.word[10], sizeof ctx.tip_rotation);
+    ctx.prm = &s.block.prm;
+    ctx.work_sphere_distance_mm = static_cast<float>(work_sphere_distance_of(slot, pose));
+    ctx.work_sphere_radius_mm = static_cast<float>(s.geometry.sphere_radius);
+    ctx.dio_condition_masks[0] = s.state.dio_condition_masks[0];
+    ctx.dio_condition_masks[1] = s.state.dio_condition_masks[1];
+    // The 24-bit input word of the teaching points: bytes 1, 4 and 5 of the input image.
+    uint8_t bytes[8];
+    int32_t words[2];
+    read_input_words(slot, words);
+    std::memcpy(bytes, words, sizeof bytes);
+    ctx.dio_inputs = (int32_t{bytes[1]} << 16) | (int32_t{bytes[4]} << 8) | int32_t{bytes[5]};
+    ctx.output_word = &s.state.output_word;
+    return ctx;
+}
 
-int32_t teach_key_at_index(int slot, int32_t n) { return teach_store().key_at_index(slot, n); }
+int32_t insert_cp_point(int slot, int32_t key, bool before) {
+    TeachStore& store = teach_store();
+    if (store.teach_point_count(slot) >= kMaxCpListNodes) return kErrCpLimit;
+    const TeachArmContext ctx = teach_arm_context(slot);
+    return before ? store.teach_insert_before(slot, key, 1, 0, ctx)
+                  : store.teach_insert_after(slot, key, 1, 0, ctx);
+}
+
+void teach_reply_view(int slot, TeachReplyView& out) {
+    teach_store().snapshot_for_reply(slot, out);
+}
+
+int32_t teach_current_key(int slot) {
+    return teach_store().active_key(slot);
+}
+
+int32_t teach_key_at_index(int slot, int32_t n) {
+    return teach_store().key_at_index(slot, n);
+}
 
 int32_t teach_publish_jump_at(int slot, int32_t k, int32_t i) {
     JumpRecord record{};
@@ -77,6 +127,8 @@ int32_t receive_text_block(int slot) {
     return 0;
 }
 
-const TextBlocks& text_blocks(int slot) { return g_text[slot & 1]; }
+const TextBlocks& text_blocks(int slot) {
+    return g_text[slot & 1];
+}
 
 }  // namespace zr70

@@ -25,6 +25,24 @@ int32_t teach_set_point_comment(int slot);
 // Class 5 code 5: one chunk of a robot or tool text.
 int32_t receive_text_block(int slot);
 
+// The arm's state that point creation reads, taken from the slot's records now: joint angles from
+// the encoder counts, the tip pose, the working prm, the work-sphere distance, the digital-I/O
+// condition masks and input word, and the slot's output word.
+TeachArmContext teach_arm_context(int slot);
+
+// The digital-input words of the slot's reply area (system word, user word), read under the
+// slot's digital-input mutex.
+void read_input_words(int slot, int32_t out[2]);
+
+// Most nodes a slot's list takes from continuous-path recording; a recording that reaches it
+// ends with kErrCpLimit rather than running the core out of memory.
+inline constexpr int32_t kMaxCpListNodes = 100000;
+inline constexpr int32_t kErrCpLimit = -1064;  // "Exceeded max No. of interpolation"
+// One continuous-path point (codes 28 and 65): a kind-0 point after (or before) the current one,
+// with the work-sphere test; key names the key an empty list starts. kErrCpLimit once the list holds
+// kMaxCpListNodes nodes.
+int32_t insert_cp_point(int slot, int32_t key, bool before);
+
 // Chunked text download of a slot.
 struct TextBlocks {
     char assembly[10000];

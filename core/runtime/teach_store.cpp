@@ -834,6 +834,33 @@ int32_t TeachStore::approach_needs_rmrc(int slot, int32_t at_arc_end) {
     return 0;
 }
 
+void TeachStore::copy_node(const PointNode* node, TeachNodeCopy& out) {
+    out = TeachNodeCopy{};
+    if (node == nullptr) return;
+    const PointNode* n = node;
+    for (int i = 0; i < 3 && n != nullptr; ++i, n = n->aux) {
+        out.node[i].present = 1;
+        out.node[i].data = n->data;
+        if (n->pose != nullptr) {
+            out.node[i].has_pose = 1;
+            out.node[i].pose = *n->pose;
+        }
+    }
+    if (node->comment != nullptr) std::memcpy(out.comment, node->comment, strnlen(node->comment, kCommentSize));
+    out.is_head = node->prev == nullptr ? 1 : 0;
+    out.has_next = node->next != nullptr ? 1 : 0;
+}
+
+int32_t TeachStore::copy_current_node(int slot, TeachNodeCopy& out) {
+    out = TeachNodeCopy{};
+    if (!slot_ok(slot)) return kErrCommandFormat;
+    std::lock_guard<std::mutex> lock(guard_);
+    const PointNode* cur = slots_[slot].list.current;
+    if (cur == nullptr) return kErrNoPlaybackData;
+    copy_node(cur, out);
+    return kTeachOk;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reply
 

@@ -42,6 +42,21 @@ struct JumpTarget {
     const PointNode* node = nullptr;  // identity only; see TeachStore::select_jump_target
 };
 
+// A copy of one teaching point and its auxiliary points, for the readers that need whole nodes
+// (uploads, host copies, the playback questions) without holding the store's guard.
+struct PointNodeCopy {
+    int32_t present = 0;   // 1 when the node exists
+    int32_t has_pose = 0;  // 1 when the node carries a PointPose
+    PointData data{};
+    PointPose pose{};
+};
+struct TeachNodeCopy {
+    PointNodeCopy node[3];              // the point, its first and its second auxiliary point
+    char comment[kCommentSize] = {};    // the point's comment, zero-filled
+    int32_t is_head = 0;                // 1 when the point is the first of its list
+    int32_t has_next = 0;
+};
+
 // Everything the reply task publishes of the store for one slot, taken under one guard.
 struct TeachReplySnapshot {
     int32_t key_number = 0;      // the slot's active key, 0 none
@@ -147,6 +162,11 @@ class TeachStore {
     // point current. Returns the result of select_key (0 or -1).
     int32_t select_jump_target(int slot, const JumpTarget& target);
 
+    // The slot's current point (-1046 for an empty list), and the point a JUMP target names
+    // (-1250 when it is no longer in its key's list).
+    int32_t copy_current_node(int slot, TeachNodeCopy& out);
+    int32_t copy_target_node(const JumpTarget& target, TeachNodeCopy& out);
+
     // --- Reply ---
     int32_t snapshot_for_reply(int slot, TeachReplySnapshot& out);
 
@@ -169,6 +189,7 @@ class TeachStore {
     static PointNode* aux_node(PointNode* node, int32_t selector);
     static void set_arrival(PointNode* node, ArcPhase phase);
     static void copy_image(const PointNode* node, PointImage& out);
+    static void copy_node(const PointNode* node, TeachNodeCopy& out);
 
     int32_t fill_point(PointNode* node, int32_t type, const TeachArmContext& ctx);
     int32_t insert_point(int slot, int32_t key, int32_t check, int32_t type, const TeachArmContext& ctx,

@@ -1,0 +1,40 @@
+// The teaching-data task (task 11): point downloads and uploads one request at a time, the
+// point-editing and navigation commands, keys and JUMP records, the saved postures and the tool
+// offset, point and JUMP queries into the reply area, and the interference-area commands.
+#pragma once
+
+#include <cstdint>
+
+namespace zr70 {
+
+// Words of ArmState::transfer_words.
+inline constexpr int kTransferAppended = 0;     // points appended since the last end phase
+inline constexpr int kTransferCircle = 1;       // circle sub-point counter of a download
+inline constexpr int kTransferPointCount = 2;   // points of the current key (after each command)
+inline constexpr int kTransferArc = 3;          // arc sub-point counter of a download
+inline constexpr int kTransferUploadIndex = 4;  // index of the next node to upload
+inline constexpr int kTransferUploadSub = 5;    // 0 main point, 1 first, 2 second auxiliary point
+
+// Download phases (low byte of the first request argument) and upload phases.
+inline constexpr int32_t kPhaseStart = 83;     // 'S'
+inline constexpr int32_t kPhaseContinue = 67;  // 'C'
+inline constexpr int32_t kPhaseEnd = 69;       // 'E'
+
+inline constexpr int32_t kErrUnexpectedSender = 9999;
+
+// Task 11's procedure.
+int command_task_proc(int task_number);
+
+// One message of task 11 (what the procedure does with each message it takes).
+void command_task_message(int sender, int slot, int code);
+
+// Code 40: one point of a download into the key of the request.
+int32_t receive_teach_batch(int slot);
+// Code 41: the next node of the current key into the upload image.
+int32_t send_teach_batch(int slot);
+// Codes 42 (selector unused) and 76 (selector 1 to 3): the current point into the reply area.
+int32_t copy_point_for_host(int slot, int32_t code, int32_t selector);
+// A teaching code forwarded by the motion task; the result for the error word.
+int32_t run_teach_command(int slot, int code);
+
+}  // namespace zr70
