@@ -9,6 +9,9 @@
 // clang-format on
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,9 @@ using zr70::viewer::testing::XvfbServer;
 
 struct Counts {
     int filled = 0;  // not background
-    int trail = 0;   // the trail's strongly red or blue colours
+    int cover = 0;   // the covers' green
+    int trail = 0;   // strongly red or blue: the trail, and the axis markers
+    uint64_t digest = 0;  // of every pixel, to tell pictures apart
 };
 
 // The window's picture as the X server holds it.
@@ -37,10 +42,28 @@ Counts picture(Display* dpy, Window w) {
         for (int x = 0; x < a.width; ++x) {
             const unsigned long p = XGetPixel(img, x, y);
             const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            c.digest = c.digest * 1099511628211ULL + (p & 0xffffff);
             if (r >= 8 || g >= 8 || b >= 8) ++c.filled;
+            if (r > 30 && g > r + 40 && g > b + 20) ++c.cover;
             const bool red = r > 60 && g < 20 && r > 2 * b;
             const bool blue = b > 60 && g < 20 && b > 2 * r;
             if (red || blue) ++c.trail;
+        }
+    }
+    if (const char* dir = std::getenv("VIEWER_LIVE_DUMP")) {
+        static int n = 0;
+        const std::string path = std::string(dir) + "/live" + std::to_string(n++) + ".ppm";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 %d %d 255\n", a.width, a.height);
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    const unsigned long p = XGetPixel(img, x, y);
+                    const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 16) & 0xff),
+                                                  static_cast<unsigned char>((p >> 8) & 0xff),
+                                                  static_cast<unsigned char>(p & 0xff)};
+                    std::fwrite(rgb, 1, 3, f);
+                }
+            std::fclose(f);
         }
     }
     XDestroyImage(img);
@@ -75,20 +98,25 @@ TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     ASSERT_EQ(zr_sta_sim(0), 0);
     const Counts rest = settled(dpy, w);
     EXPECT_GT(rest.filled, 10000);  // floor and arm
-    EXPECT_EQ(rest.trail, 0);
+    EXPECT_GT(rest.cover, 500);
 
     float angles[7] = {0, static_cast<float>(M_PI / 2), 0, 0, 0, 0, 0};
     ASSERT_EQ(zr_exe_axs(0, 2, angles, 0), 0);
+    // At rest only the axis markers are red and blue; the move adds the trail.
     const Counts moved = settled(dpy, w);
-    EXPECT_GT(moved.trail, 20);
+    EXPECT_GT(moved.trail, rest.trail + 50);
 
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'X'));
-    EXPECT_EQ(settled(dpy, w).trail, 0);
+    const Counts cleared = settled(dpy, w);
+    EXPECT_LE(cleared.trail, rest.trail + 5);
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'w'));
     const Counts wire = settled(dpy, w);
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'q'));
     const Counts solid = settled(dpy, w);
-    EXPECT_LT(wire.filled, solid.filled);
+    // Wire-frame changes the picture; q brings the solid one back as it was.
+    EXPECT_NE(wire.digest, cleared.digest);
+    EXPECT_NE(wire.cover, cleared.cover);
+    EXPECT_EQ(solid.digest, cleared.digest);
 
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 27));
     EXPECT_EQ(zr70::viewer::testing::wait_for_exit(viewer, 1000), 0);
