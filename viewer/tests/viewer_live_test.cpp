@@ -83,7 +83,10 @@ TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     HostScope scope("vw");
     const std::string bin = zr70::testing::bin_folder();
     const pid_t viewer = zr70::viewer::testing::spawn_process(
-        {bin + "/armview"}, {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1"});
+        {bin + "/armview"},
+        // The GL driver keeps buffers it never frees at exit; the viewer's own
+        // allocations are checked by the other viewer tests.
+        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     ASSERT_GT(viewer, 0);
 
     Display* dpy = XOpenDisplay(xvfb.display().c_str());
