@@ -25,7 +25,6 @@ using zrlib::testing::put_request_words;
 using zrlib::testing::reply_words;
 using zrlib::testing::request_count;
 using zrlib::testing::request_words;
-using zrlib::testing::teaching_answered;
 
 constexpr int32_t kArm = 5;
 
@@ -256,15 +255,17 @@ TEST(TeachReaders, KeyByIndexOfAnEmptyStoreLeavesTheOutputAlone) {
 
 // ---- Round trips through the teaching-data task ------------------------------------------------
 
-// An arm in simulation whose teaching commands reach the teaching-data task; skips otherwise.
+// An arm in simulation that has taught one EACH point through a bounded raw request (class 1
+// code 43); skips while the core does not complete point generation.
 class TeachingArm : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(zr_opn_arm(kArm), 0);
         ASSERT_EQ(zr_sta_sim(kArm), 0);
-        if (!teaching_answered(kArm))
-            GTEST_SKIP() << "the core does not yet carry teaching commands to its teaching-data task "
-                            "(class 1 code 42 on an empty list is not answered with -1046)";
+        int32_t result = 0;
+        if (!bounded_request(kArm, 1, 43, 2, &result) || result != 0)
+            GTEST_SKIP() << "the core does not yet generate taught points (class 1 code 43 "
+                            "not completed with 0)";
     }
     void TearDown() override { zr_ext_sim(kArm); }
 
@@ -282,7 +283,7 @@ class TeachingArm : public ::testing::Test {
 };
 
 TEST_F(TeachingArm, ThreeTaughtPointsAreCounted) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0) << "point " << i;
+    for (int i = 1; i < 3; ++i) ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0) << "point " << i;
     EXPECT_EQ(points(), 3);
     int32_t key = 0;
     EXPECT_EQ(zr_get_key(kArm, &key), 0);
@@ -292,7 +293,6 @@ TEST_F(TeachingArm, ThreeTaughtPointsAreCounted) {
 TEST_F(TeachingArm, EveryAttributeKindRoundTrips) {
     const auto get_pnt = get_pnt_routine();
     if (get_pnt == nullptr) GTEST_SKIP() << "zr_get_pnt is not built yet";
-    ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0);
     const int32_t dwell[3] = {150, 0, 0};
     const int32_t profile[3] = {3, 20, 30};
     const int32_t jump[3] = {4, 0, 0};
@@ -320,7 +320,7 @@ TEST_F(TeachingArm, EveryAttributeKindRoundTrips) {
 }
 
 TEST_F(TeachingArm, EachDeletionKind) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0);
+    for (int i = 1; i < 3; ++i) ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0);
     ASSERT_EQ(zr_chg_pnt(kArm, 0x7100, 0), 0);
     ASSERT_EQ(zr_del_pnt(kArm, 0x7501), 0) << "the next step";
     EXPECT_EQ(points(), 2);
@@ -342,7 +342,7 @@ TEST_F(TeachingArm, EachDeletionKind) {
 }
 
 TEST_F(TeachingArm, NoChangeKindsKeepTheCurrentPoint) {
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0);
+    ASSERT_EQ(zr_add_pnt(kArm, 0x710A), 0);
     const int32_t current = reply_words(kArm).rep_teach.rep_cur;
     EXPECT_EQ(zr_chg_pnt(kArm, 0x7105, 0), 0);
     EXPECT_EQ(zr_chg_pnt(kArm, 0x7106, 0), 0);
