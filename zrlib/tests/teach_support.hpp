@@ -66,13 +66,6 @@ inline bool transfers_answered(int32_t arm) {
     return bounded_request(arm, 3, 41, 0, &result) && result == -1046;
 }
 
-// Whether teaching commands reach the teaching-data task while simulation runs: the point query
-// (class 1 code 42) of an empty list completes with -1046, not with the mode's refusal.
-inline bool teaching_answered(int32_t arm) {
-    int32_t result = 0;
-    return bounded_request(arm, 1, 42, 0, &result) && result == -1046;
-}
-
 // Routines of the status group, bound by ordinal so that these tests build before that group.
 using GetNumFn = int32_t (*)(int32_t, int32_t*);
 using GetPntFn = int32_t (*)(int32_t, ::TeachingPoint*);
