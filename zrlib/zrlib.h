@@ -323,6 +323,105 @@ int32_t zr_mon_pnt(int32_t arm, TeachingPoint* point);
 int32_t zr_get_pnt(int32_t arm, TeachingPoint* point);
 int32_t zr_get_cpt(int32_t arm, int32_t selector, TeachingPoint* point);
 
+/* ---- Teaching points, teaching-data files, projects and parameters -------
+ * Requests wait for the core's completion and return the arm's error word
+ * (those with a nowait argument only when it is 0; otherwise they return after
+ * the acknowledge). A kind or mode outside its table sends nothing and returns
+ * its library code; a NULL pointer where a value must be read or stored is
+ * refused with -20 and sends nothing. */
+
+/* Current point: 0x7100 first, 0x7101 next main, 0x7102 previous main, 0x7103
+ * last, 0x7104 the point whose ID is value, 0x7105 and 0x7106 no change; any
+ * other kind -28. */
+int32_t zr_chg_pnt(int32_t arm, int32_t kind, int32_t value);
+/* Adds a point of kind 0x7100 to 0x7113 (CP recording, PTP and NOAP points of
+ * the four interpolations, arc and circle points); any other kind -27. */
+int32_t zr_add_pnt(int32_t arm, int32_t kind);
+/* An attribute of the current point: 0x7300 tip speed (value, mm/s), 0x7301
+ * dwell (values[0], 10 ms), 0x7302 profile values[0] (0 to 4, else -26) with
+ * start-up values[1] and shut-down values[2] times, 0x7303 second speed (value,
+ * rad/s), 0x7304 joint and 0x7305 position accuracy (value), 0x7306 JUMP
+ * number (values[0]); any other kind -25. */
+int32_t zr_set_pnt(int32_t arm, int32_t kind, const int32_t* values, float value);
+/* Deletes: 0 every key (-40 when the arm has none, nothing sent), 0x7500 the
+ * current step, 0x7501 the next step, 0x7502 the active key; else -24. */
+int32_t zr_del_pnt(int32_t arm, int32_t kind);
+/* The current point takes the arm's present angles (and a NOAP point its pose). */
+int32_t zr_rpl_pnt(int32_t arm);
+/* Moves to the current point: under rate control (each-axis for a point of
+ * kind 0), or by each-axis motion. */
+int32_t zr_mov_pnt(int32_t arm, int32_t nowait);
+int32_t zr_axs_pnt(int32_t arm, int32_t nowait);
+/* Playback: mode 0 one step forward, 1 one step back, 2 through the list
+ * (count 0 once, a positive count that many times, a negative one without
+ * end); another mode -23. */
+int32_t zr_ply_pnt(int32_t arm, int32_t mode, int32_t count, int32_t nowait);
+/* Playback velocity coefficient. */
+int32_t zr_vel_pnt(int32_t arm, float v);
+/* Makes key the active key (0: none); gives the active key the number key. */
+int32_t zr_act_pnt(int32_t arm, int32_t key);
+int32_t zr_chg_key(int32_t arm, int32_t key);
+/* The key at position index of the core's key list into *key (stored only
+ * when the result is 0). */
+int32_t zr_ply_set(int32_t arm, int32_t index, int32_t* key);
+/* The current point's comment: at most the first 32 bytes of text (with its
+ * NUL when shorter); text is not changed. zr_jmp_cmt makes key active and its
+ * point with that comment the current point. */
+int32_t zr_set_cmt(int32_t arm, const char* text);
+int32_t zr_jmp_cmt(int32_t arm, int32_t key, const char* text);
+/* Readers without the arm mutex: the active key, the playback time in ms. */
+int32_t zr_get_key(int32_t arm, int32_t* key);
+int32_t zr_tct_tim(int32_t arm, int32_t* value);
+
+/* Teaching-data file of one key. A save replaces the file only once the whole
+ * key has arrived (an empty key, -1046, leaves an existing file as it was); a
+ * load checks the whole file first and sends nothing from a bad one: -1 (file
+ * missing or broken), -8 (an angle S1 to W1 outside its limits). zr_lod_pnt
+ * files the points under key (0: the smallest free key); the _ptj forms carry
+ * the key's JUMP section too (loaded for the new active key). */
+int32_t zr_sav_pnt(int32_t arm, const char* path);
+int32_t zr_lod_pnt(int32_t arm, int32_t key, const char* path);
+int32_t zr_sav_ptj(int32_t arm, const char* path);
+int32_t zr_lod_ptj(int32_t arm, const char* path);
+
+/* Project name: zr_get_prj stores its 128 bytes and a NUL (name holds 129
+ * bytes); zr_set_prj sends at most 128 bytes of name. */
+int32_t zr_get_prj(int32_t arm, char* name);
+int32_t zr_set_prj(int32_t arm, const char* name);
+/* Project folder: "project.csv" and one "<key>.csv" per key. A save uploads
+ * every key before it writes any file; a load reads and checks every file
+ * before it sends anything. */
+int32_t zr_sav_prj(int32_t arm, const char* folder);
+int32_t zr_lod_prj(int32_t arm, const char* folder);
+
+/* Parameter setters: tool offset (entries 155 to 157 sent as 0); default
+ * velocities (kind 0 seven joint speeds, 1 tip, 2 orientation; else -29);
+ * home, safety and escape postures. On a six-axis arm the joint forms set the
+ * caller's S3 element (index 2) to 0 and send that. */
+int32_t zr_set_tol(int32_t arm, float x, float y, float z, float work);
+int32_t zr_set_vel(int32_t arm, int32_t kind, float* values);
+int32_t zr_set_hom(int32_t arm, float* values);
+int32_t zr_set_saf(int32_t arm, float* values);
+int32_t zr_set_esc(int32_t arm, float* values);
+/* The present joint angles become the home, escape or safety posture. */
+int32_t zr_def_hom(int32_t arm);
+int32_t zr_def_esc(int32_t arm);
+int32_t zr_def_saf(int32_t arm);
+/* The core reads (zr_sav_def, zr_lod_rom) or writes (zr_lod_def, zr_sav_rom)
+ * its parameter file; the _rom forms return -7 while control runs. */
+int32_t zr_sav_def(int32_t arm);
+int32_t zr_lod_def(int32_t arm);
+int32_t zr_lod_rom(int32_t arm);
+int32_t zr_sav_rom(int32_t arm);
+/* Control files (the parameter file's format): zr_lod_ctl loads one into the
+ * core, zr_sav_ctl writes the arm's parameters to one (owner read and write,
+ * replacing an old file only when complete). -7 while control runs, -1 for a
+ * file that cannot be read or written (a message on stderr names it). */
+int32_t zr_lod_ctl(int32_t arm, const char* path);
+int32_t zr_sav_ctl(int32_t arm, const char* path);
+/* Timed joint move to seven targets (rad) on the axes of mask. */
+int32_t zr_exe_edr(int32_t arm, int32_t mask, const float* targets, int32_t nowait);
+
 /* Error texts. Writes the text of code (which begins with the code) into
  * buffer and returns 0; a code without a text gives "<code> will not be
  * registered." and -37. buffer must hold ZR_ERR_MES_BUFFER_SIZE bytes; a NULL
