@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/runtime/parameters.hpp"
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -119,6 +121,10 @@ class ConsoleStartup : public ::testing::Test {
         run_dir_ = QString::fromStdString((scope_->folder() / "run").string());
         QDir().mkpath(run_dir_);
         QDir::setCurrent(run_dir_);
+        // A seven-axis arm: the parameter file the host reads at its start.
+        zr70::Prm prm;
+        zr70::default_params(prm, 7);
+        ASSERT_EQ(zr70::save_parameter_file(zr70::parameter_file_name(kArm).c_str(), prm), 0);
         ASSERT_TRUE(settings_.isValid());
         SetSettingsFolder(settings_.path());
         SetStatusRoutines(LibraryStatusRoutines());
@@ -198,7 +204,8 @@ TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnif
     EXPECT_EQ(MainPanelEnabled, -1);
     Tick();
     EXPECT_EQ(panel->Label13->text(), QStringLiteral("Brake stop status                          (3)"));
-    EXPECT_EQ(panel->Label14->text(), QStringLiteral("(All axis control)"));
+    // Redundancy word 0 of a fresh seven-axis arm reads as 841.
+    EXPECT_EQ(panel->Label14->text(), QStringLiteral("(Tip position/orientation restricting control)"));
 
     QStringList lines = log_lines(StartFolder);
     ASSERT_FALSE(lines.isEmpty());
@@ -249,8 +256,9 @@ TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) 
     EXPECT_EQ(ForeColor(panel->Label30.get()), kColorBlue);
     EXPECT_EQ(count_lines(log_lines(StartFolder), ErrorText(-1002)), 1);
 
-    // A motion without control: -3000, red.
-    ASSERT_EQ(zr_ext_sim(kArm), 0);
+    // A motion without control: -3000, red. The end of control returns the
+    // pending error word.
+    ASSERT_EQ(zr_ext_sim(kArm), -1002);
     raw_request(1, 60);
     Tick(20);
     EXPECT_EQ(panel->Label30->text(), ErrorText(-3000));

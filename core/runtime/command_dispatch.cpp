@@ -285,6 +285,8 @@ int exec_setting_command(int slot, int code) {
             const int32_t k = teach_key_at_index(slot, arg0(slot));
             if (k > 0) {
                 clear_arm_error(slot);
+                // The reply task publishes the whole teaching group: stage the word there too.
+                s.block.teach_group.rep_list_key = k;
                 core().shm->host[slot & 1].reply.rep_teach.rep_list_key = k;
             } else {
                 set_arm_error(slot, k);
