@@ -7,6 +7,7 @@
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/planning_task.hpp"
+#include "core/motion/point_generation.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
@@ -208,6 +209,10 @@ void motion_command(int slot, int32_t code) {
     }
     if (is_task11_code(code)) {
         post(11, slot, code);
+        return;
+    }
+    if (is_point_generation_code(code)) {
+        point_generation_command(slot, code);
         return;
     }
     switch (code) {
@@ -475,6 +480,7 @@ int motion_task_proc(int task_number) {
         switch (m.sender) {
             case 1:
                 motion_tick(slot);
+                point_generation_tick(slot);
                 break;
             case 2:
                 motion_command(slot, m.code);
