@@ -13,12 +13,6 @@ constexpr int32_t kErrRecordingEnded = -1061;
 constexpr int32_t kErrNotDuringRecording = -1003;
 constexpr int32_t kGenerationDone = 101;  // to task 11, which completes the command
 
-void start_single_point(ArmState& st, int32_t code) {
-    st.cp_recording = 0;
-    st.generation_pending = 1;
-    st.generation_code = code;
-}
-
 // Inserts one point of the given type (0 CP, 1 line, 4 each-axis, 5 line) after
 // or before the current one, with the work-sphere test.
 int32_t insert_point(int slot, int32_t type, bool before) {
@@ -71,27 +65,23 @@ void point_generation_command(int slot, int32_t code) {
                 if (code == 29) s.motion.pending_generation_result = kErrRecordingEnded;
                 return;
             }
-            if (teach_store().point_generation_blocked(slot, code) == 0) {
-                set_arm_error(slot, kErrGenerationBlocked);
-                bump_done(slot);
-                return;
-            }
-            start_single_point(st, code);
-            return;
-        default:  // 64, 73, 79
+            break;
+        default:  // 64, 73, 79: inserted before the current point
             if (st.cp_recording == 1) {
                 set_arm_error(slot, kErrNotDuringRecording);
                 bump_done(slot);
                 return;
             }
-            if (teach_store().point_generation_blocked(slot, code) == 0) {
-                set_arm_error(slot, kErrGenerationBlocked);
-                bump_done(slot);
-                return;
-            }
-            start_single_point(st, code);
-            return;
+            break;
     }
+    if (teach_store().point_generation_blocked(slot, code) == 0) {
+        set_arm_error(slot, kErrGenerationBlocked);
+        bump_done(slot);
+        return;
+    }
+    st.cp_recording = 0;
+    st.generation_pending = 1;
+    st.generation_code = code;
 }
 
 void point_generation_tick(int slot) {
