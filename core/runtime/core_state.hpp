@@ -8,6 +8,7 @@
 
 #include "core/motion/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
+#include "core/motion/direct_teaching.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_records.hpp"
@@ -201,6 +202,7 @@ struct CoreSlot {
     RmrcState rmrc;                    // the Cartesian servo's own state
     ArmPose rmrc_previous_target;      // the set-point of the previous Cartesian cycle
     MotionRecord motion;               // segment buffer, plans and the motion supervisor's words
+    DirectTeachState direct_teach;     // friction counts and previous angles of direct teaching
 };
 
 

@@ -3,6 +3,7 @@
 
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/planning_task.hpp"
+#include "core/motion/velocity_task.hpp"
 
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
@@ -75,7 +76,7 @@ const zr70::TaskTable& core_task_table() {
         control_step_task_proc,   // 6
         io_check_task_proc,       // 7
         motion_task_proc,      // 8
-        quiet_task_proc,       // 9 velocity
+        velocity_task_proc,    // 9
         plan_task_proc,        // 10
         command_task_proc,     // 11 teaching data
         idle_task_proc,        // 12

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/motion/direct_teaching.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_handlers.hpp"
@@ -100,7 +101,7 @@ void copy_command_params(int slot) {
     CoreSlot& s = slot_of(slot);
     const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
     std::memcpy(&s.block.param_axis_mask, cmd + 60, 64);
-    s.state.teach_axis_mask = s.block.param_axis_mask;
+    set_teach_axis_mask(slot, s.block.param_axis_mask);
 }
 
 void copy_target_words(int slot) {

@@ -1,0 +1,56 @@
+// Task 9, the velocity task: each velocity-mode tick that the motion task
+// forwards integrates the arm's velocity order over one cycle into the target
+// pose, clamped to the speed limits, the joint limits and the work sphere.
+#pragma once
+
+#include <cstdint>
+
+#include "core/runtime/records.hpp"
+
+namespace zr70 {
+
+inline constexpr int32_t kErrTipSpeed = -1018;
+inline constexpr int32_t kErrOrientationSpeed = -1019;
+inline constexpr int32_t kErrSphereCut = -1050;
+inline constexpr int32_t kErrS3Speed = -1012;
+inline constexpr int32_t kErrJointSpeedBase = -1010;  // -1010 - axis
+
+// The velocity modes' codes, as the motion task forwards them.
+inline constexpr int32_t kVelAxis = 10;
+inline constexpr int32_t kVelTipBase = 133;
+inline constexpr int32_t kVelTipTool = 134;
+inline constexpr int32_t kVelRotationTool = 135;
+inline constexpr int32_t kVelSphereCheck = 137;
+inline constexpr int32_t kVelRotationBase = 140;
+inline constexpr int32_t kVelS3 = 145;
+inline constexpr int32_t kVelTwistBase = 146;
+inline constexpr int32_t kVelTwistTool = 147;
+
+// The yaw-pitch-roll increment Rz(a[2]) Ry(a[1]) Rx(a[0]), row-major.
+void rotation_increment(const double a[3], double m[9]);
+
+// Makes the rotation (row-major; column j is hand axis j) orthonormal again,
+// keeping the approach axis (column 2) and the plane of it and column 0.
+void reorthonormalise(double r[9]);
+
+// The steps, each over the slot's velocity order (velocity_input), its
+// target pose, prm, dt and the internal override; errors go to the arm's
+// error word.
+void axis_velocity_step(int slot);
+void tip_translation_base_step(int slot);
+void tip_translation_tool_step(int slot);
+void tip_rotation_tool_step(int slot);
+void work_sphere_check_step(int slot);
+void tip_rotation_base_step(int slot);
+void s3_velocity_step(int slot);
+void tip_twist_base_step(int slot);
+void tip_twist_tool_step(int slot);
+
+// Runs the step of the code (no step for any other code).
+void velocity_step(int slot, int32_t code);
+
+// Thread procedure of task 9: every message names a slot and a code, runs its
+// step and posts the same code back to task 8; a message from 19 ends it.
+int velocity_task_proc(int task_number);
+
+}  // namespace zr70
