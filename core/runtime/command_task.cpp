@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/motion/direct_teaching.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/block_layout.hpp"
@@ -393,8 +394,7 @@ int32_t run_teach_command(int slot, int code) {
         case 76:
             return copy_point_for_host(slot, 76, v);
         case 92:
-            // The arm's mounting: -1 suspended, anything else floor mounted.
-            st.gravity_sign = v == -1 ? -1 : 1;
+            set_gravity_sign(slot, v);
             return 0;
         case 101:
             return store.renumber_points(slot);
