@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/motion/cartesian_planning.hpp"
 #include "core/motion/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
+#include "core/motion/frames_offsets.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_records.hpp"
@@ -20,7 +22,7 @@
 
 namespace zr70 {
 
-constexpr int32_t kServedSlots = 1;    // the core serves slot 0 only
+constexpr int32_t kServedSlots = 1;  // the core serves slot 0 only
 constexpr int32_t kCycleMs = 2;
 constexpr double kCycleSeconds = 0.002;
 constexpr float kCoreVersion = 3.0f;
@@ -146,7 +148,7 @@ struct ForceData {
     float override_value[6];
     float override_complement[6];
     float targets[12];
-    int32_t mode;  // I/O flag kind 5
+    int32_t mode;    // I/O flag kind 5
     float tail[30];  // published at ControlMirror 636 (120 bytes)
 };
 
@@ -182,6 +184,8 @@ struct CoreSlot {
     ControlCopy control;
     ForceData force;
     OffsetSet offsets;
+    FrameRecord frame_state;  // frame rotation and the integrated position offsets
+    CartesianPlan cartesian;  // the last Cartesian plan and its path rotation
     int32_t io_flag4;
     int32_t dio_switch;   // published as rep_pdo
     int32_t output_hold;  // code 93
@@ -193,16 +197,15 @@ struct CoreSlot {
     ServoRecord servo;        // the control step's record
     AmplifierState amplifier;
     ServoLinkState link;
-    double jacobian[kJacobianWords];  // rewritten every control cycle
-    int32_t redundancy_joint_mask;    // the null-space joint mask of the redundancy mode
+    double jacobian[kJacobianWords];          // rewritten every control cycle
+    int32_t redundancy_joint_mask;            // the null-space joint mask of the redundancy mode
     double null_space_reference[kAxisCount];  // rad, not rounded to float
-    float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
-    CubeTable cubes;                   // interference areas
-    RmrcState rmrc;                    // the Cartesian servo's own state
-    ArmPose rmrc_previous_target;      // the set-point of the previous Cartesian cycle
-    MotionRecord motion;               // segment buffer, plans and the motion supervisor's words
+    float velocity_input[kAxisCount];         // first velocity input of the velocity task (task 9)
+    CubeTable cubes;                          // interference areas
+    RmrcState rmrc;                           // the Cartesian servo's own state
+    ArmPose rmrc_previous_target;             // the set-point of the previous Cartesian cycle
+    MotionRecord motion;                      // segment buffer, plans and the motion supervisor's words
 };
-
 
 struct CoreGlobals {
     int32_t global_arm_number = 0;
@@ -214,6 +217,8 @@ struct CoreGlobals {
 };
 
 CoreGlobals& core();
-inline CoreSlot& slot_of(int slot) { return core().slots[static_cast<size_t>(slot & 1)]; }
+inline CoreSlot& slot_of(int slot) {
+    return core().slots[static_cast<size_t>(slot & 1)];
+}
 
 }  // namespace zr70
