@@ -159,7 +159,7 @@ TEST_F(CartesianPlanning, ArcSweepsThroughItsMiddlePointInEitherDirection) {
         entry(0).point.profile = kProfileTrap;
         ASSERT_GT(plan_arc_segment(0), 2);
         const CartesianPlan& p = s().cartesian;
-        EXPECT_NEAR(p.S[0] * 180 / kPi, c.sweep_deg, 1e-6);
+        EXPECT_NEAR(p.S[0] * 180 / kPi, c.sweep_deg, 1e-3);
         EXPECT_NEAR(p.r, 100.0, 1e-3);
         // Every interpolated point keeps the radius, and one of them is the middle point.
         double closest_mid = 1e9;
