@@ -6,6 +6,7 @@
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
+#include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {
 
@@ -41,7 +42,15 @@ void cartesian_servo_step(int slot) {
     in.play_mode = s.state.play_mode;
     in.supervision_state = s.state.supervision_state;
     in.finish_armed = r.finish_armed;
-    in.s3.governing_quantity = 0;
+    in.s3.governing_quantity = get_governing_quantity(slot);
+    // The point speeds count only while a playback segment runs (mode flag set).
+    if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
+        PointImage point;
+        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, point) == 0) {
+            in.s3.point_speed = point.data.speed;
+            in.s3.point_second_speed = point.data.second_speed;
+        }
+    }
     in.s3.mode_flag = r.control_triple[2];
     in.s3.move_speed = get_move_speed(slot);
 

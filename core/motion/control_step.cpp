@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/motion/frames_offsets.hpp"
 #include "core/motion/position_hold.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/amplifier_model.hpp"
@@ -156,6 +157,10 @@ void cartesian_windows(int slot) {
             break;
         }
     }
+    // The side of 0 that E1 took on entry holds for the whole of the mode:
+    // the window updates above would otherwise undo it on the entry cycle.
+    if (r.e1_guard > 0) r.lower_window[kE1] = std::max(r.lower_window[kE1], 0.0f);
+    if (r.e1_guard < 0) r.upper_window[kE1] = std::min(r.upper_window[kE1], 0.0f);
     speed_limits_at_maximum(r);
 }
 
@@ -224,6 +229,7 @@ void clear_servo_offsets(int slot, int32_t offset_mask) {
         if ((offset_mask & (1 << k)) == 0) continue;
         for (float& w : offsets.vectors[k]) w = 0.0f;
     }
+    clear_offset_integrators(slot, offset_mask);
 }
 
 void enter_hold_mode(int slot) {
@@ -239,6 +245,7 @@ void enter_hold_mode(int slot) {
     }
     restore_range_windows(slot, kAllAxes);
     clear_servo_offsets(slot, 63);
+    reset_frame_rotation(slot);
 }
 
 void enter_joint_mode(int slot) {
@@ -250,6 +257,7 @@ void enter_joint_mode(int slot) {
     arm_finish_detection(r);
     restore_range_windows(slot, kAllAxes);
     clear_servo_offsets(slot, 63);
+    reset_frame_rotation(slot);
 }
 
 void joint_mode_step(int slot) {
@@ -287,10 +295,13 @@ void enter_cartesian_mode(int slot) {
     // E1 stays on the side of 0 where it stands.
     if (r.servo_status[kServoJointCounts + kE1] > 0) {
         r.lower_window[kE1] = 0.0f;
+        r.e1_guard = 1;
     } else {
         r.upper_window[kE1] = 0.0f;
+        r.e1_guard = -1;
     }
     arm_finish_detection(r);
+    reset_frame_rotation(slot);
     clear_servo_offsets(slot, 63);
     reset_cartesian_servo_state(slot);
 }
@@ -340,6 +351,8 @@ void update_range_windows(int slot) {
 
 void servo_cycle_step(int slot) {
     ServoRecord& r = record_of(slot);
+    for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(slot, member);
+    offset_sum(slot, r.commanded_pose);
     r.commanded_pose_copy = r.commanded_pose;
     record_mode_history(slot, r.request[kCtlReqModeTriple], r.request[kCtlReqModeTriple + 1],
                         r.request[kCtlReqModeTriple + 2]);

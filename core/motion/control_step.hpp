@@ -37,6 +37,7 @@ struct ServoRecord {
     int32_t s3_window_started;
     int32_t redundancy_joint_mask;
     int32_t ramp_started;
+    int32_t e1_guard;                   // mode 4: 1 E1 kept at or above 0, -1 at or below 0
     int32_t hold_angles[kAxisCount];    // as the amplifiers reported them (counts)
     double joint_velocity[kAxisCount];  // rad/s, unlimited output of the servo law
     float speed_limits[kAxisCount];     // rad/s

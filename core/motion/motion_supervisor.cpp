@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/motion/cartesian_interpolation.hpp"
 #include "core/motion/joint_profile.hpp"
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
@@ -172,6 +173,47 @@ bool arrived(int slot, int32_t answer) {
     return false;
 }
 
+// A tip, orientation or matrix move: the target from the start pose, then
+// planning. A target cut back to the work sphere runs; any other refusal
+// ends the command here.
+void start_tip_move(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    begin_motion(s.state);
+    int32_t rc;
+    if (code == 131 || code == 132) {
+        take_start_pose(s);
+        rc = set_position_target(slot, code);
+    } else if (code == 136 || code == 139) {
+        take_start_pose(s);
+        rc = set_orientation_target(slot, code);
+    } else {
+        rc = set_frame_target(slot, code);
+    }
+    // The start and end poses are complete: the planner keeps them.
+    s.motion.segment.entry[kSegmentStart].pose_valid = 1;
+    s.motion.segment.entry[kSegmentEnd].pose_valid = 1;
+    if (rc == kErrCutToSphere) {
+        set_arm_error(slot, rc);
+    } else if (rc != 0) {
+        set_arm_error(slot, rc);
+        complete(slot);
+        return;
+    }
+    post(10, slot, code);
+}
+
+// One tick of a planned Cartesian move; true when the segment has ended.
+bool cartesian_tick(int slot, int32_t state) {
+    CoreSlot& s = slot_of(slot);
+    if (s.state.limit_stop != 0) post(2, slot, 25);
+    const bool joints_from_end = state == 44 || state == 87 || (state >= 141 && state <= 143);
+    const bool ended = advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, sl, t); });
+    if (joints_from_end)
+        for (int i = 0; i < kAxisCount; ++i)
+            s.block.target_pose.joints[i] = s.motion.segment_end_point.joints[i];
+    return ended;
+}
+
 bool is_cartesian_interpolation(int32_t interpolation) {
     return interpolation == kInterpLine || interpolation == kInterpArc || interpolation == kInterpCircle;
 }
@@ -269,6 +311,26 @@ void motion_command(int slot, int32_t code) {
             load_segment_forward(slot);
             post(10, slot, code);
             return;
+        case 44:
+        case 87:
+            if (code == 44 && teach_store().teach_point_count(slot) == 0) {
+                set_arm_error(slot, -1046);
+                complete(slot);
+                return;
+            }
+            begin_motion(st);
+            load_segment_forward(slot);
+            post(10, slot, code);
+            return;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+            start_tip_move(slot, code);
+            return;
         case 45:
             clear_supervision(st);
             zero_stream_joints(s);
@@ -361,6 +423,25 @@ void motion_tick(int slot) {
             if (st.limit_stop != 0) post(2, slot, 25);
             if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
                 end_segment(slot, kStateS3Arrival);
+            return;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+        case 44:
+        case 87:
+            if (cartesian_tick(slot, state)) {
+                if (state == 44 || state == 87) {
+                    clear_supervision(st);
+                    complete(slot);
+                    post(2, slot, 4);
+                } else {
+                    end_segment(slot, kStatePoseArrival);
+                }
+            }
             return;
         case 10:
         case 133:

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/motion/cartesian_interpolation.hpp"
+#include "core/motion/cartesian_planning.hpp"
 #include "core/motion/joint_profile.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
@@ -57,9 +59,22 @@ int32_t plan_playback_segment(int slot, int32_t code) {
         case kInterpEach:
             result = plan_joint_motion(slot, 1, kInterpEach);
             break;
+        case kInterpLine:
+            result = plan_line_segment(slot);
+            break;
+        case kInterpCircle:
+        case kInterpArc:
+            result = plan_arc_segment(slot);
+            // Points that fix no circle are reported as such.
+            if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
+            break;
+        case 89:
+            result = plan_approach_89(slot);
+            break;
+        case 90:
+            result = plan_rmrc_move(slot, 90);
+            break;
         default:
-            // The Cartesian segment planners are not part of this build: the
-            // segment is not planned and its header is left as it was.
             return 0;
     }
     h.required_state_number = jump ? row->jump_state_number : row->state_number;
@@ -102,6 +117,21 @@ int32_t plan_motion_request(int slot, int32_t code) {
             h.motion_code = code;
             result = plan_joint_profile(slot);
             break;
+        case 44:
+        case 87:
+            h.motion_code = code;
+            result = plan_rmrc_move(slot, code);
+            break;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+            h.motion_code = code;
+            result = plan_cartesian_motion(slot);
+            break;
         default:
             // Not planned here; the header names the code so that no earlier
             // plan's motion is taken up for it.
@@ -133,6 +163,26 @@ void segment_setpoint(int slot, double t, int32_t) {
         case kInterpEach: {
             ArmPose pose;
             joint_profile_eval(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case kInterpLine: {
+            ArmPose pose;
+            line_setpoint(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case kInterpCircle:
+        case kInterpArc: {
+            ArmPose pose;
+            arc_setpoint(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case 89:
+        case 90: {
+            ArmPose pose;
+            cartesian_setpoint(pose, slot, t);
             s.block.target_pose = pose;
             break;
         }

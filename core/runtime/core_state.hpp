@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/motion/cartesian_planning.hpp"
 #include "core/motion/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/motion/direct_teaching.hpp"
+#include "core/motion/frames_offsets.hpp"
 #include "core/motion/jacobian.hpp"
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_records.hpp"
@@ -21,7 +23,7 @@
 
 namespace zr70 {
 
-constexpr int32_t kServedSlots = 1;    // the core serves slot 0 only
+constexpr int32_t kServedSlots = 1;  // the core serves slot 0 only
 constexpr int32_t kCycleMs = 2;
 constexpr double kCycleSeconds = 0.002;
 constexpr float kCoreVersion = 3.0f;
@@ -147,7 +149,7 @@ struct ForceData {
     float override_value[6];
     float override_complement[6];
     float targets[12];
-    int32_t mode;  // I/O flag kind 5
+    int32_t mode;    // I/O flag kind 5
     float tail[30];  // published at ControlMirror 636 (120 bytes)
 };
 
@@ -183,6 +185,8 @@ struct CoreSlot {
     ControlCopy control;
     ForceData force;
     OffsetSet offsets;
+    FrameRecord frame_state;  // frame rotation and the integrated position offsets
+    CartesianPlan cartesian;  // the last Cartesian plan and its path rotation
     int32_t io_flag4;
     int32_t dio_switch;   // published as rep_pdo
     int32_t output_hold;  // code 93
@@ -194,8 +198,8 @@ struct CoreSlot {
     ServoRecord servo;        // the control step's record
     AmplifierState amplifier;
     ServoLinkState link;
-    double jacobian[kJacobianWords];  // rewritten every control cycle
-    int32_t redundancy_joint_mask;    // the null-space joint mask of the redundancy mode
+    double jacobian[kJacobianWords];          // rewritten every control cycle
+    int32_t redundancy_joint_mask;            // the null-space joint mask of the redundancy mode
     double null_space_reference[kAxisCount];  // rad, not rounded to float
     float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
     CubeTable cubes;                   // interference areas
@@ -225,6 +229,8 @@ struct CoreGlobals {
 };
 
 CoreGlobals& core();
-inline CoreSlot& slot_of(int slot) { return core().slots[static_cast<size_t>(slot & 1)]; }
+inline CoreSlot& slot_of(int slot) {
+    return core().slots[static_cast<size_t>(slot & 1)];
+}
 
 }  // namespace zr70

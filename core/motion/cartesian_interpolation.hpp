@@ -1,0 +1,22 @@
+// Set-points of a planned Cartesian motion: the tool pose of cycle k of a
+// line, an arc or circle, or a resolved-motion-rate move, from the slot's
+// Cartesian plan.
+#pragma once
+
+#include "core/runtime/records.hpp"
+
+namespace zr70 {
+
+// Rot(w, alpha) = cos a I + (1 - cos a) w w^T + sin a [w]x, row-major.
+void axis_rotation(const double w[3], double alpha, double out[9]);
+
+// Path parameters s[3] of the plan at cycle index k (0 < k < N2).
+void cartesian_path_parameters(int slot, double k);
+
+void line_pose_at(int slot, ArmPose& pose, double k);
+void arc_pose_at(int slot, ArmPose& pose, double k);
+void line_setpoint(ArmPose& pose_out, int slot, double k);
+void arc_setpoint(ArmPose& pose_out, int slot, double k);
+void cartesian_setpoint(ArmPose& pose_out, int slot, double k);
+
+}  // namespace zr70

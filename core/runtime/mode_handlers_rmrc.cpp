@@ -1,0 +1,660 @@
+// Mode handlers of control mode 4: resolved motion rate control of the tip,
+// its redundant-axis entry phase, the Cartesian playback states and the
+// states of the redundant-axis and real-time modes. Each handler is its
+// state's table: one row per code list, the row's steps in their order.
+#include <chrono>
+#include <initializer_list>
+#include <thread>
+
+#include "core/motion/motion_records.hpp"
+#include "core/motion/motion_targets.hpp"
+#include "core/motion/redundancy.hpp"
+#include "core/runtime/arm_services.hpp"
+#include "core/runtime/core_state.hpp"
+#include "core/runtime/core_tasks.hpp"
+#include "core/runtime/mode_admission.hpp"
+#include "core/runtime/mode_handlers.hpp"
+#include "core/runtime/teach_glue.hpp"
+
+namespace zr70 {
+
+namespace {
+
+struct CodeRange {
+    int16_t first, last;
+};
+using CodeList = std::initializer_list<CodeRange>;
+
+bool in_list(int code, CodeList list) {
+    for (const CodeRange& r : list)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
+const CodeList kListB = {{20, 20},   {28, 29},   {35, 37},   {42, 43},   {48, 49},   {54, 56},   {63, 67},
+                         {69, 71},   {73, 73},   {76, 76},   {78, 79},   {212, 212}, {216, 216}, {231, 231},
+                         {233, 236}, {601, 601}, {611, 611}, {621, 621}, {701, 706}, {711, 716}};
+const CodeList kListA = {{28, 29},   {36, 37},   {42, 43},   {63, 65},   {69, 71},   {73, 73},
+                         {76, 76},   {78, 79},   {216, 216}, {231, 231}, {233, 236}, {601, 601},
+                         {611, 611}, {621, 621}, {701, 706}, {711, 716}};
+const CodeList kListT = {{24, 24},   {46, 47},   {51, 51},   {57, 59},   {68, 68},
+                         {210, 211}, {230, 230}, {232, 232}, {310, 313}, {503, 504}};
+const CodeList kListS = {{57, 59}, {68, 68}, {210, 210}, {230, 230}, {232, 232}};
+const CodeList kTipMoves = {{131, 136}, {139, 141}, {146, 147}};
+// Velocity modes under supervision: a suspend of these cannot be resumed.
+const CodeList kVelocitySupervision = {{133, 135}, {137, 137}, {140, 140}, {145, 147}};
+
+// Target joints (and the goal they are checked against) from the running
+// playback segment: its start forward, its end otherwise.
+void copy_segment_joints_to_target(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const int32_t sv = s.state.supervision_state;
+    const int entry = (sv == 14 || sv == 22) ? kSegmentStart : kSegmentEnd;
+    for (int i = 0; i < kAxisCount; ++i) {
+        s.block.target_pose.joints[i] = s.motion.segment.entry[entry].pose.joints[i];
+        s.block.joint_goal[i] = s.block.target_pose.joints[i];
+    }
+}
+
+// The steps of a table row, named as the tables name them.
+class Row {
+  public:
+    Row(int slot, int code) : slot_(slot), code_(code), st_(slot_of(slot).state) {}
+
+    Row& stop() { return clear_arm_modes(slot_), *this; }
+    Row& outputs() { return apply_dlc_mode(slot_), *this; }
+    Row& M(int a, int b, int c) { return set_arm_mode(slot_, a, b, c), *this; }
+    Row& M_same_flag0() { return M(st_.mode[0], st_.mode[1], 0); }
+    Row& M_from_R() { return M(st_.return_mode[0], st_.return_mode[1], st_.return_mode[2]); }
+    Row& M_from_F() { return M(st_.follow_mode[0], st_.follow_mode[1], st_.follow_mode[2]); }
+    Row& F(int a, int b, int c) { return set_mode_triple2(slot_, a, b, c), *this; }
+    Row& F0() { return F(0, 0, 0); }
+    Row& R_from_M() { return set_return_mode(slot_, st_.mode[0], st_.mode[1], st_.mode[2]), *this; }
+    Row& R0() { return set_return_mode(slot_, 0, 0, 0), *this; }
+    // cmd(c, a; p): current code c, argument a, previous code p.
+    Row& cmd(int c, int a, int p) { return set_mode_command(slot_, p, c, a), *this; }
+    // cmd(c, a; old): the previous code is the current code before this row.
+    Row& cmd_old(int c, int a) { return cmd(c, a, st_.command[0]); }
+    // cmd(c, argument kept; old).
+    Row& cmd_kept_old(int c) { return cmd(c, st_.command[1], st_.command[0]); }
+    // cmd(prev, 0; 0): the previous code becomes current again.
+    Row& cmd_prev() { return cmd(st_.command[2], 0, 0); }
+    Row& targets() { return copy_target_words(slot_), *this; }
+    Row& params() { return copy_command_params(slot_), *this; }
+    Row& cur() { return copy_current_to_target(slot_, 3), *this; }
+    Row& joints() { return copy_current_joints_to_target(slot_), *this; }
+    Row& seg() { return copy_segment_joints_to_target(slot_), *this; }
+    Row& jt(int x) { return set_joint_targets(slot_, x), *this; }
+    Row& ref() { return capture_null_space_reference(slot_), *this; }
+    Row& red(int m) { return set_redundancy_mode(slot_, m), *this; }
+    Row& red4() { return store_redundancy_mode(slot_, 4), ref(); }
+    // True when the change applied (the mode was stored again with flag 0).
+    bool in_motion() {
+        if (redundancy_change_in_motion(slot_) != 1) return false;
+        M_same_flag0();
+        return true;
+    }
+    Row& rb(int v) { return st_.resume_blocked = v, *this; }
+    Row& done() { return bump_done(slot_), *this; }
+    Row& post(int x) { return post_task(8, slot_, x, 2), *this; }
+    Row& pass() { return post(code_); }
+    operator int() const { return 1; }
+
+  private:
+    int slot_;
+    int code_;
+    ArmState& st_;
+};
+
+bool no_points(int slot) {
+    return teach_store().teach_point_count(slot) == 0;
+}
+
+int32_t current_point_kind(int slot) {
+    PointImage image;
+    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    return image.data.kind;
+}
+
+// A frame move's rotation must pass check_noa; otherwise -1060 and done.
+bool noa_fails(int slot) {
+    if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
+    set_arm_error(slot, -1060);
+    bump_done(slot);
+    return true;
+}
+
+bool is_frame_move(int code) {
+    return code == 142 || code == 143;
+}
+
+// Sub-mode of the Cartesian states by segment code (16 circle, 17 arc, 18 line, 220 RMRC move).
+int cartesian_sub_mode(int code) {
+    switch (code) {
+        case 16:
+            return 3;
+        case 17:
+            return 5;
+        case 18:
+            return 4;
+        default:
+            return 12;
+    }
+}
+
+// 60, 61, 62: the each-axis move to a stored posture.
+int posture_move(Row& r, int code) {
+    return r.M(2, 1, 0).cur().params().jt(code).pass();
+}
+
+// Code 33 from the RMRC servo-lock states.
+int approach_33(int slot, int code) {
+    Row r(slot, code);
+    if (no_points(slot)) {
+        set_arm_error(slot, -1046);
+        return r.done();
+    }
+    if (current_point_kind(slot) == 0)
+        return r.M(3, 0, 0).F(3, 4, 1).R0().cmd(33, 0, 0).cur().params().jt(33).post(33);
+    return r.M(4, 6, 2).F(4, 7, 1).cmd(44, 44, 0).params().post(44);
+}
+
+// Code 75: the each-axis approach, unless only rate control reaches the point.
+int approach_75(int slot, int code) {
+    Row r(slot, code);
+    if (no_points(slot)) {
+        set_arm_error(slot, -1046);
+        return r.done();
+    }
+    if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
+        set_arm_error(slot, -1081);
+        return r.done();
+    }
+    return r.M(3, 0, 0).F(3, 4, 1).R0().cmd(code, 0, 0).cur().params().jt(code).post(code);
+}
+
+// The rows that states 21 and 24 share: -1 when the code is not one of them.
+int servo_lock_common(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 9:
+            return r.M(2, 1, 0).F0().R0().cur().params().jt(9).post(9);
+        case 10:
+            return r.M(2, 2, 0).cur().params().post(10);
+        case 25:
+        case 225:
+            return r.done();
+        case 33:
+            return approach_33(slot, code);
+        case 60:
+        case 61:
+        case 62:
+            return posture_move(r, code);
+        case 75:
+            return approach_75(slot, code);
+        case 77:
+            return r.M(3, 6, 0).F0().R0().cur().params().post(77);
+        case 137:
+            return r.red(2).ref().M(4, 8, 0).F0().R0().cmd_old(137, 0).params().post(137);
+        case 138:
+            return r.M(4, 9, 0).F0().R0().cmd_old(138, 0).ref().params().post(138);
+        case 144:
+            return r.red4().M(4, 11, 0).cur().params().jt(144).post(144);
+        case 145:
+            return r.red4().M(4, 11, 0).cur().post(145);
+        default:
+            break;
+    }
+    if (is_frame_move(code) && noa_fails(slot)) return 1;
+    if (in_list(code, kTipMoves) || is_frame_move(code))
+        return r.M(4, 1, 0).F0().R0().cmd_old(code, 0).params().pass();
+    return -1;
+}
+
+// State 21, RMRC servo lock with the mode flag set (after a Cartesian playback).
+int servo_lock_flag1(int slot, int code) {
+    static const CodeList kTargetsFlag0 = {{68, 68}, {210, 211}, {313, 313}};
+    static const CodeList kFlag0Pass = {{20, 20}, {28, 29}, {35, 37},   {43, 43},   {63, 67},  {69, 71},
+                                        {73, 73}, {78, 79}, {212, 212}, {701, 706}, {711, 716}};
+    static const CodeList kTargets = {{24, 24},   {46, 47},   {51, 51},   {57, 59},
+                                      {230, 230}, {232, 232}, {310, 312}, {503, 504}};
+    static const CodeList kPass = {{42, 42},   {48, 49},   {55, 55},   {76, 76},   {216, 216},
+                                   {231, 231}, {233, 236}, {601, 601}, {611, 611}, {621, 621}};
+    const int common = servo_lock_common(slot, code);
+    if (common >= 0) return common;
+    Row r(slot, code);
+    switch (code) {
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+            if (no_points(slot)) return 1;
+            return r.M_from_R().R0().F0().cmd(code, 0, 0).pass();
+        case 26:
+            r.rb(1);
+            if (no_points(slot)) return 1;
+            return r.M_from_R().cmd_prev().post(26);
+        case 27:
+            return r.R0().M(3, 2, 0).F0().cmd(27, 0, 0).cur().params().done();
+        case 53:
+            r.targets();
+            if (r.in_motion()) r.rb(1);
+            return r.pass();
+        case 80:
+            return r.M(4, 2, 0).F0().R0();
+        default:
+            break;
+    }
+    if (in_list(code, kTargetsFlag0)) return r.targets().M_same_flag0().pass();
+    if (in_list(code, kFlag0Pass)) return r.M_same_flag0().pass();
+    if (in_list(code, kTargets)) return r.targets().pass();
+    if (in_list(code, kPass)) return r.pass();
+    return refuse_with_trace("lMod21-1", slot, code);
+}
+
+// State 24, RMRC servo lock with flag 0 (after a tip move or jog).
+int servo_lock_flag0(int slot, int code) {
+    const int common = servo_lock_common(slot, code);
+    if (common >= 0) return common;
+    Row r(slot, code);
+    switch (code) {
+        case 26:
+            return r.rb(1).M_from_R().cmd_prev().post(26);
+        case 27:
+            return r.M(3, 2, 0).F0().R0().cmd_old(27, 0).cur().params().done();
+        case 53:
+            r.targets();
+            r.in_motion();
+            return r.pass();
+        default:
+            break;
+    }
+    if (in_list(code, kListT)) return r.targets().pass();
+    if (code != 56 && in_list(code, kListB)) return r.pass();
+    return refuse_with_trace("lMod21-2", slot, code);
+}
+
+// The suspend rows of the Cartesian playback states: R := M; M(4, 2, 1); F := 0;
+// cmd(code, 0; old); outputs; then post 25 or pass the code.
+int playback_hold(Row& r, int code, bool post_25) {
+    r.R_from_M().M(4, 2, 1).F0().cmd_old(code, 0).outputs();
+    return post_25 ? r.post(25) : r.pass();
+}
+
+int playback_end(Row& r) {
+    return r.R_from_M().M(4, 2, 1).F0().cmd_old(19, 0).outputs().post(19);
+}
+
+// The rows of states 19, 20 and 33 (one table each, small differences).
+struct SegmentRows {
+    const char* trace;
+    int cartesian_codes[3];  // the three segment codes that switch the Cartesian sub-mode
+    bool previous_zero;      // rows 15, 21, 221 store previous code 0 instead of old
+    bool hold_posts_25;      // 225 posts 25 (else the code is passed)
+};
+
+int segment_state(const SegmentRows& rows, int slot, int code) {
+    Row r(slot, code);
+    const ArmState& st = slot_of(slot).state;
+    const int previous = rows.previous_zero ? 0 : st.command[0];
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().outputs().pass();
+        case 15:
+            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd(15, 15, previous).seg();
+        case 21:
+        case 221:
+            return r.M(3, code == 21 ? 5 : 7, 1).R0().cmd(code, code, previous).seg();
+        case 19:
+            return playback_end(r);
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225:
+            return playback_hold(r, code, rows.hold_posts_25);
+        default:
+            break;
+    }
+    for (int c : rows.cartesian_codes)
+        if (c == code) return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, 0);
+    return refuse_with_trace(rows.trace, slot, code);
+}
+
+}  // namespace
+
+// State 13, RMRC control.
+int lMod13(int slot, int code) {
+    Row r(slot, code);
+    ArmState& st = slot_of(slot).state;
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 142:
+        case 143:
+            if (noa_fails(slot)) return 1;
+            [[fallthrough]];
+        case 25:
+            r.rb(in_list(st.supervision_state, kVelocitySupervision) ? 1 : 0);
+            [[fallthrough]];
+        case 225:
+            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+        case 45:
+            return r.pass();
+        case 53:
+            r.targets();
+            r.in_motion();
+            return r.pass();
+        default:
+            break;
+    }
+    if (in_list(code, kListS)) return r.targets().pass();
+    if (code == 54 || in_list(code, kListA)) return r.pass();
+    return refuse_with_trace("lMod13", slot, code);
+}
+
+// State 14, the redundant-axis entry phase of RMRC.
+int lMod14(int slot, int code) {
+    Row r(slot, code);
+    ArmState& st = slot_of(slot).state;
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 4:
+            switch (st.mode[2]) {
+                case 1:
+                    return r.R0().M_from_F().F0().cmd(4, 0, 0).post(4);
+                case 2:
+                    return r.R0().M_from_F().F(4, 7, 1).cmd(4, 4, 0).post(44);
+                case 3:
+                    return r.R0().M_from_F().F(4, 7, 1).cmd(4, 4, 0).post(87);
+                default: {
+                    const int argument = st.command[1];
+                    return r.R0().M_from_F().F0().cmd(argument, 0, 0).post(argument);
+                }
+            }
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225: {
+            const int flag = st.mode[2];
+            return r.R_from_M().M(3, 3, flag).cmd_kept_old(code).cur().post(25);
+        }
+        case 60:
+        case 61:
+        case 62:
+            return posture_move(r, code);
+        default:
+            return refuse_with_trace("lMod14", slot, code);
+    }
+}
+
+// State 18, playback circle and arc interpolation.
+int lMod18(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().outputs().pass();
+        case 15:
+            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd_old(15, 0).seg().post(15);
+        case 17:
+        case 18:
+        case 220:
+            return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, 0);
+        case 21:
+        case 221:
+            return r.M(3, code == 21 ? 5 : 7, 1).R0().cmd_old(code, 0).seg().pass();
+        case 19:
+            return playback_end(r);
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225:
+            return playback_hold(r, code, true);
+        default:
+            return refuse_with_trace("lMod18", slot, code);
+    }
+}
+
+// State 19, playback linear interpolation.
+int lMod19(int slot, int code) {
+    static const SegmentRows kRows{"lMod19", {16, 17, 220}, false, false};
+    return segment_state(kRows, slot, code);
+}
+
+// Handler 20, playback arc interpolation (no mode-table cell selects it).
+int lMod20(int slot, int code) {
+    static const SegmentRows kRows{"lMod20", {16, 18, 220}, true, true};
+    return segment_state(kRows, slot, code);
+}
+
+// States 21 (mode flag set) and 24 (flag 0), RMRC servo lock.
+int lMod21(int slot, int code) {
+    return slot_of(slot).state.mode[2] != 0 ? servo_lock_flag1(slot, code) : servo_lock_flag0(slot, code);
+}
+
+// State 25, waiting for playback start on the RMRC side.
+int lMod25(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 4:
+            return 1;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+            if (no_points(slot)) return 1;
+            return r.cmd(code, 0, 0).pass();
+        case 15:
+            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd_old(15, 15).seg();
+        case 16:
+        case 17:
+        case 18:
+            return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, code);
+        case 220:
+            return r.M(4, 12, 1).F0().R0().cmd_old(220, 0);
+        case 21:
+            return r.M(3, 5, 1).R0().cmd_old(21, 21).seg();
+        case 221:
+            return r.M(3, 7, 1).F0().R0().cmd(221, 0, 0);
+        case 19:
+            return r.outputs().post(19);
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225:
+            return playback_hold(r, code, true);
+        case 53:
+            return r.targets().pass();
+        case 60:
+        case 61:
+        case 62:
+            return posture_move(r, code);
+        case 42:
+        case 76:
+            return r.pass();
+        default:
+            return refuse_with_trace("lMod25", slot, code);
+    }
+}
+
+// State 26, playback tip correction.
+int lMod26(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 4:
+            return r.M_from_F().F0().R0().cmd(4, 0, 0);
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225:
+            return r.R_from_M().M(4, 2, 2).cmd_kept_old(code).outputs().post(25);
+        case 60:
+        case 61:
+        case 62:
+            return posture_move(r, code);
+        case 42:
+        case 76:
+            return r.pass();
+        default:
+            return refuse_with_trace("lMod26", slot, code);
+    }
+}
+
+namespace {
+
+// The tip rows of states 27, 28 and 31: M(4, 1, 0); cmd(code, 0; 0); then the
+// state's own steps; pass.
+template <class Steps>
+int tip_row(int slot, int code, Steps steps) {
+    if (is_frame_move(code) && noa_fails(slot)) return 1;
+    Row r(slot, code);
+    r.M(4, 1, 0).cmd(code, 0, 0);
+    steps(r);
+    return r.pass();
+}
+
+}  // namespace
+
+// State 27, redundant-axis control.
+int lMod27(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 25:
+            r.rb(1);
+            [[fallthrough]];
+        case 225:
+            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+        case 60:
+        case 61:
+        case 62:
+            return posture_move(r, code);
+        default:
+            break;
+    }
+    if (is_frame_move(code) || in_list(code, kTipMoves))
+        return tip_row(slot, code, [](Row& t) { t.params().joints(); });
+    if (in_list(code, kListS)) return r.targets().pass();
+    if (in_list(code, kListA)) return r.pass();
+    return refuse_with_trace("lMod27", slot, code);
+}
+
+// State 28, RMRC real-time control.
+int lMod28(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 9:
+            return r.M(2, 1, 0).F0().R0().cur().params().jt(9).post(9);
+        case 25:
+            r.rb(1);
+            [[fallthrough]];
+        case 225:
+            return r.R_from_M().M(4, 2, 0).F0().ref().cmd_old(code, 0).post(25);
+        case 53:
+            r.targets();
+            r.in_motion();
+            return r.pass();
+        case 60:
+        case 61:
+        case 62:
+            return r.M(2, 1, 0).ref().cur().params().jt(code).pass();
+        case 138:
+            return r.ref().done();
+        default:
+            break;
+    }
+    if (is_frame_move(code) || in_list(code, kTipMoves))
+        return tip_row(slot, code, [](Row& t) { t.ref().params().ref(); });
+    if (in_list(code, kListS)) return r.targets().pass();
+    if (in_list(code, kListA)) return r.pass();
+    return refuse_with_trace("lMod28", slot, code);
+}
+
+// State 30, coordinates conversion position interpolation.
+int lMod30(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().outputs().pass();
+        case 4:
+            return r.M_from_F().F0().R0().cmd(4, 0, 0).done();
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+            if (no_points(slot)) return 1;
+            return r.cmd(code, 0, 0).cur().pass();
+        case 16:
+        case 17:
+        case 18:
+            return r.M(4, cartesian_sub_mode(code), 1).R0().cmd(code, 0, 0);
+        case 21:
+            return r.M(3, 5, 1).R0().cmd_old(21, 21).seg();
+        case 220:
+            return r.M(4, 12, 1).F0().R0().cmd_old(220, 0);
+        case 19:
+            return playback_end(r);
+        case 25:
+            r.rb(0);
+            [[fallthrough]];
+        case 225:
+            return playback_hold(r, code, false);
+        case 53:
+            return r.targets().pass();
+        default:
+            return refuse_with_trace("lMod30", slot, code);
+    }
+}
+
+// State 31, redundant axis S3 interpolation control.
+int lMod31(int slot, int code) {
+    Row r(slot, code);
+    switch (code) {
+        case 2:
+        case 3:
+            return r.stop().pass();
+        case 4:
+            return 1;
+        case 25:
+            r.rb(0);
+            // The S3 move is given time to settle before it is held.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            [[fallthrough]];
+        case 225:
+            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+        default:
+            break;
+    }
+    if (is_frame_move(code) || in_list(code, kTipMoves))
+        return tip_row(slot, code, [](Row& t) { t.params().joints(); });
+    if (in_list(code, kListS)) return r.targets().pass();
+    if (in_list(code, kListA)) return r.pass();
+    return refuse_with_trace("lMod31", slot, code);
+}
+
+// State 33, move between teaching data by RMRC control.
+int lMod33(int slot, int code) {
+    static const SegmentRows kRows{"lMod33", {16, 17, 18}, false, false};
+    return segment_state(kRows, slot, code);
+}
+
+}  // namespace zr70
