@@ -349,7 +349,8 @@ void jump_tick(int slot) {
         // evaluates the conditions again before the answer; a target that
         // gives no segment plays on as if no condition had decided.
         clear_supervision(st);
-        if (start_next_segment(slot, kStateJumpEvaluation, kJumpSegmentCode, g_jump_target[slot]) == 1) return;
+        if (start_next_segment(slot, kStateJumpEvaluation, kJumpSegmentCode, g_jump_target[slot]) == 1)
+            return;
     }
     clear_supervision(st);
     const int32_t motion = st.playback_motion;
