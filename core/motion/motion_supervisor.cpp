@@ -8,6 +8,7 @@
 #include "core/motion/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/planning_task.hpp"
+#include "core/motion/playback.hpp"
 #include "core/motion/point_generation.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
@@ -281,6 +282,12 @@ void motion_command(int slot, int32_t code) {
             st.supervision_state = 12;
             complete(slot);
             return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+            playback_command(slot, code);
+            return;
         case 19:
             st.supervision_state = 0;
             complete(slot);
@@ -476,6 +483,17 @@ void motion_tick(int slot) {
         case 12:
             watchdog_tick(slot);
             return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+        case kStateJumpEvaluation:
+        case kStateForwardApproach:
+        case kStateBackwardApproach:
+        case kStateForwardArrival:
+        case kStateBackwardArrival:
+            playback_tick(slot, state);
+            return;
         case kStateJointArrival:
         case kStateS3Arrival: {
             int32_t mask = 0;
@@ -543,6 +561,13 @@ void motion_plan_result(int slot, int32_t result) {
         case 144:
         case 999:
             st.supervision_state = code;
+            return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+        case kJumpSegmentCode:
+            playback_plan_result(slot, code);
             return;
         default:
             return;
