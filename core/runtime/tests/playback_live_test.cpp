@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/motion/kinematics.hpp"
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/playback.hpp"
 #include "core/runtime/mode_admission.hpp"
@@ -129,13 +130,30 @@ int at_point(const std::vector<Taught>& points) {
 // Runs a playback request to its completion and gives the points the arm
 // came to rest at, in order (a point is listed again only after the arm
 // was at another one).
-std::vector<int> play(int32_t code, int32_t repeat, const std::vector<Taught>& points) {
+// The index of the taught point whose tip position the arm's tip passes
+// within 2 mm of (for points an interpolated segment passes through, where the
+// redundant arm need not take the taught joint angles), or -1.
+int tip_at_point(const std::vector<Taught>& points, size_t k) {
+    float joints[kAxisCount], rotation[9], taught[3];
+    for (int i = 0; i < kAxisCount; ++i) joints[i] = static_cast<float>(points[k].deg[i] * kDeg);
+    forward_kinematics(slot0().geometry, joints, rotation, taught);
+    const ArmPose& now = slot0().block.current_pose;
+    double d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = std::atomic_ref<float>(const_cast<float&>(now.position[i])).load() - taught[i];
+        d2 += d * d;
+    }
+    return d2 < 4.0 ? static_cast<int>(k) : -1;
+}
+
+std::vector<int> play(int32_t code, int32_t repeat, const std::vector<Taught>& points, int passed_through = -1) {
     std::vector<int> visits;
     const int32_t before = done();
     send(1, code, repeat);
     const bool ended = wait_for(
         [&] {
-            const int k = at_point(points);
+            int k = at_point(points);
+            if (k < 0 && passed_through >= 0) k = tip_at_point(points, static_cast<size_t>(passed_through));
             if (k >= 0 && (visits.empty() || visits.back() != k)) visits.push_back(k);
             return done() != before;
         },
@@ -258,9 +276,10 @@ TEST(Playback, MixedEachLineArcPlaysForwardAndBackward) {
     }
     go_head();
     arm_at_current_point();
-    const std::vector<int> forward = play(14, 0, order);
+    // The arc passes its middle point (index 3) by the tip; the others are reached.
+    const std::vector<int> forward = play(14, 0, order, 3);
     EXPECT_EQ(forward, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    const std::vector<int> backward = play(34, 0, order);
+    const std::vector<int> backward = play(34, 0, order, 3);
     EXPECT_EQ(backward, (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
 
