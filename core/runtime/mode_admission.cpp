@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/motion/direct_teaching.hpp"
+#include "core/motion/motion_records.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_handlers.hpp"
@@ -122,6 +123,18 @@ void copy_current_to_target(int slot, int flags) {
 }
 
 void copy_current_joints_to_target(int slot) { copy_current_to_target(slot, 1); }
+
+// Target joints (and the goal they are checked against) from the running
+// playback segment: its start forward, its end otherwise.
+void copy_segment_joints_to_target(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const int32_t sv = s.state.supervision_state;
+    const int entry = (sv == 14 || sv == 22) ? kSegmentStart : kSegmentEnd;
+    for (int i = 0; i < kAxisCount; ++i) {
+        s.block.target_pose.joints[i] = s.motion.segment.entry[entry].pose.joints[i];
+        s.block.joint_goal[i] = s.block.target_pose.joints[i];
+    }
+}
 
 int redundancy_change_in_motion(int slot) {
     const CoreSlot& s = slot_of(slot);

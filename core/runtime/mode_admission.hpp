@@ -42,6 +42,9 @@ void copy_command_params(int slot);
 void copy_target_words(int slot);
 void copy_current_to_target(int slot, int flags);
 void copy_current_joints_to_target(int slot);
+// Target joints and their goal from the running playback segment: its start
+// forward, its end otherwise.
+void copy_segment_joints_to_target(int slot);
 int redundancy_change_in_motion(int slot);
 
 int32_t get_dlc_mode(int slot);

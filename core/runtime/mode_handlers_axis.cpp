@@ -12,85 +12,21 @@
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
+#include "core/runtime/mode_handler_rows.hpp"
 #include "core/runtime/mode_handlers.hpp"
 #include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {
 
 namespace {
+using namespace mode_rows;
 
-struct CodeRange {
-    int16_t first, last;
-};
-using CodeList = std::initializer_list<CodeRange>;
-
-bool in_list(int code, CodeList list) {
-    for (const CodeRange& r : list)
-        if (code >= r.first && code <= r.last) return true;
-    return false;
-}
-
-// The shared code lists of the state tables.
-const CodeList kListB = {{20, 20},   {28, 29},   {35, 37},   {42, 43},   {48, 49},   {54, 56},   {63, 67},
-                         {69, 71},   {73, 73},   {76, 76},   {78, 79},   {212, 212}, {216, 216}, {231, 231},
-                         {233, 236}, {601, 601}, {611, 611}, {621, 621}, {701, 706}, {711, 716}};
-const CodeList kListA = {{28, 29},   {36, 37},   {42, 43},   {63, 65},   {69, 71},   {73, 73},
-                         {76, 76},   {78, 79},   {216, 216}, {231, 231}, {233, 236}, {601, 601},
-                         {611, 611}, {621, 621}, {701, 706}, {711, 716}};
-const CodeList kListT = {{24, 24},   {46, 47},   {51, 51},   {57, 59},   {68, 68},
-                         {210, 211}, {230, 230}, {232, 232}, {310, 313}, {503, 504}};
-const CodeList kListS = {{57, 59}, {68, 68}, {210, 210}, {230, 230}, {232, 232}};
 // Teaching-data targets of the direct-teaching states and of state 15.
 const CodeList kDirectTargets = {{24, 24},   {46, 47},   {51, 51},   {210, 210},
                                  {230, 230}, {232, 232}, {310, 312}, {503, 504}};
 const CodeList kDirectPass = {{28, 29}, {36, 37}, {42, 43},   {63, 65},   {69, 71},   {73, 73},
                               {76, 76}, {78, 79}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
-const CodeList kTipMoves = {{131, 136}, {139, 141}, {146, 147}};
 
-// The steps of a table row, named as the tables name them.
-class Row {
-  public:
-    Row(int slot, int code) : slot_(slot), code_(code), s_(slot_of(slot)), st_(s_.state) {}
-
-    Row& stop() { return clear_arm_modes(slot_), *this; }
-    Row& outputs() { return apply_dlc_mode(slot_), *this; }
-    Row& M(int a, int b, int c) { return set_arm_mode(slot_, a, b, c), *this; }
-    Row& M_same_flag0() { return M(st_.mode[0], st_.mode[1], 0); }
-    Row& M_from_R() { return M(st_.return_mode[0], st_.return_mode[1], st_.return_mode[2]); }
-    Row& M_from_F() { return M(st_.follow_mode[0], st_.follow_mode[1], st_.follow_mode[2]); }
-    Row& F(int a, int b, int c) { return set_mode_triple2(slot_, a, b, c), *this; }
-    Row& F0() { return F(0, 0, 0); }
-    Row& R_from_M() { return set_return_mode(slot_, st_.mode[0], st_.mode[1], st_.mode[2]), *this; }
-    Row& R0() { return set_return_mode(slot_, 0, 0, 0), *this; }
-    // cmd(c, a; p): current code c, argument a, previous code p.
-    Row& cmd(int c, int a, int p) { return set_mode_command(slot_, p, c, a), *this; }
-    // cmd(c, a; old): the previous code is the current code before this row.
-    Row& cmd_old(int c, int a) { return cmd(c, a, st_.command[0]); }
-    Row& cmd_keep_argument(int c, int p) { return cmd(c, st_.command[1], p); }
-    Row& targets() { return copy_target_words(slot_), *this; }
-    Row& params() { return copy_command_params(slot_), *this; }
-    Row& cur() { return copy_current_to_target(slot_, 3), *this; }
-    Row& jt(int x) { return set_joint_targets(slot_, x), *this; }
-    Row& ref() { return capture_null_space_reference(slot_), *this; }
-    Row& red(int m) { return set_redundancy_mode(slot_, m), *this; }
-    Row& red4() { return store_redundancy_mode(slot_, 4), ref(); }
-    Row& in_motion() {
-        if (redundancy_change_in_motion(slot_) == 1) M_same_flag0();
-        return *this;
-    }
-    Row& rb(int v) { return st_.resume_blocked = v, *this; }
-    Row& done() { return bump_done(slot_), *this; }
-    Row& post(int x) { return post_task(8, slot_, x, 2), *this; }
-    Row& pass() { return post(code_); }
-    // Accepted: every row ends here.
-    operator int() const { return 1; }
-
-  private:
-    int slot_;
-    int code_;
-    CoreSlot& s_;
-    ArmState& st_;
-};
 
 bool no_points(int slot) {
     return teach_store().teach_point_count(slot) == 0;
