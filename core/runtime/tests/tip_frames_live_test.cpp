@@ -161,7 +161,7 @@ ArmPose frame_record(const Mat4& m) {
     return f;
 }
 
-TEST(TipFrames, UserFrameCarriesTheEndOfATipMoveThroughR1TimesR2Transposed) {
+TEST(TipFrames, UserFrameCarriesATaughtPoseThroughR1TimesR2Transposed) {
     ASSERT_NO_FATAL_FAILURE(start_in_bent_posture());
     // A first tip move leaves the arm under Cartesian control with the mode flag clear.
     ASSERT_NO_FATAL_FAILURE(relative_line(5, 0, 0));
@@ -169,48 +169,38 @@ TEST(TipFrames, UserFrameCarriesTheEndOfATipMoveThroughR1TimesR2Transposed) {
     ASSERT_EQ(arm_state_number(0), 24);
     ASSERT_EQ(word(slot0().state.mode[2]), 0);
 
+    // A line point with its tip pose taught here, then the tip moved away.
+    const Mat4 taught = measured_tool();
+    ASSERT_NO_FATAL_FAILURE(run_to_completion(1, 78));
+    ASSERT_EQ(result(), 0);
+    ASSERT_NO_FATAL_FAILURE(relative_line(0, 0, -20));
+    settle(300);
+
     const Mat4 frame1 = mul(tr(3, -2, 1), rz(2 * kDeg));
     const Mat4 frame2 = mul(tr(1, 1, 0), ry(-1 * kDeg));
-    run_to_completion(6, 80, [&](RequestBlock& q) {
+    ASSERT_NO_FATAL_FAILURE(run_to_completion(6, 80, [&](RequestBlock& q) {
         q.cmd_matrix[0] = frame_record(frame1);
         q.cmd_matrix[1] = frame_record(frame2);
-    });
+    }));
     ASSERT_EQ(result(), 0);
     EXPECT_FLOAT_EQ(reply().rep_frames[0].position[0], 3.0f);
     EXPECT_FLOAT_EQ(reply().rep_frames[1].rotation[2], static_cast<float>(std::sin(-1 * kDeg)));
 
-    const Mat4 start = measured_tool();
-    const double d[3] = {10, 0, 0};
-    ASSERT_NO_FATAL_FAILURE(relative_line(d[0], d[1], d[2]));
+    // The approach to the point ends at F (p - p2) + p1 with F R, F = R1 R2^T.
+    ASSERT_NO_FATAL_FAILURE(run_to_completion(1, 33));
     settle(500);
-    const Mat4 end = measured_tool();
     EXPECT_EQ(result(), 0);
-
-    // The commanded end p + d, carried as F (p + d - p2) + p1 with F = R1 R2^T.
+    const Mat4 end = measured_tool();
     const Mat3 F = mul3(rot3(frame1), transposed(rot3(frame2)));
     for (int i = 0; i < 3; ++i) {
         double want = frame1[4 * i + 3];
-        for (int k = 0; k < 3; ++k) want += F[3 * i + k] * (start[4 * k + 3] + d[k] - frame2[4 * k + 3]);
+        for (int k = 0; k < 3; ++k) want += F[3 * i + k] * (taught[4 * k + 3] - frame2[4 * k + 3]);
         EXPECT_NEAR(end[4 * i + 3], want, 0.02) << "axis " << i;
     }
-    const Mat3 want_rotation = mul3(F, rot3(start));
-    EXPECT_LT(rotation_angle(rot3(end), want_rotation) / kDeg, 0.005);
-    // The other orders of the product put the end elsewhere.
+    EXPECT_LT(rotation_angle(rot3(end), mul3(F, rot3(taught))) / kDeg, 0.005);
+    // The product in the other order would put the end elsewhere.
     const Mat3 swapped = mul3(transposed(rot3(frame2)), rot3(frame1));
-    EXPECT_GT(rotation_angle(rot3(end), mul3(swapped, rot3(start))) / kDeg, 0.02);
-
-    // Identity frames: the next relative move is the plain one again.
-    run_to_completion(6, 80, [&](RequestBlock& q) {
-        q.cmd_matrix[0] = frame_record(tr(0, 0, 0));
-        q.cmd_matrix[1] = frame_record(tr(0, 0, 0));
-    });
-    const Mat4 again = measured_tool();
-    ASSERT_NO_FATAL_FAILURE(relative_line(0, 0, -10));
-    settle(500);
-    const Mat4 last = measured_tool();
-    EXPECT_NEAR(last[3], again[3], 0.02);
-    EXPECT_NEAR(last[7], again[7], 0.02);
-    EXPECT_NEAR(last[11], again[11] - 10.0, 0.02);
+    EXPECT_GT(rotation_angle(rot3(end), mul3(swapped, rot3(taught))) / kDeg, 0.02);
 }
 
 TEST(TipFrames, FrameWithoutARotationIsRefusedAndKeepsTheFrames) {
