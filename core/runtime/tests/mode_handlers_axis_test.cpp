@@ -1,102 +1,14 @@
 // The handler tables of the brake-stop, each-axis, servo-lock, playback and
 // direct-teaching states: (state, code) to the new triples and to what is
 // posted to the motion task, with a real task kernel whose task 8 records.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-#include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
-#include "core/runtime/core_tasks.hpp"
-#include "core/runtime/mode_admission.hpp"
-#include "core/runtime/parameters.hpp"
-#include "core/runtime/task_kernel.hpp"
+#include "core/runtime/tests/handler_tables.hpp"
 
 namespace zr70 {
 namespace {
 
-constexpr int32_t kMarker = -77;
-
-std::mutex g_mutex;
-std::vector<int32_t> g_posted;  // codes task 8 received from task 2
-
-int recording_motion_task(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_posted.push_back(m.code);
-    });
-}
-
-// Task 16 takes its terminate through the servo-link record queue.
-int quiet_link_task(int task_number) {
-    return run_link_task_loop(task_number, [](const LinkRecord&, TaskMessage*) {});
-}
-
-class HandlerTables : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(create_task_kernel(), 0);
-        TaskTable table;
-        table.fill(quiet_task_proc);
-        table[7] = recording_motion_task;
-        table[kLinkTask - 1] = quiet_link_task;
-        ASSERT_EQ(create_tasks(table), 0);
-        ASSERT_EQ(start_tasks_and_timer(1000), 0);
-    }
-    static void TearDownTestSuite() {
-        terminate_tasks();
-        destroy_task_kernel();
-    }
-    void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        CoreSlot& s = slot_of(0);
-        default_params(s.block.prm, 7);
-        s.state.axes = 7;
-        s.state.dt = 0.002;
-        s.state.run_state = 2;
-        core().shm->internal[0].command.cmd_axis_mask = 127;
-    }
-    void TearDown() override { core().shm = nullptr; }
-
-    // The codes posted to task 8 up to now, in order.
-    static std::vector<int32_t> posted_since_last() {
-        post_task(8, 0, kMarker, 2);
-        std::vector<int32_t> out;
-        for (int i = 0; i < 5000; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                if (!g_posted.empty() && g_posted.back() == kMarker) {
-                    out.assign(g_posted.begin(), g_posted.end() - 1);
-                    g_posted.clear();
-                    return out;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "task 8 took no marker";
-        return out;
-    }
-    std::unique_ptr<ArmSharedBlock> block_;
-};
-
-struct Triple {
-    int32_t a, b, c;
-};
-struct Case {
-    Triple mode;  // the state before
-    Triple return_mode;
-    int32_t code;
-    int32_t accepted;
-    Triple new_mode;
-    Triple new_follow;
-    std::vector<int32_t> posts;
-    int32_t done;  // completions the handler gives itself
-};
+using testing::Case;
+using testing::HandlerTables;
+using testing::Triple;
 
 TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
     const Case cases[] = {
