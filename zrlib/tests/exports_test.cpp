@@ -145,18 +145,13 @@ TEST(ExportedSymbols, VersionScriptMatchesTheTable) {
     EXPECT_TRUE(local_all);
 }
 
-// Becomes the strict check (all 182 routines defined) once every family of
-// routines is built; until then it names the routines still to come.
-TEST(ExportsPending, RoutinesNotYetBuilt) {
+// Every routine of the table is built and exported under its name.
+TEST(ExportedSymbols, EveryRoutineOfTheTableIsDefined) {
     const std::set<std::string> defined = defined_functions();
-    std::vector<std::string> missing;
+    std::string missing;
     for (const auto& e : zrlib::kExportTable)
-        if (defined.count(e.name) == 0) missing.push_back(std::to_string(e.ordinal) + " " + e.name);
-    if (!missing.empty()) {
-        std::string list;
-        for (const auto& m : missing) list += "\n  " + m;
-        GTEST_SKIP() << missing.size() << " of 182 routines not built yet:" << list;
-    }
+        if (defined.count(e.name) == 0) missing += "\n  " + std::to_string(e.ordinal) + " " + e.name;
+    EXPECT_TRUE(missing.empty()) << "routines not defined:" << missing;
     std::size_t table_defined = 0;
     for (const auto& e : zrlib::kExportTable) table_defined += defined.count(e.name);
     EXPECT_EQ(table_defined, 182u);
