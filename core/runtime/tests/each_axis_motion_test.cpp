@@ -15,6 +15,12 @@
 namespace zr70 {
 namespace {
 
+using testing::slot0;
+using testing::word;
+using testing::ticks;
+using testing::done;
+using testing::result;
+
 using testing::counts;
 using testing::host;
 using testing::reply;
@@ -24,22 +30,6 @@ constexpr int kArm = 7;
 constexpr double kDeg = 3.14159265359 / 180.0;
 constexpr double kArrivalDeg = 0.01;
 
-CoreSlot& slot0() {
-    return slot_of(0);
-}
-template <class T>
-T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
-}
-int32_t ticks() {
-    return word(slot0().state.tick_count);
-}
-int32_t done() {
-    return load_acquire(reply().done_count);
-}
-int32_t result() {
-    return load_acquire(reply().result_code);
-}
 int32_t supervision() {
     return word(slot0().state.supervision_state);
 }

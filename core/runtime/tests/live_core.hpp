@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,16 @@ class LiveCoreEnvironment : public ::testing::Environment {
 
 inline HostArea& host() { return core().shm->host[0]; }
 inline ReplyArea& reply() { return host().reply; }
+inline CoreSlot& slot0() { return slot_of(0); }
+
+// A word the core's tasks write, read whole.
+template <class T>
+T word(T& w) {
+    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
+}
+inline int32_t ticks() { return word(slot0().state.tick_count); }
+inline int32_t done() { return load_acquire(reply().done_count); }
+inline int32_t result() { return load_acquire(reply().result_code); }
 
 struct Counts {
     int32_t ack, done, sub, result;

@@ -20,6 +20,11 @@
 namespace zr70 {
 namespace {
 
+using testing::slot0;
+using testing::word;
+using testing::ticks;
+using testing::done;
+
 using testing::host;
 using testing::reply;
 using testing::wait_for;
@@ -31,19 +36,6 @@ constexpr double kDeg = 3.14159265359 / 180.0;
 // lie 6 degrees and more apart, the in-position check of simulation is 0.01.
 constexpr double kAtPointDeg = 0.05;
 
-CoreSlot& slot0() {
-    return slot_of(0);
-}
-template <class T>
-T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
-}
-int32_t ticks() {
-    return word(slot0().state.tick_count);
-}
-int32_t done() {
-    return load_acquire(reply().done_count);
-}
 int32_t supervision() {
     return word(slot0().state.supervision_state);
 }

@@ -15,6 +15,11 @@
 namespace zr70 {
 namespace {
 
+using testing::slot0;
+using testing::word;
+using testing::ticks;
+using testing::done;
+
 using testing::host;
 using testing::reply;
 using testing::wait_for;
@@ -22,20 +27,6 @@ using testing::wait_for;
 constexpr int kArm = 5;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 using Mat4 = std::array<double, 16>;
-
-CoreSlot& slot0() {
-    return slot_of(0);
-}
-template <class T>
-T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
-}
-int32_t done() {
-    return load_acquire(reply().done_count);
-}
-int32_t ticks() {
-    return word(slot0().state.tick_count);
-}
 
 Mat4 mul(const Mat4& a, const Mat4& b) {
     Mat4 c{};

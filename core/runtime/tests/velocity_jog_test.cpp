@@ -22,6 +22,12 @@
 namespace zr70 {
 namespace {
 
+using testing::slot0;
+using testing::word;
+using testing::ticks;
+using testing::done;
+using testing::result;
+
 using testing::host;
 using testing::reply;
 using testing::wait_for;
@@ -29,22 +35,6 @@ using testing::wait_for;
 constexpr int kArm = 3;
 constexpr double kDeg = 3.14159265359 / 180.0;
 
-CoreSlot& slot0() {
-    return slot_of(0);
-}
-template <class T>
-T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
-}
-int32_t ticks() {
-    return word(slot0().state.tick_count);
-}
-int32_t done() {
-    return load_acquire(reply().done_count);
-}
-int32_t result() {
-    return load_acquire(reply().result_code);
-}
 float target_joint(int axis) {
     return word(slot0().block.target_pose.joints[axis]);
 }
