@@ -309,18 +309,10 @@ void motion_command(int slot, int32_t code) {
             return;
         case 33:
         case 75:
-            if (teach_store().teach_point_count(slot) == 0) {
-                set_arm_error(slot, -1046);
-                complete(slot);
-                return;
-            }
-            begin_motion(st);
-            load_segment_forward(slot);
-            post(10, slot, code);
-            return;
         case 44:
         case 87:
-            if (code == 44 && teach_store().teach_point_count(slot) == 0) {
+            // A move to the current point needs one; 87 continues a Cartesian approach.
+            if (code != 87 && teach_store().teach_point_count(slot) == 0) {
                 set_arm_error(slot, -1046);
                 complete(slot);
                 return;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,7 @@ inline int quiet_link_task(int task_number) {
 }
 
 class HandlerTables : public ::testing::Test {
-  protected:
+  public:
     static void SetUpTestSuite() {
         ASSERT_EQ(create_task_kernel(), 0);
         TaskTable table;
@@ -99,5 +100,29 @@ struct Case {
     std::vector<int32_t> posts;
     int32_t done;  // completions the handler gives itself
 };
+
+// Runs one case: the handler of the state before, given the code, must accept
+// or refuse it, leave the new triples, post the codes and complete as listed.
+inline void check_case(const Case& c) {
+    clear_arm_modes(0);
+    set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
+    set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
+    clear_arm_error(0);
+    const int32_t done_before = event_counter(0, kEventDone);
+    const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
+                             std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
+    EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
+    const ArmState& st = slot_of(0).state;
+    EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
+    EXPECT_EQ(st.mode[1], c.new_mode.b) << what;
+    EXPECT_EQ(st.mode[2], c.new_mode.c) << what;
+    if (c.new_follow.a != 0) {
+        EXPECT_EQ(st.follow_mode[0], c.new_follow.a) << what;
+        EXPECT_EQ(st.follow_mode[1], c.new_follow.b) << what;
+        EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
+    }
+    EXPECT_EQ(HandlerTables::posted_since_last(), c.posts) << what;
+    EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
+}
 
 }  // namespace zr70::testing

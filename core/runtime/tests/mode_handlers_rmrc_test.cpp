@@ -10,6 +10,7 @@ namespace {
 using testing::Case;
 using testing::HandlerTables;
 using testing::Triple;
+using testing::check_case;
 
 TEST_F(HandlerTables, RateControlStatesGiveTheTriplesAndPosts) {
     const Case cases[] = {
@@ -67,27 +68,7 @@ TEST_F(HandlerTables, RateControlStatesGiveTheTriplesAndPosts) {
         {{4, 12, 1}, {}, 17, 1, {4, 5, 1}, {}, {}, 0},
         {{4, 12, 1}, {}, 220, 0, {4, 12, 1}, {}, {}, 0},
     };
-    for (const Case& c : cases) {
-        clear_arm_modes(0);
-        set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
-        set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
-        clear_arm_error(0);
-        const int32_t done_before = event_counter(0, kEventDone);
-        const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
-                                 std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
-        EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
-        const ArmState& st = slot_of(0).state;
-        EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
-        EXPECT_EQ(st.mode[1], c.new_mode.b) << what;
-        EXPECT_EQ(st.mode[2], c.new_mode.c) << what;
-        if (c.new_follow.a != 0) {
-            EXPECT_EQ(st.follow_mode[0], c.new_follow.a) << what;
-            EXPECT_EQ(st.follow_mode[1], c.new_follow.b) << what;
-            EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
-        }
-        EXPECT_EQ(posted_since_last(), c.posts) << what;
-        EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
-    }
+    for (const Case& c : cases) check_case(c);
 }
 
 TEST_F(HandlerTables, EntryPhasePostsTheStoredCodeAndSuspendOfAVelocityModeBlocksResume) {
