@@ -194,7 +194,7 @@ TEST_F(ErrorLogTest, OtherFilesCountButAreNeverDeleted) {
     EXPECT_TRUE(files().filter(QStringLiteral("err.txt")).isEmpty());
 }
 
-TEST_F(ErrorLogTest, BothQuestionsAskedInOrderAndTheSecondPassFindsNothingToDo) {
+TEST_F(ErrorLogTest, BothQuestionsAskedInOrderAndTheSecondPassFindsNothingLeft) {
     make_logs(120, 10000);  // 1.2 MB
     ScriptedResponder responder{MsgResult::Ok, MsgResult::Ok};
     EXPECT_EQ(RunErrorLogHousekeeping(start), 101);

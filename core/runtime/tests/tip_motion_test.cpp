@@ -11,9 +11,19 @@
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/parameters.hpp"
 #include "core/runtime/tests/live_core.hpp"
+#include "core/runtime/tests/tip_oracle.hpp"
 
 namespace zr70 {
 namespace {
+
+using testing::Mat3;
+using testing::Mat4;
+using testing::measured_tool;
+using testing::mul;
+using testing::rot3;
+using testing::ry;
+using testing::rz;
+using testing::tr;
 
 using testing::slot0;
 using testing::word;
@@ -26,40 +36,6 @@ using testing::wait_for;
 
 constexpr int kArm = 5;
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-using Mat4 = std::array<double, 16>;
-
-Mat4 mul(const Mat4& a, const Mat4& b) {
-    Mat4 c{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) c[4 * i + j] += a[4 * i + k] * b[4 * k + j];
-    return c;
-}
-Mat4 rz(double q) {
-    return {std::cos(q), -std::sin(q), 0, 0, std::sin(q), std::cos(q), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
-Mat4 ry(double q) {
-    return {std::cos(q), 0, std::sin(q), 0, 0, 1, 0, 0, -std::sin(q), 0, std::cos(q), 0, 0, 0, 0, 1};
-}
-Mat4 tr(double x, double y, double z) {
-    return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1};
-}
-
-// The tool frame of the arm from its measured joint counts: a product of
-// homogeneous transforms along the chain z, y, z, y, z, y, z.
-Mat4 measured_tool() {
-    const Prm& prm = slot0().block.prm;
-    double q[kAxisCount];
-    for (int i = 0; i < kAxisCount; ++i) q[i] = word(slot0().block.servo_status[i]) * kRadPerCount;
-    const float* L = &prm.f[kPrmLinkLength];
-    Mat4 t = tr(0, 0, L[0]);
-    t = mul(mul(mul(t, rz(q[0])), ry(q[1])), tr(0, 0, L[1]));
-    t = mul(mul(mul(t, rz(q[2])), ry(q[3])), tr(0, 0, L[3]));
-    t = mul(mul(mul(t, rz(q[4])), ry(q[5])), tr(0, 0, L[5]));
-    t = mul(t, rz(q[6]));
-    return mul(t, tr(prm.f[kPrmToolOffset], prm.f[kPrmToolOffset + 1],
-                     prm.f[kPrmToolOffset + 2] + L[6] + prm.f[kPrmHandZOffset]));
-}
 
 struct Request {
     int32_t cls;
