@@ -37,8 +37,18 @@ inline Mat3 rot3(const Mat4& m) {
 // centre of the wrist (where the W1 and W2 axes meet).
 inline Mat4 measured_tool(double* wrist = nullptr) {
     const Prm& prm = slot0().block.prm;
+    // The counts of one cycle: the tasks rewrite them while we read, so read
+    // until two reads agree (a mixed set would put the tip off its path).
+    int32_t counts[kAxisCount], again[kAxisCount];
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        for (int i = 0; i < kAxisCount; ++i) counts[i] = word(slot0().block.servo_status[i]);
+        for (int i = 0; i < kAxisCount; ++i) again[i] = word(slot0().block.servo_status[i]);
+        bool same = true;
+        for (int i = 0; i < kAxisCount; ++i) same = same && counts[i] == again[i];
+        if (same) break;
+    }
     double q[kAxisCount];
-    for (int i = 0; i < kAxisCount; ++i) q[i] = word(slot0().block.servo_status[i]) * kRadPerCount;
+    for (int i = 0; i < kAxisCount; ++i) q[i] = counts[i] * kRadPerCount;
     const float* L = &prm.f[kPrmLinkLength];
     Mat4 t = tr(0, 0, L[0]);
     t = mul(mul(mul(t, rz(q[0])), ry(q[1])), tr(0, 0, L[1]));
