@@ -2,6 +2,7 @@
 #include "platform/task.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -79,6 +80,23 @@ int enter_realtime_class() {
         return kErrPermission;
     }
     return kOk;
+}
+
+int lock_memory() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZR70_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ZR70_SANITIZED)
+    return kErrPermission;  // the sanitizers' shadow memory is far too large to lock
+#else
+    // Pages mapped later are locked too only without a limit: under a limit a
+    // locked process would fail to grow once it reached it.
+    rlimit limit{};
+    const bool unlimited = getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
+    return mlockall(unlimited ? (MCL_CURRENT | MCL_FUTURE) : MCL_CURRENT) == 0 ? kOk : kErrPermission;
+#endif
 }
 
 void sleep_ms(int ms) {

@@ -125,6 +125,10 @@ void report_realtime_refused();
 // interrupt. Best effort: kOk or kErrSystem, never fatal.
 int keep_on_one_processor(int index);
 
+// Locks the process's pages in memory, now and as it grows, so that the
+// real-time loop never waits for a page. Best effort: kOk or kErrPermission.
+int lock_memory();
+
 // Sleeps ms milliseconds (resuming after signals).
 void sleep_ms(int ms);
 

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kSender = 8;
 
-// Per slot: the JUMP target of state 800, and whether the segment that was
-// posted last (and the one that runs) goes to a JUMP or list-wrap target.
-JumpTarget g_jump_target[kArmSlots];
-int32_t g_jump_posted[kArmSlots];
-int32_t g_jump_running[kArmSlots];
 
 void post(int task, int slot, int32_t code) {
     post_task(task, slot, code, kSender);
@@ -122,7 +117,7 @@ void fill_entry(int slot, int e, const PointData& point, const Node* node) {
 }
 
 void post_segment(int slot, int32_t code, bool to_jump_target) {
-    g_jump_posted[slot] = to_jump_target ? 1 : 0;
+    core().jump_posted[slot] = to_jump_target ? 1 : 0;
     post(10, slot, code);
 }
 
@@ -235,9 +230,9 @@ void forward_segment_ended(int slot, int32_t state) {
     ArmState& st = slot_of(slot).state;
     clear_supervision(st);
     const int32_t type = st.segment_type;
-    if (g_jump_running[slot] != 0) {
-        g_jump_running[slot] = 0;
-        if (teach_store().select_jump_target(slot, g_jump_target[slot]) == 0 &&
+    if (core().jump_running[slot] != 0) {
+        core().jump_running[slot] = 0;
+        if (teach_store().select_jump_target(slot, core().jump_target[slot]) == 0 &&
             arc_type(current_interpolation(slot))) {
             st.at_arc_end = 0;
             st.at_point = 1;
@@ -342,14 +337,14 @@ void backward_tick(int slot, int32_t state) {
 
 void jump_tick(int slot) {
     ArmState& st = slot_of(slot).state;
-    const int32_t answer = eval_jump_record(slot, g_jump_target[slot]);
+    const int32_t answer = eval_jump_record(slot, core().jump_target[slot]);
     if (answer == kJumpWait) return;
     if (answer == kJumpTaken) {
         // The state is left while the segment is planned, so that no tick
         // evaluates the conditions again before the answer; a target that
         // gives no segment plays on as if no condition had decided.
         clear_supervision(st);
-        if (start_next_segment(slot, kStateJumpEvaluation, kJumpSegmentCode, g_jump_target[slot]) == 1)
+        if (start_next_segment(slot, kStateJumpEvaluation, kJumpSegmentCode, core().jump_target[slot]) == 1)
             return;
     }
     clear_supervision(st);
@@ -405,7 +400,7 @@ void backward_arrival_tick(int slot) {
 }  // namespace
 
 const JumpTarget& playback_jump_target(int slot) {
-    return g_jump_target[slot & 1];
+    return core().jump_target[slot & 1];
 }
 
 void playback_command(int slot, int32_t code) {
@@ -429,7 +424,7 @@ void playback_command(int slot, int32_t code) {
     // The first tick starts the first segment, whatever a suspended motion left.
     st.segment_cycles = 0;
     st.segment_time = 1.0;
-    g_jump_posted[slot] = g_jump_running[slot] = 0;
+    core().jump_posted[slot] = core().jump_running[slot] = 0;
     st.supervision_state = code;
 }
 
@@ -472,11 +467,11 @@ void playback_plan_result(int slot, int32_t code) {
     // runs as a segment of the playback that asked for it.
     if (code == kJumpSegmentCode) code = st.playback_motion;
     if (code != 14 && code != 22 && code != 23 && code != 34) return;
-    g_jump_running[slot] = g_jump_posted[slot];
-    g_jump_posted[slot] = 0;
+    core().jump_running[slot] = core().jump_posted[slot];
+    core().jump_posted[slot] = 0;
     // A jump segment answered with no cycles still ends (and makes its target
     // current) on the next tick, instead of evaluating the same JUMP again.
-    if (g_jump_running[slot] != 0 && st.segment_cycles == 0) st.segment_cycles = 1;
+    if (core().jump_running[slot] != 0 && st.segment_cycles == 0) st.segment_cycles = 1;
     st.supervision_state = code;
     if (code == 14 || code == 22) {
         s.motion.dwell_count = h.dwell_cycles;
@@ -589,7 +584,7 @@ void playback_finish(int slot, int32_t motion) {
         post(2, slot, 19);
         return;
     }
-    g_jump_target[slot & 1] = head;
+    core().jump_target[slot & 1] = head;
 }
 
 int32_t start_next_segment(int slot, int32_t step_word, int32_t code, const JumpTarget& target) {

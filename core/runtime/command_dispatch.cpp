@@ -231,7 +231,7 @@ int exec_control_command(int slot, int code) {
             dispatch_mode_command(slot, 2);
             bump_done(slot);
             st.run_state = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            task_wait_ms(10);
             post_task(4, slot, end_code, 2);
             return 0;
         }

@@ -210,7 +210,7 @@ void take_tool_words(int slot) {
         s.client_prm.entry(w) = image.entry(w);
         reply.rep_prm.entry(w) = image.entry(w);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    task_wait_ms(2);
 }
 
 int32_t delete_key_command(int slot, int32_t a0) {

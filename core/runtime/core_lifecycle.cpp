@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/runtime/arm_services.hpp"
@@ -24,6 +26,7 @@ namespace zr70 {
 namespace {
 zr70::platform::SharedMemory g_block;
 bool g_started = false;
+bool g_live = false;  // on the timer, not the test clock
 
 constexpr float kRadPerCountPublished = static_cast<float>(6.283185307179586 / 819200.0);
 
@@ -82,9 +85,20 @@ void write_reply_start_words(int slot) {
 }
 }  // namespace
 
+namespace {
+std::atomic<CoreGlobals*> g_core{nullptr};
+std::unique_ptr<CoreGlobals> g_owned_core;  // the one the last start made (or the default)
+}  // namespace
+
 CoreGlobals& core() {
-    static CoreGlobals globals;
-    return globals;
+    CoreGlobals* c = g_core.load(std::memory_order_acquire);
+    if (c != nullptr) return *c;
+    static CoreGlobals default_core;
+    return default_core;
+}
+
+CoreGlobals* install_core(CoreGlobals* arm) {
+    return g_core.exchange(arm, std::memory_order_acq_rel);
 }
 
 bool core_started() { return g_started; }
@@ -95,13 +109,28 @@ int set_arm(int arm) {
     return 0;
 }
 
-int ini_sys() {
+int ini_sys() { return ini_sys_on_clock(KernelClock::timer); }
+
+int ini_sys_on_clock(KernelClock clock) {
     if (g_started) return -1;
+    // A fresh core for this start: nothing of an earlier one is left over.
+    auto fresh = std::make_unique<CoreGlobals>();
+    fresh->global_arm_number = core().global_arm_number;
+    install_core(fresh.get());
+    g_owned_core = std::move(fresh);
     CoreGlobals& c = core();
-    if (zr70::platform::enter_realtime_class() != zr70::platform::kOk) zr70::platform::report_realtime_refused();
-    // The arm's tasks and timer share one processor; the cores of different
-    // hosts spread over the processors by their process ids.
-    zr70::platform::keep_on_one_processor(static_cast<int>(getpid()));
+    const bool live = clock == KernelClock::timer;
+    // Waits of the start that give a live core's parts time to settle.
+    const auto settle_ms = [live](int ms) {
+        if (live) zr70::platform::sleep_ms(ms);
+    };
+    if (live) {
+        if (zr70::platform::enter_realtime_class() != zr70::platform::kOk) zr70::platform::report_realtime_refused();
+        // The arm's executor keeps one processor; the cores of different arms
+        // spread over the allowed processors by their arm numbers.
+        zr70::platform::keep_on_one_processor(c.global_arm_number);
+        zr70::platform::lock_memory();
+    }
 
     std::printf("\nArm control unit (QVK-C4602)");
     std::printf("\nVersion %4.2f/%d MULTI-%d SP", 3.00, 19, 2);
@@ -117,7 +146,7 @@ int ini_sys() {
         return -1;
     }
     c.shm = reinterpret_cast<ArmSharedBlock*>(g_block.data());
-    zr70::platform::sleep_ms(50);
+    settle_ms(50);
 
     clear_core_areas(*c.shm);
     reset_request_intake();
@@ -131,7 +160,7 @@ int ini_sys() {
         slot_of(slot).dio_switch = 1;
     }
 
-    zr70::create_task_kernel();
+    zr70::create_task_kernel(clock);
     zr70::create_tasks(core_task_table());
     for (int slot = 0; slot < kArmSlots; ++slot) {
         set_io_flag(slot, 5, 0);
@@ -139,14 +168,15 @@ int ini_sys() {
         std::printf("> Impossible force control.\n");
     }
     std::fflush(stdout);
-    zr70::platform::sleep_ms(100);
+    settle_ms(100);
     zr70::start_tasks_and_timer(kCycleMs);
     g_started = true;
+    g_live = live;
 
     for (int slot = 0; slot < kArmSlots; ++slot) {
         write_reply_start_words(slot);
         post_task(14, slot, 0, 2);
-        zr70::platform::sleep_ms(10);
+        settle_ms(10);
     }
     return 0;
 }
@@ -154,7 +184,8 @@ int ini_sys() {
 int ter_sys() {
     if (!g_started) return 0;
     zr70::stop_timer();
-    zr70::platform::sleep_ms(100);
+    // The last cycle's messages run out before the tasks end.
+    if (g_live) zr70::platform::sleep_ms(100);
     zr70::send_terminate();
     zr70::join_tasks();
     zr70::destroy_task_kernel();

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 
+#include "core/runtime/task_kernel.hpp"
+
 namespace zr70 {
 
 int set_arm(int arm);
 int ini_sys();
+// ini_sys on the given clock: on the test clock the core runs only while a
+// test steps it (step_cycles), and the start waits no wall-clock time.
+int ini_sys_on_clock(KernelClock clock);
 int ter_sys();
 int req_int(int slot);
 int db_get_cnt(int* out);

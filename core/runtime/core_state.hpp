@@ -20,6 +20,8 @@
 #include "core/runtime/records.hpp"
 #include "core/runtime/servo_frame.hpp"
 #include "core/runtime/task_kernel.hpp"
+#include "core/runtime/teach_glue.hpp"
+#include "core/runtime/teach_store.hpp"
 
 namespace zr70 {
 
@@ -218,6 +220,10 @@ struct DownloadState {
     int32_t replaced_key = 0;  // the key it replaces at the end phase
 };
 
+class ServoTransport;
+
+// Everything one running core holds: a fresh object at every start, so that a
+// core started again (or one a test constructs) starts from nothing left over.
 struct CoreGlobals {
     int32_t global_arm_number = 0;
     DownloadState download;
@@ -226,9 +232,22 @@ struct CoreGlobals {
     ArmSharedBlock* shm = nullptr;
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
+
+    TeachStore teach;                    // the teaching data of both slots
+    TextBlocks text[2] = {};             // the slots' chunked text downloads
+    JumpTarget jump_target[2] = {};      // the JUMP target of state 800
+    int32_t jump_posted[2] = {};         // the segment posted last goes to a JUMP or list-wrap target
+    int32_t jump_running[2] = {};        // the segment that runs does
+    int32_t last_request_sequence[2] = {};  // the request counter of the request taken last
+    bool have_request_sequence[2] = {};
+    std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
 };
 
+// The core that the tasks, handlers and exports work on. A process has a
+// default one; ini_sys installs a fresh one, and a test may install its own
+// (install_core returns the one it replaces).
 CoreGlobals& core();
+CoreGlobals* install_core(CoreGlobals* arm);
 inline CoreSlot& slot_of(int slot) {
     return core().slots[static_cast<size_t>(slot & 1)];
 }

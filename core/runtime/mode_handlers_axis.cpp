@@ -515,7 +515,7 @@ int lMod22(int slot, int code) {
         case 25:
             r.rb(0);
             // Blocks task 2 for this time, as the state asks.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            task_wait_ms(20);
             [[fallthrough]];
         case 225:
             return r.R_from_M().M(3, 3, 1).F0().cmd_old(code, 0).outputs().post(25);

@@ -557,7 +557,7 @@ int lMod31(int slot, int code) {
         case 25:
             r.rb(0);
             // The S3 move is given time to settle before it is held.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            task_wait_ms(20);
             [[fallthrough]];
         case 225:
             return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);

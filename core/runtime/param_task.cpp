@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "core/motion/kinematics_glue.hpp"
 #include "core/motion/matrix.hpp"
@@ -22,7 +24,7 @@ void apply_config_flags(int slot) {
     const ArmConfig config = config_from_params(s.control.prm);
     print_config_lines(config, stdout);
     std::fflush(stdout);
-    zr70::platform::sleep_ms(100);
+    task_wait_ms(100);
     core().active_slot_count = config.active_slot_count;
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
@@ -94,18 +96,61 @@ void load_gain_table(int slot, int kind) {
 
 void reload_simulation_gains(int slot) { load_gain_table(slot, 2); }
 
+namespace {
+
+// The parameters task's file work runs on the kernel's worker: the file is
+// read into (or written from) a copy, and the copy is taken into the slot on
+// the task's own turn, after which the request completes.
+struct ParamFileJob {
+    std::string path;
+    int arm = 0;
+    Prm prm{};
+    ControlParams control_params{};
+    int32_t result = 0;
+};
+
+void finish_param_request(int slot) {
+    bump_done(slot);
+    reply_post(slot, 0);
+}
+
+}  // namespace
+
 int param_file_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
+        const int slot = m.slot;
         if (m.code == 993) {
-            load_param_file(m.slot);
+            if (slot != 0) return finish_param_request(slot);
+            auto job = std::make_shared<ParamFileJob>();
+            job->arm = core().global_arm_number;
+            job->path = parameter_file_name(job->arm);
+            run_blocking(
+                [job] {
+                    load_parameter_file(job->path.c_str(), job->prm, job->control_params, job->arm, stdout);
+                    std::fflush(stdout);
+                },
+                [job, slot] {
+                    CoreSlot& s = slot_of(slot);
+                    s.control.prm = job->prm;
+                    s.control_params = job->control_params;
+                    apply_parameters(slot);
+                    finish_param_request(slot);
+                });
         } else if (m.code == 994) {
-            // A failed save is reported in the error word, never passed as success.
-            const int32_t r = save_param_file(m.slot);
-            if (r != 0) set_arm_error(m.slot, r);
+            if (slot != 0) return finish_param_request(slot);
+            auto job = std::make_shared<ParamFileJob>();
+            job->path = parameter_file_name(core().global_arm_number);
+            job->prm = slot_of(slot).control.prm;
+            run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
+                         [job, slot] {
+                             // A failed save is reported in the error word, never passed as success.
+                             if (job->result != 0) set_arm_error(slot, job->result);
+                             finish_param_request(slot);
+                         });
+        } else {
+            finish_param_request(slot);
         }
-        bump_done(m.slot);
-        reply_post(m.slot, 0);
     });
 }
 

@@ -26,8 +26,6 @@ constexpr SectionCopy kRanges[] = {
 
 // The value of req_count - repost_count when the last request was taken:
 // a re-signal of the same request does not run it twice.
-int32_t g_last_sequence[2] = {0, 0};
-bool g_have_sequence[2] = {false, false};
 }  // namespace
 
 const std::array<SectionRow, 120> kSectionTable = {{
@@ -74,8 +72,8 @@ uint16_t request_sections(int32_t code) {
 }
 
 void reset_request_intake() {
-    g_have_sequence[0] = g_have_sequence[1] = false;
-    g_last_sequence[0] = g_last_sequence[1] = 0;
+    core().have_request_sequence[0] = core().have_request_sequence[1] = false;
+    core().last_request_sequence[0] = core().last_request_sequence[1] = 0;
 }
 
 namespace {
@@ -102,15 +100,15 @@ void swt_dispatch(int host_id, int slot) {
     const int32_t sequence = static_cast<int32_t>(static_cast<uint32_t>(requests) -
                                                   static_cast<uint32_t>(load_acquire(host.reply.repost_count)));
     const int32_t growth =
-        static_cast<int32_t>(static_cast<uint32_t>(sequence) - static_cast<uint32_t>(g_last_sequence[slot]));
-    if (g_have_sequence[slot] && growth <= 0) {
+        static_cast<int32_t>(static_cast<uint32_t>(sequence) - static_cast<uint32_t>(core().last_request_sequence[slot]));
+    if (core().have_request_sequence[slot] && growth <= 0) {
         // A re-signal of a request that was already taken and acknowledged:
         // it must not run twice, and a second acknowledge could be mistaken
         // for that of the client's next request.
         return;
     }
-    g_have_sequence[slot] = true;
-    g_last_sequence[slot] = sequence;
+    core().have_request_sequence[slot] = true;
+    core().last_request_sequence[slot] = sequence;
 
     // Decide from our own copy of the header, never from the live block.
     auto* src = reinterpret_cast<const uint8_t*>(&host.request);

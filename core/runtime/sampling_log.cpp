@@ -206,17 +206,46 @@ void sampling_log_tick(int slot) {
     g.in_tick.store(0);
 }
 
-void run_log_command(int slot, int code) {
-    int32_t r = 0;
-    if (code == kLogStartCode) {
-        const CommandBlock& cmd = core().shm->internal[slot & 1].command;
-        r = start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1);
-    } else if (code == kLogEndCode) {
-        r = end_sampling_log();
-    }
+namespace {
+
+// The end of a log writes its file on the kernel's worker. Task 18 takes no
+// other message until the write is done, and task 1 no longer samples, so
+// nothing changes the records while the worker reads them.
+struct LogWriteJob {
+    std::string path;
+    const LogRecord* records = nullptr;
+    int32_t count = 0;
+    int32_t result = 0;
+};
+
+void finish_log_request(int slot, int32_t r) {
     if (r != 0) set_arm_error(slot, r);
     bump_done(slot);
     reply_post(slot, 0);
+}
+
+}  // namespace
+
+void run_log_command(int slot, int code) {
+    if (code == kLogStartCode) {
+        const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+        return finish_log_request(slot, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
+    }
+    if (code != kLogEndCode) return finish_log_request(slot, 0);
+    LogState& g = log_state();
+    if (g.sample_count.load() == 0) return finish_log_request(slot, kErrLogEmpty);
+    g.logging.store(0);
+    wait_for_tick_outside(g);
+    auto job = std::make_shared<LogWriteJob>();
+    job->path = log_file_name(core().global_arm_number);
+    job->records = g.records.get();
+    job->count = g.sample_count.load();
+    run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
+                 [job, slot] {
+                     // A failed write keeps the records for another try.
+                     if (job->result == 0) release_records(log_state());
+                     finish_log_request(slot, job->result);
+                 });
 }
 
 int log_task_proc(int task_number) {

@@ -37,7 +37,6 @@ class AmplifierModelTransport final : public ServoTransport {
     }
 };
 
-std::atomic<ServoTransport*> g_transport{nullptr};
 
 CommandBlock& command_block(int slot) {
     return core().shm->internal[slot & 1].command;
@@ -81,7 +80,7 @@ void start_sequence(int slot, int code) {
         for (int axis = 7; axis >= 0; --axis) {
             make_axis_frame(slot, axis, frame);
             send_frame(slot, kLinkAxisFrame, frame);
-            platform::sleep_ms(20);
+            task_wait_ms(20);
         }
     }
     make_start_frame(slot, frame);
@@ -100,7 +99,7 @@ void servo_link_message(const TaskMessage& m) {
     const int slot = m.slot & 1;
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
-    if (st.driver_kind == 7) platform::sleep_ms(10);
+    if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
         if (count_missed_replies(slot) == 1) post_task(2, slot, 0, 4);
         ServoFrame frame;
@@ -171,7 +170,7 @@ void servo_state_message(const TaskMessage& m) {
     ArmState& st = s.state;
     if (m.sender == 4) {
         if (m.code == 301) {
-            platform::sleep_ms(100);
+            task_wait_ms(100);
             store_word(st.run_state, 2);
             clear_arm_error(slot);
             bump_done(slot);
@@ -304,7 +303,7 @@ void reply_timeout_message(const TaskMessage& m) {
     ArmState& st = slot_of(m.slot).state;
     const int32_t steps = std::max(m.code, 1);
     for (int k = 0; k < steps; ++k) {
-        platform::sleep_ms(30);
+        task_wait_ms(30);
         if (load_word(st.pending_reply) == 0) break;
     }
     const int32_t pending = load_word(st.pending_reply);
@@ -323,12 +322,12 @@ ServoTransport& amplifier_model_transport() {
 }
 
 ServoTransport* set_servo_transport(ServoTransport* transport) {
-    ServoTransport* before = g_transport.exchange(transport, std::memory_order_acq_rel);
+    ServoTransport* before = core().transport.exchange(transport, std::memory_order_acq_rel);
     return before != nullptr ? before : &amplifier_model_transport();
 }
 
 ServoTransport& servo_transport() {
-    ServoTransport* t = g_transport.load(std::memory_order_acquire);
+    ServoTransport* t = core().transport.load(std::memory_order_acquire);
     return t != nullptr ? *t : amplifier_model_transport();
 }
 

@@ -1,6 +1,18 @@
 // The core's task kernel: eighteen message-driven tasks, their queues, the
 // servo-link record queue into task 16, the core's mutexes, the periodic timer
 // with its tick state, and the per-task loop counters.
+//
+// All eighteen tasks of the arm run on one executor: a single thread that
+// takes the tasks' messages one at a time, the critical tasks' messages in
+// the order they were posted and the normal-priority task's only when no
+// critical message waits. So no two task procedures ever touch the arm's
+// records at the same time, and every message is handled after the message
+// that caused it. The executor keeps the 2 ms deadlines itself (the timer
+// tick is a message like the others). A task that waits (task_wait_ms) holds
+// back only its own queue while the executor runs the others; work that blocks
+// (file writes) runs on a worker thread and its end comes back as a message of
+// its task (run_blocking). On the test clock nothing runs by itself: the test
+// steps the arm cycle by cycle.
 #pragma once
 
 #include <array>
@@ -50,8 +62,10 @@ static_assert(sizeof(LinkRecord) == 268);
 static_assert(offsetof(LinkRecord, sender) == 0 && offsetof(LinkRecord, slot) == 4 &&
               offsetof(LinkRecord, kind) == 8 && offsetof(LinkRecord, frame) == 12);
 
-// A task procedure: runs on its task's thread with the task number 1 to 18 and
-// returns when it receives sender 19.
+// A task procedure: called once with the task number 1 to 18 when the tasks are
+// created; it installs its message handler with run_task_loop (or
+// run_link_task_loop), which the executor then calls for every message of the
+// task until the task receives sender 19.
 using TaskProc = int (*)(int task_number);
 // Task N's procedure at index N-1.
 using TaskTable = std::array<TaskProc, kTaskCount>;
@@ -66,27 +80,42 @@ struct TimerState {
     int64_t overruns;          // periods that passed without a tick on time
 };
 
+// How the kernel's time passes: the 2 ms timer of the executor thread, or a
+// test clock that advances only when step_cycles is called.
+enum class KernelClock { timer, test };
+
 // The process's one kernel. create_task_kernel: kOk, or -9 when one exists.
 // destroy_task_kernel ends what still runs (timer, tasks) first; kOk.
-int create_task_kernel();
+int create_task_kernel(KernelClock clock = KernelClock::timer);
 int destroy_task_kernel();
-bool task_kernel_exists();
+
+// Test clock only, on the test's own thread: runs every message that can run,
+// then n times: one timer tick and every message that follows from it. A task
+// that waits inside a step advances the clock by its wait. Returns the number
+// of ticks delivered (at least n), or -9 without a kernel on the test clock.
+int64_t step_cycles(int n);
+
+// A wait of a task: the calling task takes no further message for ms
+// milliseconds (on the test clock ms / 2 cycles) while the executor runs the
+// other tasks. Called off the executor, it sleeps.
+void task_wait_ms(int ms);
+
+// Runs work on the kernel's worker thread (it may block: file writes) and then
+// done on the executor as a message of the calling task, which takes no other
+// message in between. work must not touch the arm's records. On the test clock,
+// and off the executor, both run at once on the calling thread.
+void run_blocking(std::function<void()> work, std::function<void()> done);
 
 // Stores slot in sender_record->slot and posts {sender_record->sender, slot,
 // code} to task (1 to 18). The caller need not look at the result: a message to
 // a task that does not exist is lost (-1 for a task outside 1 to 18 or no kernel).
 int send_task_message(int task, int slot, int code, TaskMessage* sender_record);
 
-// Blocks until the calling task's queue has a message and unpacks it into
-// *record. 0, or -9 when not called on a task thread.
-int receive_task_message(TaskMessage* record);
 
 // Posts a copy of record to task's record queue. Records travel by value in an
 // unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
 int send_record_message(int task, const LinkRecord& record);
 
-// Blocks for the next record of the calling task. 0, or -9 off a task thread.
-int receive_record_message(LinkRecord* record);
 
 // The core's mutexes "SEM_10_ID" to "SEM_13_ID" (slot 0) and "SEM_20_ID" to
 // "SEM_23_ID" (slot 1), n = 4 x slot + k. They are local to the process and
@@ -100,18 +129,19 @@ int signal_semaphore(int n);
 int delete_semaphore(int n);
 const char* semaphore_name(int n);  // nullptr for n outside 0 to 7
 
-// Creates the 18 task threads suspended, task N running table[N-1](N); tasks
-// 1 to 17 at the highest priority, 18 at normal priority. 0, -1 for a missing
-// procedure or no kernel, -9 when tasks exist.
+// Creates the 18 tasks, task N installed by table[N-1](N); nothing runs until
+// start_tasks_and_timer. Tasks 1 to 17 are critical, task 18 normal. 0, -1 for
+// a missing procedure or no kernel, -9 when tasks exist.
 int create_tasks(const TaskTable& table);
 
-// Resumes the tasks in task order, sleeps 300 ms, and, unless a timer runs,
-// records the counter and its frequency and starts the periodic timer of
-// period_ms that calls timer_tick_proc. -1 when the timer cannot be started.
+// Starts the executor (its thread at the highest priority), sleeps 300 ms,
+// and, unless a timer runs, records the counter and its frequency and starts
+// the periodic ticks of period_ms. -1 when the executor cannot be started.
+// On the test clock it only marks the tasks started and the timer running.
 int start_tasks_and_timer(int period_ms);
 
-// The timer's callback: counts the tick, stores the elapsed seconds and posts
-// code 0 for slot 0 with sender -1 to task 1.
+// The timer's tick: counts it, stores the elapsed seconds and posts code 0
+// for slot 0 with sender -1 to task 1.
 void timer_tick_proc();
 
 // Stops the timer (timer_id back to 0). 0.
@@ -121,7 +151,8 @@ int stop_timer();
 // with sender 19 through its record queue. 0, or -1 without a kernel.
 int send_terminate();
 
-// Waits without a time limit for every task to end, in task order. 0.
+// Waits without a time limit for every task to end (on the test clock: runs
+// the messages until they have). 0.
 int join_tasks();
 
 // stop_timer, send_terminate, join_tasks. 0.
@@ -134,10 +165,10 @@ int read_task_loop_counts(int32_t out[kTaskCount]);
 
 TimerState read_timer_state();
 
-// The shape of every task procedure: sets its own sender record to
-// task_number, then loops: counts the loop, takes the next message, returns 0 on
-// sender 19, else hands the message and the task's own sender record (to post
-// with) to handle. Returns the receive error if the thread has no queue.
+// The shape of every task: its own sender record holds task_number; for every
+// message the loop is counted and, unless the sender is 19 (the task ends),
+// the message and the task's own sender record (to post with) go to handle.
+// Installs handle for the task being created: 0, or -9 outside create_tasks.
 using TaskHandler = std::function<void(const TaskMessage& received, TaskMessage* own_record)>;
 int run_task_loop(int task_number, const TaskHandler& handle);
 

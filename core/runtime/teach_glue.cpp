@@ -11,8 +11,6 @@
 namespace zr70 {
 
 namespace {
-TextBlocks g_text[kArmSlots];
-
 const CommandBlock& command_of(int slot) {
     return core().shm->internal[slot & 1].command;
 }
@@ -26,8 +24,7 @@ void store_text(int kind, const char* text, TextBlocks& t) {
 }  // namespace
 
 TeachStore& teach_store() {
-    static TeachStore store;
-    return store;
+    return core().teach;
 }
 
 void read_input_words(int slot, int32_t out[2]) {
@@ -105,7 +102,7 @@ int32_t receive_text_block(int slot) {
     if (kind != 1 && kind != 2) return 0;
     // A chunk is copied only when its number and length fit the request.
     if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data)) return -1001;
-    TextBlocks& t = g_text[slot & 1];
+    TextBlocks& t = core().text[slot & 1];
     const size_t capacity = (kind == 1) ? sizeof t.assembly : sizeof t.text2;
     if (number == 1) t.ready[kind] = 0;
     const size_t offset = (kind == 1) ? static_cast<size_t>(number - 1) * 256u : 0u;
@@ -128,7 +125,7 @@ int32_t receive_text_block(int slot) {
 }
 
 const TextBlocks& text_blocks(int slot) {
-    return g_text[slot & 1];
+    return core().text[slot & 1];
 }
 
 }  // namespace zr70

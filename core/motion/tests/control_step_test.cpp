@@ -163,6 +163,7 @@ class SlotStep : public ::testing::Test {
         std::memset(&block_, 0, sizeof block_);
         core().shm = &block_;
         s_ = &slot_of(kSlot);
+        *s_ = CoreSlot{};  // nothing left by an earlier test
         s_->state.axes = 7;
         for (int i = 0; i < 7; ++i) {
             s_->block.prm.f[kPrmUpperLimit + i] = 2.0f;

@@ -56,7 +56,7 @@ Counts run(const Request& r, int expect_done, int expect_sub) {
         return c.done - before.done >= expect_done && c.sub - before.sub >= expect_sub;
     }));
     // Give a wrong extra completion the chance to show.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testing::wait_ticks(10);
     const Counts after = counts();
     return {after.ack - before.ack, after.done - before.done, after.sub - before.sub, after.result};
 }
@@ -178,7 +178,7 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
     fetch_add_release(reply().repost_count, 1);
     req_int(0);
     ASSERT_TRUE(wait_for([&] { return counts().sub != before.sub; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testing::wait_ticks(25);
     EXPECT_EQ(counts().sub - before.sub, 1);
     EXPECT_EQ(counts().ack - before.ack, 1);
 }

@@ -1,4 +1,4 @@
-// Test support of the mode handlers' table tests: a real task kernel whose
+// Test support of the mode handlers' table tests: a task kernel on the test clock whose
 // task 8 records the codes task 2 posts to it, a working slot on a private
 // block, and the record of one table case.
 #pragma once
@@ -42,7 +42,7 @@ inline int quiet_link_task(int task_number) {
 class HandlerTables : public ::testing::Test {
   public:
     static void SetUpTestSuite() {
-        ASSERT_EQ(create_task_kernel(), 0);
+        ASSERT_EQ(create_task_kernel(KernelClock::test), 0);
         TaskTable table;
         table.fill(quiet_task_proc);
         table[7] = recording_motion_task;
@@ -69,19 +69,15 @@ class HandlerTables : public ::testing::Test {
     // The codes posted to task 8 up to now, in order.
     static std::vector<int32_t> posted_since_last() {
         post_task(8, 0, kMarker, 2);
+        step_cycles(0);
         std::vector<int32_t> out;
-        for (int i = 0; i < 5000; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                if (!g_posted.empty() && g_posted.back() == kMarker) {
-                    out.assign(g_posted.begin(), g_posted.end() - 1);
-                    g_posted.clear();
-                    return out;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_posted.empty() || g_posted.back() != kMarker) {
+            ADD_FAILURE() << "task 8 took no marker";
+            return out;
         }
-        ADD_FAILURE() << "task 8 took no marker";
+        out.assign(g_posted.begin(), g_posted.end() - 1);
+        g_posted.clear();
         return out;
     }
     std::unique_ptr<ArmSharedBlock> block_;

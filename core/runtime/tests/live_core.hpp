@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <functional>
+#include <memory>
 
 #include "core/runtime/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
@@ -40,26 +41,43 @@ class PrivateFolderAndScope {
     std::filesystem::path folder_;
 };
 
-// One core for the whole test program (a process starts its core once).
+// A fresh core for every test of the program, each in a folder and scope of
+// its own, on the test clock: nothing in it runs unless the test steps it.
 class LiveCoreEnvironment : public ::testing::Environment {
   public:
     LiveCoreEnvironment(int arm, std::string tag) : arm_(arm), tag_(std::move(tag)) {}
-    void SetUp() override {
-        place_ = std::make_unique<PrivateFolderAndScope>(tag_);
-        if (before_start_) before_start_();
-        ASSERT_EQ(set_arm(arm_), 0);
-        ASSERT_EQ(ini_sys(), 0);
-    }
-    void TearDown() override {
-        ter_sys();
-        place_.reset();
-    }
-    // Runs in the private folder before the core starts (e.g. to write a parameter file).
+    void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new PerTest(this)); }
+    // Runs in the private folder before each core starts (e.g. to write a parameter file).
     void before_start(std::function<void()> f) { before_start_ = std::move(f); }
 
   private:
+    class PerTest : public ::testing::EmptyTestEventListener {
+      public:
+        explicit PerTest(LiveCoreEnvironment* env) : env_(env) {}
+        void OnTestStart(const ::testing::TestInfo&) override { env_->start_core(); }
+        void OnTestEnd(const ::testing::TestInfo&) override { env_->end_core(); }
+
+      private:
+        LiveCoreEnvironment* env_;
+    };
+
+    void start_core() {
+        place_ = std::make_unique<PrivateFolderAndScope>(tag_ + std::to_string(++cores_));
+        if (before_start_) before_start_();
+        if (set_arm(arm_) != 0 || ini_sys_on_clock(KernelClock::test) != 0) {
+            std::fprintf(stderr, "the core of arm %d does not start\n", arm_);
+            std::abort();
+        }
+        step_cycles(0);  // the start's own publication
+    }
+    void end_core() {
+        ter_sys();
+        place_.reset();
+    }
+
     int arm_;
     std::string tag_;
+    int cores_ = 0;
     std::unique_ptr<PrivateFolderAndScope> place_;
     std::function<void()> before_start_;
 };
@@ -85,20 +103,27 @@ inline Counts counts() {
             load_acquire(reply().result_code)};
 }
 
-// Waits until pred holds; the bound only guards against a hang.
+// Steps the core's test clock one cycle at a time until pred holds, at most
+// bound_cycles cycles (a guard against a hang, never a measure of time).
 template <class Pred>
-bool wait_for(Pred pred, int bound_ms = 5000) {
-    for (int i = 0; i < bound_ms; ++i) {
+bool wait_for(Pred pred, int bound_cycles = 5000) {
+    step_cycles(0);
+    for (int i = 0; i < bound_cycles; ++i) {
         if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step_cycles(1);
     }
     return pred();
 }
 
-// Counts the request written into the block and signals it, as the library does.
+// Runs n more cycles of the core.
+inline void wait_ticks(int n) { step_cycles(n); }
+
+// Counts the request written into the block and signals it, as the library
+// does; the core takes it up at once (before the next cycle).
 inline void signal_request() {
     fetch_add_release(reply().req_count, 1);
     req_int(0);
+    step_cycles(0);
 }
 
 }  // namespace zr70::testing

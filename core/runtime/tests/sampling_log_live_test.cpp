@@ -24,15 +24,7 @@ constexpr int kArm = 6;
 
 using testing::reply;
 
-// Bounded poll, a guard against a hang and never a measure of time.
-template <class Pred>
-bool wait_for(Pred pred) {
-    for (int i = 0; i < 10000; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
+using testing::wait_for;
 
 // A request as the library writes it; returns the result word after its completion.
 int32_t run(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0) {
@@ -42,8 +34,7 @@ int32_t run(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0) {
     q.cmd_code = code;
     q.cmd_arg0 = arg0;
     q.cmd_arg1 = arg1;
-    fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    testing::signal_request();
     EXPECT_TRUE(wait_for([&] { return load_acquire(reply().done_count) != done; }));
     return load_acquire(reply().result_code);
 }

@@ -33,42 +33,19 @@ using testing::reply;
 ArmState& state() {
     return slot_of(0).state;
 }
-int32_t word(int32_t& w) {
-    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
-}
-int32_t ticks() {
-    return word(state().tick_count);
-}
-int32_t done() {
-    return load_acquire(reply().done_count);
-}
-int32_t result() {
-    return load_acquire(reply().result_code);
-}
-
-// Bounded polling, a guard against a hang and never a measure of time.
-template <class Pred>
-bool wait_for(Pred pred, int limit_ms = 5000) {
-    for (int i = 0; i < limit_ms; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
-}
-
-// Waits for n more ticks of the core.
-void wait_ticks(int n) {
-    const int32_t start = ticks();
-    ASSERT_TRUE(wait_for([&] { return ticks() - start >= n; }, 20 * n + 1000));
-}
+using testing::done;
+using testing::result;
+using testing::ticks;
+using testing::wait_for;
+using testing::wait_ticks;
+using testing::word;
 
 void send_request(int32_t cls, int32_t code) {
     RequestBlock& q = core().shm->host[0].request;
     const int32_t ack = load_acquire(reply().ack_count);
     q.cmd_class = cls;
     q.cmd_code = code;
-    fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    testing::signal_request();
     ASSERT_TRUE(wait_for([&] { return load_acquire(reply().ack_count) != ack; }));
 }
 
