@@ -20,6 +20,7 @@
 #include "core/runtime/records.hpp"
 #include "core/runtime/servo_frame.hpp"
 #include "core/runtime/task_kernel.hpp"
+#include "core/runtime/sampling_log.hpp"
 #include "core/runtime/teach_glue.hpp"
 #include "core/runtime/teach_store.hpp"
 
@@ -241,6 +242,7 @@ struct CoreGlobals {
     int32_t last_request_sequence[2] = {};  // the request counter of the request taken last
     bool have_request_sequence[2] = {};
     std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
+    SamplingLog log;
 };
 
 // The core that the tasks, handlers and exports work on. A process has a

@@ -22,34 +22,16 @@ namespace {
 constexpr int32_t kPeriodsMs[] = {10, 20, 50, 100, 200, 500, 1000};
 constexpr int32_t kLongestRequestS = 30;
 
-// The log exists once in the core. Task 18 (start and end) and task 1 (samples) share it without
-// waiting on each other: the flags are atomic, and task 1 marks each tick's pass through the log
-// so that task 18 changes the period, the buffer and the count only while no sample is in hand.
-struct LogState {
-    std::atomic<int32_t> logging{0};
-    std::atomic<int32_t> sample_count{0};
-    std::atomic<int32_t> in_tick{0};  // task 1 is inside its pass
-    std::atomic<int32_t> starts{0};   // logs started, so that task 1 restarts its phase
-    int32_t period_ms = 0;
-    int32_t duration_s = 0;
-    int32_t max_duration_s = 0;
-    int32_t capacity = 0;
-    std::unique_ptr<LogRecord[]> records;
-    int32_t phase = 0;        // task 1's ticks since the last sample
-    int32_t starts_seen = 0;  // task 1's copy of starts
-};
-
-LogState& log_state() {
-    static LogState state;
-    return state;
+SamplingLog& log_state() {
+    return core().log;
 }
 
 // Returns once task 1 is outside its pass. A pass is a few microseconds at the highest priority.
-void wait_for_tick_outside(const LogState& g) {
+void wait_for_tick_outside(const SamplingLog& g) {
     while (g.in_tick.load() != 0) std::this_thread::yield();
 }
 
-void release_records(LogState& g) {
+void release_records(SamplingLog& g) {
     g.records.reset();
     g.capacity = 0;
     g.period_ms = g.duration_s = g.max_duration_s = 0;
@@ -141,7 +123,7 @@ std::string log_file_name(int arm) {
 }
 
 int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     if (g.logging.load() != 0) return kErrLogRunning;
     // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
     wait_for_tick_outside(g);
@@ -162,7 +144,7 @@ int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
 }
 
 int32_t end_sampling_log() {
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     if (g.sample_count.load() == 0) return kErrLogEmpty;
     g.logging.store(0);
     // No sample may be in hand while the records are read and released.
@@ -175,7 +157,7 @@ int32_t end_sampling_log() {
 }
 
 void log_sample(int slot, int n) {
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     if (!g.records || n < 0 || n >= g.capacity) return;
     const ArmPose& pose = slot_of(slot).block.current_pose;
     LogRecord& rec = g.records[static_cast<size_t>(n)];
@@ -187,7 +169,7 @@ void log_sample(int slot, int n) {
 }
 
 void sampling_log_tick(int slot) {
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     g.in_tick.store(1);
     if (g.logging.load() != 0) {
         const int32_t starts = g.starts.load();
@@ -232,7 +214,7 @@ void run_log_command(int slot, int code) {
         return finish_log_request(slot, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
     }
     if (code != kLogEndCode) return finish_log_request(slot, 0);
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     if (g.sample_count.load() == 0) return finish_log_request(slot, kErrLogEmpty);
     g.logging.store(0);
     wait_for_tick_outside(g);
@@ -256,12 +238,12 @@ int log_task_proc(int task_number) {
 }
 
 SamplingLogState sampling_log_state() {
-    const LogState& g = log_state();
+    const SamplingLog& g = log_state();
     return {g.logging.load(), g.period_ms, g.duration_s, g.max_duration_s, g.sample_count.load(), g.capacity};
 }
 
 void reset_sampling_log() {
-    LogState& g = log_state();
+    SamplingLog& g = log_state();
     g.logging.store(0);
     g.in_tick.store(0);
     release_records(g);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace zr70 {
@@ -37,6 +39,25 @@ int32_t log_period_ms(int32_t requested_ms);
 int32_t log_max_duration_s(int32_t period_ms);
 // The requested duration when it is 1 to 30 s, else the maximum duration.
 int32_t log_duration_s(int32_t requested_s, int32_t period_ms);
+
+// The log of a core. Task 18 (start and end) and task 1 (samples) share it:
+// the flags are atomic, and task 1 marks each tick's pass through the log so
+// that a start or end changes the period, the buffer and the count only while
+// no sample is in hand (the executor runs both tasks on one thread, but the
+// functions below may be called from elsewhere too).
+struct SamplingLog {
+    std::atomic<int32_t> logging{0};
+    std::atomic<int32_t> sample_count{0};
+    std::atomic<int32_t> in_tick{0};  // task 1 is inside its pass
+    std::atomic<int32_t> starts{0};   // logs started, so that task 1 restarts its phase
+    int32_t period_ms = 0;
+    int32_t duration_s = 0;
+    int32_t max_duration_s = 0;
+    int32_t capacity = 0;
+    std::unique_ptr<LogRecord[]> records;
+    int32_t phase = 0;        // task 1's ticks since the last sample
+    int32_t starts_seen = 0;  // task 1's copy of starts
+};
 
 // One line of the log file, "\n" included.
 std::string format_log_line(const LogRecord& record);
