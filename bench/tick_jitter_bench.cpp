@@ -1,6 +1,7 @@
-// Tick jitter of the 2 ms periodic timer (wake-up latency against each tick's
-// deadline: p50, p99, max) and its overruns, beside cyclictest run in the same
-// invocation at the same interval, as ratios.
+// Tick jitter of the core's 2 ms ticks (the executor's wake-up latency against
+// each tick's deadline, taken where task 1 handles the tick: p50, p99, max) and
+// its overruns, with cyclictest running at the same time, at the same interval
+// and the same priority; the p99 ratio is the figure.
 //   tick_jitter_bench [--duration_s=60] [benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/runtime/core_tasks.hpp"
+#include "core/runtime/task_kernel.hpp"
+#include "platform/task.hpp"
 #include "platform/timer.hpp"
 
 namespace {
@@ -25,6 +29,20 @@ struct Jitter {
 };
 Jitter ours;
 
+std::vector<int64_t>* g_latency_ns = nullptr;  // written by task 1 on the executor only
+
+int recording_cycle_task(int task_number) {
+    return zr70::run_task_loop(task_number, [](const zr70::TaskMessage& m, zr70::TaskMessage*) {
+        if (m.sender != zr70::kSenderTimer || g_latency_ns == nullptr) return;
+        const int64_t now = zr70::platform::performance_counter();
+        g_latency_ns->push_back(now - zr70::read_timer_state().last_deadline);
+    });
+}
+
+int quiet_link_task(int task_number) {
+    return zr70::run_link_task_loop(task_number, [](const zr70::LinkRecord&, zr70::TaskMessage*) {});
+}
+
 double percentile_us(std::vector<int64_t>& sorted_ns, double p) {
     if (sorted_ns.empty()) return 0;
     const size_t at =
@@ -32,17 +50,85 @@ double percentile_us(std::vector<int64_t>& sorted_ns, double p) {
     return static_cast<double>(sorted_ns[at]) / 1000.0;
 }
 
+struct Reference {
+    bool measured = false;
+    double min_us = 0, avg_us = 0, max_us = 0, p99_us = 0;
+    std::string note;
+};
+
+// cyclictest -m -p<ours> -i 2000 -D <duration> -q -h 10000: a histogram of
+// "latency_us count" lines, then "# Min Latencies: a", "# Avg Latencies: c",
+// "# Max Latencies: d" (microseconds).
+Reference run_cyclictest() {
+    Reference ref;
+    char command[160];
+    std::snprintf(command, sizeof command, "cyclictest -m -p%d -i 2000 -D %d -q -h 10000 2>&1",
+                  zr70::platform::kHighestFifoPriority, duration_s);
+    std::FILE* pipe = popen(command, "r");
+    if (pipe == nullptr) {
+        ref.note = "cannot run cyclictest";
+        return ref;
+    }
+    char line[512];
+    std::string last;
+    std::vector<std::pair<int, long>> histogram;
+    long overflows = 0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        last = line;
+        int us = 0;
+        long count = 0;
+        if (line[0] != '#' && std::sscanf(line, "%d %ld", &us, &count) == 2) {
+            if (count > 0) histogram.emplace_back(us, count);
+        } else if (std::strncmp(line, "# Min Latencies:", 16) == 0) {
+            ref.min_us = std::atof(line + 16);
+        } else if (std::strncmp(line, "# Avg Latencies:", 16) == 0) {
+            ref.avg_us = std::atof(line + 16);
+        } else if (std::strncmp(line, "# Max Latencies:", 16) == 0) {
+            ref.max_us = std::atof(line + 16);
+            ref.measured = true;
+        } else if (std::strncmp(line, "# Histogram Overflows:", 22) == 0) {
+            overflows = std::atol(line + 22);
+        }
+    }
+    long total = overflows;
+    for (const auto& bucket : histogram) total += bucket.second;
+    long seen = 0;
+    ref.p99_us = ref.max_us;  // when the 99th percentile lies in the overflow
+    for (const auto& bucket : histogram) {
+        seen += bucket.second;
+        if (total > 0 && seen * 100 >= total * 99) {
+            ref.p99_us = bucket.first;
+            break;
+        }
+    }
+    const int status = pclose(pipe);
+    if (!ref.measured)
+        ref.note = status != 0 ? "cyclictest not on PATH or refused: " + last : "no summary line";
+    return ref;
+}
+
+Reference cyclictest_result;
+
 void BM_TickJitter(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<int64_t> latency_ns;
         latency_ns.reserve(static_cast<size_t>(duration_s) * 600);
-        zr70::platform::PeriodicTimer timer;
+        g_latency_ns = &latency_ns;
+        zr70::TaskTable table;
+        table.fill(zr70::quiet_task_proc);
+        table[0] = recording_cycle_task;
+        table[zr70::kLinkTask - 1] = quiet_link_task;
+        zr70::create_task_kernel();
+        zr70::create_tasks(table);
         const int64_t begin = zr70::platform::performance_counter();
-        timer.start(2, [&](const zr70::platform::TickInfo& tick) {
-            latency_ns.push_back(tick.wake_ns - tick.deadline_ns);
-        });
-        std::this_thread::sleep_for(std::chrono::seconds(duration_s));
-        timer.stop();
+        zr70::start_tasks_and_timer(zr70::kCyclePeriodMs);
+        // cyclictest runs beside the core's ticks for the same time.
+        std::thread reference([] { cyclictest_result = run_cyclictest(); });
+        reference.join();
+        zr70::stop_timer();
+        const zr70::TimerState timer = zr70::read_timer_state();
+        zr70::destroy_task_kernel();
+        g_latency_ns = nullptr;
         state.SetIterationTime(static_cast<double>(zr70::platform::performance_counter() - begin) / 1e9);
 
         std::sort(latency_ns.begin(), latency_ns.end());
@@ -53,8 +139,8 @@ void BM_TickJitter(benchmark::State& state) {
         ours.p99_us = percentile_us(latency_ns, 0.99);
         ours.max_us = latency_ns.empty() ? 0 : static_cast<double>(latency_ns.back()) / 1000.0;
         ours.mean_us = latency_ns.empty() ? 0 : sum / static_cast<double>(latency_ns.size()) / 1000.0;
-        ours.ticks = timer.ticks();
-        ours.overruns = timer.overruns();
+        ours.ticks = timer.tick_count;
+        ours.overruns = timer.overruns;
     }
     state.counters["p50_us"] = ours.p50_us;
     state.counters["p99_us"] = ours.p99_us;
@@ -62,43 +148,6 @@ void BM_TickJitter(benchmark::State& state) {
     state.counters["mean_us"] = ours.mean_us;
     state.counters["ticks"] = static_cast<double>(ours.ticks);
     state.counters["overruns"] = static_cast<double>(ours.overruns);
-}
-
-struct Reference {
-    bool measured = false;
-    double min_us = 0, avg_us = 0, max_us = 0;
-    std::string note;
-};
-
-// cyclictest -m -p99 -i 2000 -D <duration> -q; its summary line reads
-// "T: 0 (pid) P:99 I:2000 C: n Min: a Act: b Avg: c Max: d" (microseconds).
-Reference run_cyclictest() {
-    Reference ref;
-    char command[128];
-    std::snprintf(command, sizeof command, "cyclictest -m -p99 -i 2000 -D %d -q 2>&1", duration_s);
-    std::FILE* pipe = popen(command, "r");
-    if (pipe == nullptr) {
-        ref.note = "cannot run cyclictest";
-        return ref;
-    }
-    char line[512];
-    std::string last;
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        last = line;
-        const char* min = std::strstr(line, "Min:");
-        const char* avg = std::strstr(line, "Avg:");
-        const char* max = std::strstr(line, "Max:");
-        if (std::strncmp(line, "T:", 2) == 0 && min && avg && max) {
-            ref.min_us = std::atof(min + 4);
-            ref.avg_us = std::atof(avg + 4);
-            ref.max_us = std::atof(max + 4);
-            ref.measured = true;
-        }
-    }
-    const int status = pclose(pipe);
-    if (!ref.measured)
-        ref.note = status != 0 ? "cyclictest not on PATH or refused: " + last : "no summary line";
-    return ref;
 }
 
 double ratio(double a, double b) {
@@ -126,9 +175,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!ours.measured) return 0;
 
-    const Reference ref = run_cyclictest();
+    const Reference& ref = cyclictest_result;
     std::printf(
-        "\ntick jitter over %d s at 2 ms: p50 %.1f us, p99 %.1f us, max %.1f us, mean %.1f us, "
+        "\ncore tick jitter over %d s at 2 ms: p50 %.1f us, p99 %.1f us, max %.1f us, mean %.1f us, "
         "%lld ticks, %lld overruns\n",
         duration_s, ours.p50_us, ours.p99_us, ours.max_us, ours.mean_us, static_cast<long long>(ours.ticks),
         static_cast<long long>(ours.overruns));
@@ -136,10 +185,11 @@ int main(int argc, char** argv) {
         std::printf("cyclictest: %s\n", ref.note.c_str());
         return 0;
     }
-    std::printf("cyclictest -m -p99 -i 2000 -D %d -q: min %.0f us, avg %.0f us, max %.0f us\n", duration_s,
-                ref.min_us, ref.avg_us, ref.max_us);
-    std::printf("ratios (ours / cyclictest): mean/avg %.2f, p50/avg %.2f, max/max %.2f\n",
-                ratio(ours.mean_us, ref.avg_us), ratio(ours.p50_us, ref.avg_us),
+    std::printf("cyclictest -m -p%d -i 2000 -D %d at the same time: min %.0f us, avg %.0f us, p99 %.0f us, "
+                "max %.0f us\n",
+                zr70::platform::kHighestFifoPriority, duration_s, ref.min_us, ref.avg_us, ref.p99_us, ref.max_us);
+    std::printf("p99 ratio (core / cyclictest): %.2f\n", ratio(ours.p99_us, ref.p99_us));
+    std::printf("other ratios: mean/avg %.2f, max/max %.2f\n", ratio(ours.mean_us, ref.avg_us),
                 ratio(ours.max_us, ref.max_us));
     return 0;
 }

@@ -140,6 +140,7 @@ struct TaskKernel {
     std::atomic<int64_t> tick_count{0};
     std::atomic<double> elapsed_s{0.0};
     std::atomic<int64_t> overruns{0};
+    std::atomic<int64_t> last_deadline{0};
 };
 
 std::mutex kernel_guard;  // orders creation and destruction of the kernel
@@ -227,8 +228,9 @@ void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
     current_task = before;
 }
 
-void deliver_tick(TaskKernel* k, int64_t now_ns) {
+void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
     k->tick_count.fetch_add(1, std::memory_order_relaxed);
+    k->last_deadline.store(deadline_ns, std::memory_order_relaxed);
     const int64_t frequency = k->frequency.load(std::memory_order_relaxed);
     if (frequency > 0) {
         k->elapsed_s.store(static_cast<double>(now_ns - k->counter_at_start.load(std::memory_order_relaxed)) /
@@ -255,9 +257,10 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
                 k->next_deadline_ns += missed * k->period_ns;
                 k->overruns.fetch_add(missed, std::memory_order_relaxed);
             }
+            const int64_t deadline = k->next_deadline_ns;
             k->next_deadline_ns += k->period_ns;
             guard.unlock();
-            deliver_tick(k, now);
+            deliver_tick(k, now, deadline);
             guard.lock();
             continue;
         }
@@ -298,7 +301,8 @@ void pump_test(TaskKernel* k, int64_t target_ticks) {
             continue;
         }
         if (k->ticking.load() && k->tick_count.load() < target_ticks) {
-            deliver_tick(k, k->counter_at_start.load() + (k->tick_count.load() + 1) * k->period_ns);
+            const int64_t due = k->counter_at_start.load() + (k->tick_count.load() + 1) * k->period_ns;
+            deliver_tick(k, due, due);
             continue;
         }
         return;
@@ -471,7 +475,8 @@ int start_tasks_and_timer(int period_ms) {
 void timer_tick_proc() {
     TaskKernel* k = kernel();
     if (k == nullptr) return;
-    deliver_tick(k, pf::performance_counter());
+    const int64_t now = pf::performance_counter();
+    deliver_tick(k, now, now);
 }
 
 int64_t step_cycles(int n) {
@@ -606,6 +611,7 @@ TimerState read_timer_state() {
     state.tick_count = k->tick_count.load();
     state.elapsed_s = k->elapsed_s.load();
     state.overruns = k->overruns.load();
+    state.last_deadline = k->last_deadline.load();
     return state;
 }
 

@@ -78,6 +78,7 @@ struct TimerState {
     int64_t tick_count;        // timer callbacks since start
     double elapsed_s;          // seconds from timer start to the last callback
     int64_t overruns;          // periods that passed without a tick on time
+    int64_t last_deadline;     // counter value the last tick was due at
 };
 
 // How the kernel's time passes: the 2 ms timer of the executor thread, or a
