@@ -9,6 +9,7 @@
 #include "platform/errors.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/process.hpp"
+#include "platform/task.hpp"
 #include "simhost/core_binding.hpp"
 #include "simhost/host_arguments.hpp"
 
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
 
     // Started by hand (with the token) there is no starter to tell.
     platform::signal_ready();
+
+    // This thread hands the requests to the core's tasks: it runs at their
+    // priority, so that a request is not left waiting behind other work.
+    platform::set_this_thread_priority(platform::TaskPriority::highest);
 
     // The arm word of a signal is not looked at: only this arm's clients reach
     // this channel, and the core takes the request of slot 0.

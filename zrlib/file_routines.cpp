@@ -283,14 +283,6 @@ int32_t parameter_file_request(int32_t arm, int32_t code) {
 // ---------------------------------------------------------------------------------------------
 // Inner forms
 
-int32_t sav_pnt_nolock(int32_t arm, const char* path) {
-    return save_key_file(arm, path, false);
-}
-
-int32_t lod_pnt_nolock(int32_t arm, int32_t key, const char* path) {
-    return load_key_file(arm, key, path, true, false);
-}
-
 int32_t write_jump_section(int32_t arm, const char* path) {
     try {
         ArmLock hold(arm);

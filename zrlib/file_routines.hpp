@@ -7,12 +7,6 @@
 
 namespace zrlib {
 
-// The points of the current key into a new file at path (replacing one that exists only when
-// the whole key has arrived).
-int32_t sav_pnt_nolock(int32_t arm, const char* path);
-// The point lines of the file at path into key (0: the core picks the smallest free number).
-int32_t lod_pnt_nolock(int32_t arm, int32_t key, const char* path);
-
 // The JUMP section of the current key appended to the file at path; nothing when the key has no
 // records.
 int32_t write_jump_section(int32_t arm, const char* path);

@@ -1,7 +1,5 @@
 // JUMP data routines of the arm library: fetch a point's JUMP record, store,
 // list and delete a key's records, and switch JUMP processing at playback.
-#include "zrlib/jump_routines.hpp"
-
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -69,18 +67,6 @@ int32_t store_record(int32_t arm, int32_t key, int32_t number, const void* in) {
 }
 
 }  // namespace
-
-namespace zrlib {
-
-int32_t jmp_set_nolock(int32_t arm, int32_t key, int32_t index, zr70::JumpRecord* out) {
-    return fetch_record(arm, kClassSetting, kCodeJumpAtIndex, key, index, out);
-}
-
-int32_t set_jmp_nolock(int32_t arm, int32_t key, int32_t number, const zr70::JumpRecord* in) {
-    return store_record(arm, key, number, in);
-}
-
-}  // namespace zrlib
 
 extern "C" {
 

@@ -53,21 +53,6 @@ void reset_frame_rotation(int slot) {
     set_identity(slot_of(slot).cartesian.G);
 }
 
-void transform_vector(int slot, const float v[3], float out[3]) {
-    CoreSlot& s = slot_of(slot);
-    const double* F = s.frame_state.frame_rotation;
-    const double* G = s.cartesian.G;
-    for (int i = 0; i < 3; ++i) {
-        double sum = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            double fg = 0.0;
-            for (int m = 0; m < 3; ++m) fg += F[3 * i + m] * G[3 * m + k];
-            sum += fg * v[k];
-        }
-        out[i] = static_cast<float>(sum);
-    }
-}
-
 double clip_offset_step(double change, double limit) {
     if (std::fabs(change) > limit) return change < 0.0 ? -limit : limit;
     return change;

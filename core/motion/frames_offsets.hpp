@@ -23,8 +23,6 @@ void combine_base_tool_rotation(int slot);
 void user_to_base_pose(int slot, ArmPose& pose);
 // The path rotation G of the slot's Cartesian plan := identity.
 void reset_frame_rotation(int slot);
-// out = (F G) v.
-void transform_vector(int slot, const float v[3], float out[3]);
 // One integrator (member 1 to 4) steps its integrated offset towards its request.
 void offset_integrator(int slot, int member);
 // Adds the four integrated offsets to the tip position of `pose`.

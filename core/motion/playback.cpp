@@ -399,10 +399,6 @@ void backward_arrival_tick(int slot) {
 
 }  // namespace
 
-const JumpTarget& playback_jump_target(int slot) {
-    return core().jump_target[slot & 1];
-}
-
 void playback_command(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;

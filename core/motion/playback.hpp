@@ -44,7 +44,4 @@ void playback_finish(int slot, int32_t motion);
 // nothing to plan (the caller must not wait for an answer then).
 int32_t start_next_segment(int slot, int32_t step_word, int32_t code, const JumpTarget& target);
 
-// The JUMP target that the evaluation of state 800 found for the slot.
-const JumpTarget& playback_jump_target(int slot);
-
 }  // namespace zr70

@@ -53,9 +53,6 @@ double get_internal_override(int slot) {
     return slot_of(slot).state.internal_override;
 }
 
-int32_t get_dwell_count(int slot) {
-    return slot_of(slot).motion.dwell_count;
-}
 void set_dwell_count(int slot, int32_t value) {
     slot_of(slot).motion.dwell_count = value;
 }

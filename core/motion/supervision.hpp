@@ -31,7 +31,6 @@ int32_t check_watchdog_time(int slot);  // 1 timed out, 0 not
 
 double get_internal_override(int slot);
 
-int32_t get_dwell_count(int slot);
 void set_dwell_count(int slot, int32_t value);
 
 // n = 0 restarts the counter and switches counting on; any other n adds n ms.

@@ -80,10 +80,4 @@ double model_velocity(int slot, int axis) {
         .load(std::memory_order_relaxed);
 }
 
-double model_position(int slot, int axis) {
-    if (axis < 0 || axis >= kModelAxes) return 0.0;
-    return std::atomic_ref<double>(slot_of(slot).amplifier.position_rad[axis])
-        .load(std::memory_order_relaxed);
-}
-
 }  // namespace zr70

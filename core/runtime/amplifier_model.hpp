@@ -44,6 +44,5 @@ void simulate_servo_reply(int slot, const ServoFrame& command, ServoFrame& reply
 // Velocity inputs, rad/s.
 void set_model_velocity(int slot, int axis, double velocity_rad_s);
 double model_velocity(int slot, int axis);
-double model_position(int slot, int axis);
 
 }  // namespace zr70

@@ -125,12 +125,4 @@ int32_t set_io_flag(int slot, int32_t kind, int32_t value) {
     return -1051;
 }
 
-int32_t get_io_flag(int slot, int32_t kind, int32_t* value) {
-    const CoreSlot& s = slot_of(slot);
-    if (kind == 4) *value = s.io_flag4;
-    else if (kind == 5) *value = s.force.mode;
-    else return -1051;
-    return 0;
-}
-
 }  // namespace zr70

@@ -44,6 +44,5 @@ int32_t check_noa(const float r[9]);
 
 // I/O flags: kind 4 takes 0 or 1, kind 5 is the force-control mode.
 int32_t set_io_flag(int slot, int32_t kind, int32_t value);
-int32_t get_io_flag(int slot, int32_t kind, int32_t* value);
 
 }  // namespace zr70
