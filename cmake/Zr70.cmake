@@ -13,8 +13,12 @@ function(zr_apply_sanitizer kind)
 endfunction()
 
 # Warnings for our own targets (not for third-party code).
+option(ZR70_WERROR "Treat warnings of our own targets as errors (CI)" OFF)
 function(zr_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZR70_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # One test program per tests/*_test.cpp file of a folder, each linked with

@@ -159,7 +159,8 @@ int signal_ready() {
     const char* found = std::getenv(kReadyFdVariable);
     if (found == nullptr) return kErrNotFound;
     const std::string value(found);
-    unsetenv(kReadyFdVariable);
+    // Called once, by the host's main thread; no other thread reads the environment.
+    unsetenv(kReadyFdVariable);  // NOLINT(concurrency-mt-unsafe)
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(value.c_str(), &end, 10);

@@ -79,7 +79,8 @@ int32_t find_or_start_host(int32_t arm) {
     const int rc = platform::start_process(host_program(), {zr70::kSimhostStartToken, std::to_string(arm)},
                                            kHostReadyTimeoutMs, &pid);
     if (rc == platform::kErrTimeout) {
-        std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm, std::strerror(ETIMEDOUT));
+        // A fixed known code: its text comes from the C library's constant table.
+        std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm, std::strerror(ETIMEDOUT));  // NOLINT(concurrency-mt-unsafe)
         return kErrHostNotIdle;
     }
     // Ready, or ended because another client's host for the arm won the race

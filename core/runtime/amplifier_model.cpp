@@ -62,7 +62,7 @@ void simulate_servo_reply(int slot, const ServoFrame&, ServoFrame& reply) {
     const ArmState& st = slot_of(slot).state;
     const int32_t run = st.run_state, link = st.link_state;
     if (run >= 0 && run <= 2 && link >= 0 && link <= 2) {
-        kModelTable[static_cast<size_t>(run * 3 + link)](slot, reply);
+        kModelTable[static_cast<size_t>(run) * 3 + static_cast<size_t>(link)](slot, reply);
     } else {
         build_model_reply(slot, reply);
     }

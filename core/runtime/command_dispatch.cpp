@@ -2,6 +2,7 @@
 #include "core/runtime/command_dispatch.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -25,8 +26,8 @@ int32_t command_word(int slot, int byte_offset) {
     std::memcpy(&v, command_bytes(slot) + byte_offset, sizeof v);
     return v;
 }
-int32_t arg0(int slot) { return command_word(slot, 28); }
-int32_t arg1(int slot) { return command_word(slot, 32); }
+int32_t arg0(int slot) { return command_word(slot, offsetof(CommandBlock, cmd_arg0)); }
+int32_t arg1(int slot) { return command_word(slot, offsetof(CommandBlock, cmd_arg1)); }
 
 // A request finished by its handler: completion, and the reply post while idle.
 void finish(int slot, int post_code = 0) {
@@ -122,8 +123,8 @@ int exec_motion_command(int slot, int code) {
             finish(slot);
             return 0;
         case 91:
-            st.dio_condition_masks[0] = command_word(slot, 48);
-            st.dio_condition_masks[1] = command_word(slot, 52);
+            st.dio_condition_masks[0] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks));
+            st.dio_condition_masks[1] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks) + 4);
             bump_done(slot);
             return 0;
         case 93:
@@ -196,7 +197,7 @@ int exec_data_command(int slot, int code) {
             return 0;
         }
         case 214:
-            std::memcpy(s.state.user_block, command_bytes(slot) + 516, 256);
+            std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data), sizeof s.state.user_block);
             finish(slot);
             return 0;
         case 215:
@@ -237,7 +238,8 @@ int exec_control_command(int slot, int code) {
         }
         case 50:
             if (st.run_state == 0) {
-                std::memcpy(slot_of(slot).block.driver_init_block, command_bytes(slot) + 516, 256);
+                std::memcpy(slot_of(slot).block.driver_init_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+                            sizeof slot_of(slot).block.driver_init_block);
                 post_task(4, slot, 50, 2);
             } else {
                 set_arm_error(slot, -1002);
@@ -349,7 +351,7 @@ namespace {
 void accept_frames(int slot) {
     CoreSlot& s = slot_of(slot);
     ArmPose frames[2];
-    std::memcpy(frames, command_bytes(slot) + 1492, sizeof frames);
+    std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
     for (const ArmPose& f : frames) {
         if (check_noa(&f.word[10]) != 0) {
             set_arm_error(slot, -1060);
@@ -381,7 +383,7 @@ int exec_frame_command(int slot, int code) {
         case 142:
         case 143:
             s.state.resume_blocked = 1;
-            std::memcpy(&s.block.frame_move, command_bytes(slot) + 1492, sizeof(ArmPose));
+            std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof(ArmPose));
             if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002, 1);
             return 0;
         default:

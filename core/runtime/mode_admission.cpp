@@ -28,12 +28,19 @@ const std::array<ModeHandler, kHandlerCount> HandlerTable = {
     lMod30,          lMod31,          lMod32,          lMod33, lMod34,
 };
 
+namespace {
+// The handler index of a (control mode, sub-mode) pair inside the table's bounds.
+int mode_table_entry(int mode, int sub_mode) {
+    return ModeTable[static_cast<size_t>(mode)][static_cast<size_t>(sub_mode)];
+}
+}  // namespace
+
 int mode_handler_index(int slot, int mode, int sub_mode) {
     if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
         set_arm_error(slot, -4000);
         return -1;
     }
-    return ModeTable[static_cast<size_t>(mode)][static_cast<size_t>(sub_mode)];
+    return mode_table_entry(mode, sub_mode);
 }
 
 int dispatch_mode_command(int slot, int code) {
@@ -47,7 +54,7 @@ int arm_state_number(int slot) {
     const ArmState& st = slot_of(slot).state;
     const int mode = st.mode[0], sub = st.mode[1];
     if (mode < 0 || mode >= kControlModes || sub < 0 || sub >= kSubModes) return -1;
-    const int k = ModeTable[static_cast<size_t>(mode)][static_cast<size_t>(sub)];
+    const int k = mode_table_entry(mode, sub);
     if (st.mode[2] == 0 && k == 15) return 23;
     if (st.mode[2] == 0 && k == 21) return 24;
     return k;

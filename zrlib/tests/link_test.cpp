@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -385,20 +387,35 @@ TEST(ArmMutex, ArmsTwoAndThreeShareOneMutex) {
     EXPECT_EQ(LockMutex(3), -5);
 }
 
+// The client that dies holding the mutex is this test program started once
+// more (a fresh process, not a fork of a threaded one): with the variable below
+// set it takes the arm mutex before main, says so on the given descriptor and
+// waits to be killed.
+constexpr char kHolderVariable[] = "ZR70_TEST_MUTEX_HOLDER_FD";
+[[maybe_unused]] const bool holder_started = [] {
+    const char* fd_text = std::getenv(kHolderVariable);
+    if (fd_text == nullptr) return false;
+    const int fd = std::atoi(fd_text);
+    const char byte = (MakeMutex(kArm) == 0 && LockMutex(kArm) == 0) ? 1 : 0;
+    if (write(fd, &byte, 1) != 1) _exit(1);
+    for (;;) pause();
+}();
+
 TEST(ArmMutex, AClientKilledHoldingTheMutexDoesNotBlockTheNext) {
     HostScope scope("zlk");
     ASSERT_EQ(zr_opn_arm(kArm), 0);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        char byte = (MakeMutex(kArm) == 0 && LockMutex(kArm) == 0) ? 1 : 0;
-        if (write(ready[1], &byte, 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
+    const std::string fd_entry = std::string(kHolderVariable) + "=" + std::to_string(ready[1]);
+    std::vector<std::string> env_text{fd_entry};
+    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, env.data()), 0);
     close(ready[1]);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);

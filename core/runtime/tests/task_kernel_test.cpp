@@ -124,8 +124,11 @@ TEST_F(TaskKernelTest, NothingRunsBeforeTheStart) {
     // Every task entered its loop once, and counts once more per message taken.
     EXPECT_EQ(loop_count(2), 2);
     EXPECT_EQ(loop_count(14), 2);
-    for (int task = 3; task <= kTaskCount; ++task)
-        if (task != 14) EXPECT_EQ(loop_count(task), 1) << task;
+    for (int task = 3; task <= kTaskCount; ++task) {
+        if (task != 14) {
+            EXPECT_EQ(loop_count(task), 1) << task;
+        }
+    }
 }
 
 TEST_F(TaskKernelTest, MessageFromAnUnexpectedSenderIsConsumedWithoutEffect) {
