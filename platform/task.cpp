@@ -92,10 +92,15 @@ int lock_memory() {
     return kErrPermission;  // the sanitizers' shadow memory is far too large to lock
 #else
     // Pages mapped later are locked too only without a limit: under a limit a
-    // locked process would fail to grow once it reached it.
+    // locked process would fail to grow once it reached it. They are locked as
+    // they are first touched, so that reserved stacks and heaps stay unbacked.
     rlimit limit{};
     const bool unlimited = getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
-    return mlockall(unlimited ? (MCL_CURRENT | MCL_FUTURE) : MCL_CURRENT) == 0 ? kOk : kErrPermission;
+    int flags = unlimited ? (MCL_CURRENT | MCL_FUTURE) : MCL_CURRENT;
+#ifdef MCL_ONFAULT
+    flags |= MCL_ONFAULT;
+#endif
+    return mlockall(flags) == 0 ? kOk : kErrPermission;
 #endif
 }
 

@@ -44,14 +44,14 @@ class Row {
 
     Row& stop() { return clear_arm_modes(slot_), *this; }
     Row& outputs() { return apply_dlc_mode(slot_), *this; }
-    Row& M(int a, int b, int c) { return set_arm_mode(slot_, a, b, c), *this; }
-    Row& M_same_flag0() { return M(st_.mode[0], st_.mode[1], 0); }
-    Row& M_from_R() { return M(st_.return_mode[0], st_.return_mode[1], st_.return_mode[2]); }
-    Row& M_from_F() { return M(st_.follow_mode[0], st_.follow_mode[1], st_.follow_mode[2]); }
-    Row& F(int a, int b, int c) { return set_mode_triple2(slot_, a, b, c), *this; }
-    Row& F0() { return F(0, 0, 0); }
-    Row& R_from_M() { return set_return_mode(slot_, st_.mode[0], st_.mode[1], st_.mode[2]), *this; }
-    Row& R0() { return set_return_mode(slot_, 0, 0, 0), *this; }
+    Row& mode(int a, int b, int c) { return set_arm_mode(slot_, a, b, c), *this; }
+    Row& mode_flag_off() { return mode(st_.mode[0], st_.mode[1], 0); }
+    Row& mode_from_return() { return mode(st_.return_mode[0], st_.return_mode[1], st_.return_mode[2]); }
+    Row& mode_from_follow() { return mode(st_.follow_mode[0], st_.follow_mode[1], st_.follow_mode[2]); }
+    Row& follow(int a, int b, int c) { return set_mode_triple2(slot_, a, b, c), *this; }
+    Row& no_follow() { return follow(0, 0, 0); }
+    Row& return_to_current() { return set_return_mode(slot_, st_.mode[0], st_.mode[1], st_.mode[2]), *this; }
+    Row& no_return() { return set_return_mode(slot_, 0, 0, 0), *this; }
     // cmd(c, a; p): current code c, argument a, previous code p.
     Row& cmd(int c, int a, int p) { return set_mode_command(slot_, p, c, a), *this; }
     // cmd(c, a; old): the previous code is the current code before this row.
@@ -63,13 +63,13 @@ class Row {
     Row& cmd_prev() { return cmd(st_.command[2], 0, 0); }
     Row& targets() { return copy_target_words(slot_), *this; }
     Row& params() { return copy_command_params(slot_), *this; }
-    Row& cur() { return copy_current_to_target(slot_, 3), *this; }
+    Row& current_to_target() { return copy_current_to_target(slot_, 3), *this; }
     Row& joints() { return copy_current_joints_to_target(slot_), *this; }
-    Row& seg() { return copy_segment_joints_to_target(slot_), *this; }
-    Row& jt(int x) { return set_joint_targets(slot_, x), *this; }
-    Row& ref() { return capture_null_space_reference(slot_), *this; }
-    Row& red(int m) { return set_redundancy_mode(slot_, m), *this; }
-    Row& red4() { return store_redundancy_mode(slot_, 4), ref(); }
+    Row& segment_to_target() { return copy_segment_joints_to_target(slot_), *this; }
+    Row& joint_targets(int x) { return set_joint_targets(slot_, x), *this; }
+    Row& capture_reference() { return capture_null_space_reference(slot_), *this; }
+    Row& redundancy(int m) { return set_redundancy_mode(slot_, m), *this; }
+    Row& redundancy4_with_reference() { return store_redundancy_mode(slot_, 4), capture_reference(); }
     // A redundancy change while a timed motion runs stores the mode again with flag 0.
     Row& in_motion() {
         redundancy_changed_in_motion();
@@ -78,10 +78,10 @@ class Row {
     // True when that change applied.
     bool redundancy_changed_in_motion() {
         if (redundancy_change_in_motion(slot_) != 1) return false;
-        M_same_flag0();
+        mode_flag_off();
         return true;
     }
-    Row& rb(int v) { return st_.resume_blocked = v, *this; }
+    Row& resume_blocked(int v) { return st_.resume_blocked = v, *this; }
     Row& done() { return bump_done(slot_), *this; }
     Row& post(int x) { return post_task(8, slot_, x, 2), *this; }
     Row& pass() { return post(code_); }

@@ -41,7 +41,7 @@ int32_t current_point_kind(int slot) {
 // The each-axis approach to the current teaching point (33 with a kind-0
 // point, and 75), ending in the playback axis correction state 17.
 int each_axis_approach(int slot, int code) {
-    return Row(slot, code).M(3, 0, 0).F(3, 4, 1).cmd(code, 0, 0).cur().params().jt(code).post(code);
+    return Row(slot, code).mode(3, 0, 0).follow(3, 4, 1).cmd(code, 0, 0).current_to_target().params().joint_targets(code).post(code);
 }
 
 // Code 33 in the servo-lock states.
@@ -51,7 +51,7 @@ int approach_33(int slot, int code) {
         return Row(slot, code).done();
     }
     if (current_point_kind(slot) == 0) return each_axis_approach(slot, code);
-    return Row(slot, code).M(4, 0, 2).F(4, 6, 2).cmd(44, 44, 0).cur().params();
+    return Row(slot, code).mode(4, 0, 2).follow(4, 6, 2).cmd(44, 44, 0).current_to_target().params();
 }
 
 // Code 75: an each-axis approach, unless the point can only be reached under
@@ -80,11 +80,11 @@ bool noa_fails(int slot) {
 // states 15 and 23; `ref_first` is 1 where the tip-move row starts with ref.
 int servo_lock_tip_rows(int slot, int code, bool ref_first) {
     Row r(slot, code);
-    if (code == 137) return r.red(2).ref().M(4, 0, 0).F(4, 8, 0).R0().cmd(137, 137, 0).cur().params();
-    if (code == 138) return r.M(4, 0, 0).F(4, 9, 0).R0().cmd(138, 138, 0).ref().cur().params();
+    if (code == 137) return r.redundancy(2).capture_reference().mode(4, 0, 0).follow(4, 8, 0).no_return().cmd(137, 137, 0).current_to_target().params();
+    if (code == 138) return r.mode(4, 0, 0).follow(4, 9, 0).no_return().cmd(138, 138, 0).capture_reference().current_to_target().params();
     if ((code == 142 || code == 143) && noa_fails(slot)) return 1;
-    if (ref_first) r.ref();
-    return r.M(4, 0, 0).F(4, 1, 0).R0().cmd(code, code, 0).cur().params();
+    if (ref_first) r.capture_reference();
+    return r.mode(4, 0, 0).follow(4, 1, 0).no_return().cmd(code, code, 0).current_to_target().params();
 }
 
 bool is_tip_row(int code) {
@@ -122,24 +122,24 @@ int segment_state(const char* name, int slot, int code, bool accepts_221) {
             return 1;
         case 15:
         case 21:
-            return r.M(3, code == 15 ? 1 : 5, 1).F0().R0().cmd(code, 0, 0);
+            return r.mode(3, code == 15 ? 1 : 5, 1).no_follow().no_return().cmd(code, 0, 0);
         case 221:
             if (!accepts_221) break;
-            return r.M(3, 7, 1).F0().R0().cmd(code, 0, 0);
+            return r.mode(3, 7, 1).no_follow().no_return().cmd(code, 0, 0);
         case 16:
         case 17:
         case 18:
         case 89:
         case 90:
         case 220:
-            return r.M(4, 0, 1).F(4, cartesian_follow_sub_mode(code, 12), 1).R0().cmd(code, 0, 0).cur();
+            return r.mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 12), 1).no_return().cmd(code, 0, 0).current_to_target();
         case 19:
-            return r.R_from_M().M(3, 3, 1).F0().cmd_old(19, 0).outputs().post(19);
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(19, 0).outputs().post(19);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, 1).F0().cmd_old(code, 0).outputs().post(25);
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
         default:
             break;
     }
@@ -155,15 +155,15 @@ int lMod03(int slot, int code) {
         case 2:
         case 3:
         case 25:
-            return r.rb(1).pass();
+            return r.resume_blocked(1).pass();
         case 225:
             return r.pass();
         case 9:
-            return r.M(2, 1, 0).cur().params().jt(9).post(9);
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(9).post(9);
         case 10:
-            return r.M(2, 2, 0).cur().params().post(10);
+            return r.mode(2, 2, 0).current_to_target().params().post(10);
         case 27:
-            return r.M(3, 2, 0).cmd(27, 0, 0).cur().params().done();
+            return r.mode(3, 2, 0).cmd(27, 0, 0).current_to_target().params().done();
         case 53:
             return r.targets().in_motion().pass();
         default:
@@ -182,12 +182,12 @@ int lMod08(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 4:
-            return r.M(3, 3, 0).post(25);
+            return r.mode(3, 3, 0).post(25);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, 0).cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(25);
         default:
             return refuse_with_trace("lMod08", slot, code);
     }
@@ -205,15 +205,15 @@ int lMod09(int slot, int code) {
         case 10:
             return r.params().post(10);
         case 25:
-            return r.rb(1).M(3, 3, 0).cmd_old(25, 0).post(25);
+            return r.resume_blocked(1).mode(3, 3, 0).cmd_old(25, 0).post(25);
         case 225:
-            return r.M(3, 3, 0).cmd_old(225, 0).post(25);
+            return r.mode(3, 3, 0).cmd_old(225, 0).post(25);
         case 53:
             return r.targets().in_motion().pass();
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).params().jt(code).pass();
+            return r.mode(2, 1, 0).params().joint_targets(code).pass();
         default:
             break;
     }
@@ -233,16 +233,16 @@ int lMod10(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 10:
-            return r.M(2, 2, 0).params().post(10);
+            return r.mode(2, 2, 0).params().post(10);
         case 11:
-            return r.M(5, 2, 0).params().cmd_old(11, 0).done();
+            return r.mode(5, 2, 0).params().cmd_old(11, 0).done();
         case 12:
-            return r.M(5, 3, 0).params().cmd_old(12, 0).post(12);
+            return r.mode(5, 3, 0).params().cmd_old(12, 0).post(12);
         case 25:
-            r.rb(1);
+            r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.M(3, 3, 0).cmd_old(code, 0);
+            return r.mode(3, 3, 0).cmd_old(code, 0);
         case 33:
             return approach_33(slot, code);
         case 53:
@@ -250,13 +250,13 @@ int lMod10(int slot, int code) {
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case 75:
             return approach_75(slot, code);
         case 77:
-            return r.M(3, 6, 0).cur().params().post(77);
+            return r.mode(3, 6, 0).current_to_target().params().post(77);
         case 145:
-            return r.red(4).ref().M(4, 11, 0).cur().post(145);
+            return r.redundancy(4).capture_reference().mode(4, 11, 0).current_to_target().post(145);
         default:
             break;
     }
@@ -274,12 +274,12 @@ int lMod11(int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 25:
-            r.rb(1);
+            r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.M(3, 3, 0).cmd_old(code, 0).cur();
+            return r.mode(3, 3, 0).cmd_old(code, 0).current_to_target();
         case 31:
-            return r.outputs().M(3, 2, 0).cmd(31, 0, 0).cur().params().done();
+            return r.outputs().mode(3, 2, 0).cmd(31, 0, 0).current_to_target().params().done();
         default:
             break;
     }
@@ -296,9 +296,9 @@ int lMod12(int slot, int code) {
         case 3:
             return r.outputs().stop().pass();
         case 12:
-            return r.M(5, 3, 0).params().cmd_old(12, 0).cur().post(12);
+            return r.mode(5, 3, 0).params().cmd_old(12, 0).current_to_target().post(12);
         case 31:
-            return r.outputs().M(3, 2, 0).F0().R0().cmd(31, 0, 0).cur().params().post(31);
+            return r.outputs().mode(3, 2, 0).no_follow().no_return().cmd(31, 0, 0).current_to_target().params().post(31);
         default:
             break;
     }
@@ -327,26 +327,26 @@ int servo_lock_playback(int slot, int code) {
         case 4:
             return 1;
         case 9:
-            return r.M(2, 1, 0).F0().R0().cur().params().jt(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
         case 10:
-            return r.M(2, 2, 0).params().post(10);
+            return r.mode(2, 2, 0).params().post(10);
         case 14:
         case 34:
             if (no_points(slot)) return 1;
-            return r.M_from_R().R0().cmd(code, 0, 0).cur().pass();
+            return r.mode_from_return().no_return().cmd(code, 0, 0).current_to_target().pass();
         case 22:
         case 23:
             if (no_points(slot)) return 1;
-            return r.M_from_R().R0().F0().cmd(code, 0, 0).cur().pass();
+            return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).current_to_target().pass();
         case 25:
         case 225:
             return r.done();
         case 26:
-            r.rb(1);
+            r.resume_blocked(1);
             if (no_points(slot)) return 1;
-            return r.M_from_R().R0().cmd_keep_argument(26, 0).post(26);
+            return r.mode_from_return().no_return().cmd_keep_argument(26, 0).post(26);
         case 27:
-            return r.M(3, 2, 0).F0().R0().cmd_old(27, 27).cur().params().done();
+            return r.mode(3, 2, 0).no_follow().no_return().cmd_old(27, 27).current_to_target().params().done();
         case 33:
             return approach_33(slot, code);
         case 53:
@@ -354,23 +354,23 @@ int servo_lock_playback(int slot, int code) {
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case 75:
             return approach_75(slot, code);
         case 77:
-            return r.M(3, 6, 0).F0().R0().cur().params().post(77);
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
         case 80:
-            return r.M(3, 3, 0).F0().R0();
+            return r.mode(3, 3, 0).no_follow().no_return();
         case 144:
-            return r.red4().M(4, 11, 0).cur().params().jt(144).post(144);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
         case 145:
-            return r.red4().M(4, 11, 0).cur().post(145);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         default:
             break;
     }
     if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, true);
-    if (in_list(code, kTargetsFlag0)) return r.targets().M_same_flag0().pass();
-    if (in_list(code, kFlag0Pass)) return r.M_same_flag0().pass();
+    if (in_list(code, kTargetsFlag0)) return r.targets().mode_flag_off().pass();
+    if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
     return refuse_with_trace("lMod15-1", slot, code);
@@ -386,34 +386,34 @@ int servo_lock_each_axis(int slot, int code) {
         case 4:
             return 1;
         case 9:
-            return r.M(2, 1, 0).F0().R0().params().jt(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().params().joint_targets(9).post(9);
         case 10:
-            return r.M(2, 2, 0).cur().params().post(10);
+            return r.mode(2, 2, 0).current_to_target().params().post(10);
         case 25:
         case 225:
             return r.done();
         case 26: {
             const int previous = slot_of(slot).state.command[2];
-            return r.rb(1).M_from_R().R0().cmd_keep_argument(previous, 0).post(26);
+            return r.resume_blocked(1).mode_from_return().no_return().cmd_keep_argument(previous, 0).post(26);
         }
         case 27:
-            return r.M(3, 2, 0).F0().R0().cmd(27, 27, 0).cur().params().done();
+            return r.mode(3, 2, 0).no_follow().no_return().cmd(27, 27, 0).current_to_target().params().done();
         case 33:
             return approach_33(slot, code);
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case 75:
             return approach_75(slot, code);
         case 77:
-            return r.M(3, 6, 0).F0().R0().cur().params().post(77);
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
         case 144:
-            return r.red4().M(4, 11, 0).cur().params().jt(144).post(144);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
         case 145:
-            return r.red4().M(4, 11, 0).cur().post(145);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         case 999:
-            return r.M(2, 1, 0).cur().params().jt(999).post(999);
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(999).post(999);
         default:
             break;
     }
@@ -445,16 +445,16 @@ int lMod16(int slot, int code) {
         case 220:
         case 89:
         case 90:
-            return r.ref().M(4, 0, 1).F(4, cartesian_follow_sub_mode(code, 4), 1).R0().cmd(code, 0, 0).cur();
+            return r.capture_reference().mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 4), 1).no_return().cmd(code, 0, 0).current_to_target();
         case 21:
-            return r.M(3, 5, 1).F0().R0().cmd(21, 0, 0);
+            return r.mode(3, 5, 1).no_follow().no_return().cmd(21, 0, 0);
         case 19:
-            return r.R_from_M().M(3, 3, 1).F0().cmd_old(19, 0).outputs().post(19);
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(19, 0).outputs().post(19);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, 1).F0().cmd_old(code, 0).outputs().post(25);
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
         default:
             return refuse_with_trace("lMod16", slot, code);
     }
@@ -469,14 +469,14 @@ int lMod17(int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 4:
-            return r.M_from_F().F0().R0().cmd(4, 0, 0).done();
+            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0).done();
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, s.state.mode[2]).cmd_old(code, 0).cur().outputs().pass();
+            return r.return_to_current().mode(3, 3, s.state.mode[2]).cmd_old(code, 0).current_to_target().outputs().pass();
         case 87: {
-            r.ref().M(4, 0, 3).F(4, 6, 3).R0().cmd(87, 0, 0);
+            r.capture_reference().mode(4, 0, 3).follow(4, 6, 3).no_return().cmd(87, 0, 0);
             ArmPose& t = s.block.target_pose;
             forward_kinematics(s.geometry, t.joints, t.rotation, t.position);
             return 1;
@@ -499,32 +499,32 @@ int lMod22(int slot, int code) {
         case 23:
         case 34:
             if (no_points(slot)) return 1;
-            return r.cmd(code, 0, 0).cur().pass();
+            return r.cmd(code, 0, 0).current_to_target().pass();
         case 15:
-            return r.M(3, 1, 1).F0().R0().cmd_old(15, 15);
+            return r.mode(3, 1, 1).no_follow().no_return().cmd_old(15, 15);
         case 21:
-            return r.M(3, 5, 1).F0().R0().cmd_old(21, 21);
+            return r.mode(3, 5, 1).no_follow().no_return().cmd_old(21, 21);
         case 16:
         case 17:
         case 18:
-            return r.M(4, 0, 1).F(4, cartesian_follow_sub_mode(code, 4), 1).R0().cmd_old(code, code);
+            return r.mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 4), 1).no_return().cmd_old(code, code);
         case 220:
-            return r.M(4, 12, 1).F0().R0().cmd_old(220, 0);
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
         case 221:
-            return r.M(3, 7, 1).F0().R0().cmd(221, 0, 0);
+            return r.mode(3, 7, 1).no_follow().no_return().cmd(221, 0, 0);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             // Blocks task 2 for this time, as the state asks.
             task_wait_ms(20);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, 1).F0().cmd_old(code, 0).outputs().post(25);
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
         case 53:
             return r.targets().pass();
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case 42:
         case 76:
             return r.pass();
@@ -546,14 +546,14 @@ int lMod32(int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 25:
-            r.rb(1);
+            r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(3, 3, 0).cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(25);
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case 77:
             return 1;
         default:

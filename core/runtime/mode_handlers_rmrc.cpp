@@ -64,7 +64,7 @@ int cartesian_sub_mode(int code) {
 
 // 60, 61, 62: the each-axis move to a stored posture.
 int posture_move(Row& r, int code) {
-    return r.M(2, 1, 0).cur().params().jt(code).pass();
+    return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
 }
 
 // Code 33 from the RMRC servo-lock states.
@@ -75,8 +75,8 @@ int approach_33(int slot, int code) {
         return r.done();
     }
     if (current_point_kind(slot) == 0)
-        return r.M(3, 0, 0).F(3, 4, 1).R0().cmd(33, 0, 0).cur().params().jt(33).post(33);
-    return r.M(4, 6, 2).F(4, 7, 1).cmd(44, 44, 0).params().post(44);
+        return r.mode(3, 0, 0).follow(3, 4, 1).no_return().cmd(33, 0, 0).current_to_target().params().joint_targets(33).post(33);
+    return r.mode(4, 6, 2).follow(4, 7, 1).cmd(44, 44, 0).params().post(44);
 }
 
 // Code 75: the each-axis approach, unless only rate control reaches the point.
@@ -90,7 +90,7 @@ int approach_75(int slot, int code) {
         set_arm_error(slot, -1081);
         return r.done();
     }
-    return r.M(3, 0, 0).F(3, 4, 1).R0().cmd(code, 0, 0).cur().params().jt(code).post(code);
+    return r.mode(3, 0, 0).follow(3, 4, 1).no_return().cmd(code, 0, 0).current_to_target().params().joint_targets(code).post(code);
 }
 
 // The rows that states 21 and 24 share: -1 when the code is not one of them.
@@ -101,9 +101,9 @@ int servo_lock_common(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 9:
-            return r.M(2, 1, 0).F0().R0().cur().params().jt(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
         case 10:
-            return r.M(2, 2, 0).cur().params().post(10);
+            return r.mode(2, 2, 0).current_to_target().params().post(10);
         case 25:
         case 225:
             return r.done();
@@ -116,21 +116,21 @@ int servo_lock_common(int slot, int code) {
         case 75:
             return approach_75(slot, code);
         case 77:
-            return r.M(3, 6, 0).F0().R0().cur().params().post(77);
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
         case 137:
-            return r.red(2).ref().M(4, 8, 0).F0().R0().cmd_old(137, 0).params().post(137);
+            return r.redundancy(2).capture_reference().mode(4, 8, 0).no_follow().no_return().cmd_old(137, 0).params().post(137);
         case 138:
-            return r.M(4, 9, 0).F0().R0().cmd_old(138, 0).ref().params().post(138);
+            return r.mode(4, 9, 0).no_follow().no_return().cmd_old(138, 0).capture_reference().params().post(138);
         case 144:
-            return r.red4().M(4, 11, 0).cur().params().jt(144).post(144);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
         case 145:
-            return r.red4().M(4, 11, 0).cur().post(145);
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         default:
             break;
     }
     if (is_frame_move(code) && noa_fails(slot)) return 1;
     if (in_list(code, kTipMoves) || is_frame_move(code))
-        return r.M(4, 1, 0).F0().R0().cmd_old(code, 0).params().pass();
+        return r.mode(4, 1, 0).no_follow().no_return().cmd_old(code, 0).params().pass();
     return -1;
 }
 
@@ -152,24 +152,24 @@ int servo_lock_flag1(int slot, int code) {
         case 23:
         case 34:
             if (no_points(slot)) return 1;
-            return r.M_from_R().R0().F0().cmd(code, 0, 0).pass();
+            return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).pass();
         case 26:
-            r.rb(1);
+            r.resume_blocked(1);
             if (no_points(slot)) return 1;
-            return r.M_from_R().cmd_prev().post(26);
+            return r.mode_from_return().cmd_prev().post(26);
         case 27:
-            return r.R0().M(3, 2, 0).F0().cmd(27, 0, 0).cur().params().done();
+            return r.no_return().mode(3, 2, 0).no_follow().cmd(27, 0, 0).current_to_target().params().done();
         case 53:
             r.targets();
-            if (r.redundancy_changed_in_motion()) r.rb(1);
+            if (r.redundancy_changed_in_motion()) r.resume_blocked(1);
             return r.pass();
         case 80:
-            return r.M(4, 2, 0).F0().R0();
+            return r.mode(4, 2, 0).no_follow().no_return();
         default:
             break;
     }
-    if (in_list(code, kTargetsFlag0)) return r.targets().M_same_flag0().pass();
-    if (in_list(code, kFlag0Pass)) return r.M_same_flag0().pass();
+    if (in_list(code, kTargetsFlag0)) return r.targets().mode_flag_off().pass();
+    if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
     return refuse_with_trace("lMod21-1", slot, code);
@@ -182,9 +182,9 @@ int servo_lock_flag0(int slot, int code) {
     Row r(slot, code);
     switch (code) {
         case 26:
-            return r.rb(1).M_from_R().cmd_prev().post(26);
+            return r.resume_blocked(1).mode_from_return().cmd_prev().post(26);
         case 27:
-            return r.M(3, 2, 0).F0().R0().cmd_old(27, 0).cur().params().done();
+            return r.mode(3, 2, 0).no_follow().no_return().cmd_old(27, 0).current_to_target().params().done();
         case 53:
             r.targets();
             r.in_motion();
@@ -200,12 +200,12 @@ int servo_lock_flag0(int slot, int code) {
 // The suspend rows of the Cartesian playback states: R := M; M(4, 2, 1); F := 0;
 // cmd(code, 0; old); outputs; then post 25 or pass the code.
 int playback_hold(Row& r, int code, bool post_25) {
-    r.R_from_M().M(4, 2, 1).F0().cmd_old(code, 0).outputs();
+    r.return_to_current().mode(4, 2, 1).no_follow().cmd_old(code, 0).outputs();
     return post_25 ? r.post(25) : r.pass();
 }
 
 int playback_end(Row& r) {
-    return r.R_from_M().M(4, 2, 1).F0().cmd_old(19, 0).outputs().post(19);
+    return r.return_to_current().mode(4, 2, 1).no_follow().cmd_old(19, 0).outputs().post(19);
 }
 
 // The rows of states 19, 20 and 33 (one table each, small differences).
@@ -225,14 +225,14 @@ int segment_state(const SegmentRows& rows, int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 15:
-            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd(15, 15, previous).seg();
+            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd(15, 15, previous).segment_to_target();
         case 21:
         case 221:
-            return r.M(3, code == 21 ? 5 : 7, 1).R0().cmd(code, code, previous).seg();
+            return r.mode(3, code == 21 ? 5 : 7, 1).no_return().cmd(code, code, previous).segment_to_target();
         case 19:
             return playback_end(r);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
             return playback_hold(r, code, rows.hold_posts_25);
@@ -240,7 +240,7 @@ int segment_state(const SegmentRows& rows, int slot, int code) {
             break;
     }
     for (int c : rows.cartesian_codes)
-        if (c == code) return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, 0);
+        if (c == code) return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, 0);
     return refuse_with_trace(rows.trace, slot, code);
 }
 
@@ -259,10 +259,10 @@ int lMod13(int slot, int code) {
             if (noa_fails(slot)) return 1;
             [[fallthrough]];
         case 25:
-            r.rb(in_list(st.supervision_state, kVelocitySupervision) ? 1 : 0);
+            r.resume_blocked(in_list(st.supervision_state, kVelocitySupervision) ? 1 : 0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
         case 45:
             return r.pass();
         case 53:
@@ -288,22 +288,22 @@ int lMod14(int slot, int code) {
         case 4:
             switch (st.mode[2]) {
                 case 1:
-                    return r.R0().M_from_F().F0().cmd(4, 0, 0).post(4);
+                    return r.no_return().mode_from_follow().no_follow().cmd(4, 0, 0).post(4);
                 case 2:
-                    return r.R0().M_from_F().F(4, 7, 1).cmd(4, 4, 0).post(44);
+                    return r.no_return().mode_from_follow().follow(4, 7, 1).cmd(4, 4, 0).post(44);
                 case 3:
-                    return r.R0().M_from_F().F(4, 7, 1).cmd(4, 4, 0).post(87);
+                    return r.no_return().mode_from_follow().follow(4, 7, 1).cmd(4, 4, 0).post(87);
                 default: {
                     const int argument = st.command[1];
-                    return r.R0().M_from_F().F0().cmd(argument, 0, 0).post(argument);
+                    return r.no_return().mode_from_follow().no_follow().cmd(argument, 0, 0).post(argument);
                 }
             }
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225: {
             const int flag = st.mode[2];
-            return r.R_from_M().M(3, 3, flag).cmd_kept_old(code).cur().post(25);
+            return r.return_to_current().mode(3, 3, flag).cmd_kept_old(code).current_to_target().post(25);
         }
         case 60:
         case 61:
@@ -322,18 +322,18 @@ int lMod18(int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 15:
-            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd_old(15, 0).seg().post(15);
+            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd_old(15, 0).segment_to_target().post(15);
         case 17:
         case 18:
         case 220:
-            return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, 0);
+            return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, 0);
         case 21:
         case 221:
-            return r.M(3, code == 21 ? 5 : 7, 1).R0().cmd_old(code, 0).seg().pass();
+            return r.mode(3, code == 21 ? 5 : 7, 1).no_return().cmd_old(code, 0).segment_to_target().pass();
         case 19:
             return playback_end(r);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
             return playback_hold(r, code, true);
@@ -375,21 +375,21 @@ int lMod25(int slot, int code) {
             if (no_points(slot)) return 1;
             return r.cmd(code, 0, 0).pass();
         case 15:
-            return r.M(3, 0, 1).F(3, 1, 1).R0().cmd_old(15, 15).seg();
+            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd_old(15, 15).segment_to_target();
         case 16:
         case 17:
         case 18:
-            return r.M(4, cartesian_sub_mode(code), 1).F0().R0().cmd_old(code, code);
+            return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, code);
         case 220:
-            return r.M(4, 12, 1).F0().R0().cmd_old(220, 0);
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
         case 21:
-            return r.M(3, 5, 1).R0().cmd_old(21, 21).seg();
+            return r.mode(3, 5, 1).no_return().cmd_old(21, 21).segment_to_target();
         case 221:
-            return r.M(3, 7, 1).F0().R0().cmd(221, 0, 0);
+            return r.mode(3, 7, 1).no_follow().no_return().cmd(221, 0, 0);
         case 19:
             return r.outputs().post(19);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
             return playback_hold(r, code, true);
@@ -415,12 +415,12 @@ int lMod26(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 4:
-            return r.M_from_F().F0().R0().cmd(4, 0, 0);
+            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(4, 2, 2).cmd_kept_old(code).outputs().post(25);
+            return r.return_to_current().mode(4, 2, 2).cmd_kept_old(code).outputs().post(25);
         case 60:
         case 61:
         case 62:
@@ -441,7 +441,7 @@ template <class Steps>
 int tip_row(int slot, int code, Steps steps) {
     if (is_frame_move(code) && noa_fails(slot)) return 1;
     Row r(slot, code);
-    r.M(4, 1, 0).cmd(code, 0, 0);
+    r.mode(4, 1, 0).cmd(code, 0, 0);
     steps(r);
     return r.pass();
 }
@@ -456,10 +456,10 @@ int lMod27(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 25:
-            r.rb(1);
+            r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
         case 60:
         case 61:
         case 62:
@@ -482,12 +482,12 @@ int lMod28(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 9:
-            return r.M(2, 1, 0).F0().R0().cur().params().jt(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
         case 25:
-            r.rb(1);
+            r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(4, 2, 0).F0().ref().cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(4, 2, 0).no_follow().capture_reference().cmd_old(code, 0).post(25);
         case 53:
             r.targets();
             r.in_motion();
@@ -495,14 +495,14 @@ int lMod28(int slot, int code) {
         case 60:
         case 61:
         case 62:
-            return r.M(2, 1, 0).ref().cur().params().jt(code).pass();
+            return r.mode(2, 1, 0).capture_reference().current_to_target().params().joint_targets(code).pass();
         case 138:
-            return r.ref().done();
+            return r.capture_reference().done();
         default:
             break;
     }
     if (is_frame_move(code) || in_list(code, kTipMoves))
-        return tip_row(slot, code, [](Row& t) { t.ref().params().ref(); });
+        return tip_row(slot, code, [](Row& t) { t.capture_reference().params().capture_reference(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
     return refuse_with_trace("lMod28", slot, code);
@@ -516,25 +516,25 @@ int lMod30(int slot, int code) {
         case 3:
             return r.stop().outputs().pass();
         case 4:
-            return r.M_from_F().F0().R0().cmd(4, 0, 0).done();
+            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0).done();
         case 14:
         case 22:
         case 23:
         case 34:
             if (no_points(slot)) return 1;
-            return r.cmd(code, 0, 0).cur().pass();
+            return r.cmd(code, 0, 0).current_to_target().pass();
         case 16:
         case 17:
         case 18:
-            return r.M(4, cartesian_sub_mode(code), 1).R0().cmd(code, 0, 0);
+            return r.mode(4, cartesian_sub_mode(code), 1).no_return().cmd(code, 0, 0);
         case 21:
-            return r.M(3, 5, 1).R0().cmd_old(21, 21).seg();
+            return r.mode(3, 5, 1).no_return().cmd_old(21, 21).segment_to_target();
         case 220:
-            return r.M(4, 12, 1).F0().R0().cmd_old(220, 0);
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
         case 19:
             return playback_end(r);
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             [[fallthrough]];
         case 225:
             return playback_hold(r, code, false);
@@ -555,12 +555,12 @@ int lMod31(int slot, int code) {
         case 4:
             return 1;
         case 25:
-            r.rb(0);
+            r.resume_blocked(0);
             // The S3 move is given time to settle before it is held.
             task_wait_ms(20);
             [[fallthrough]];
         case 225:
-            return r.R_from_M().M(4, 2, 0).F0().cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
         default:
             break;
     }
