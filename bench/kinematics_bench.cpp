@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/motion/jacobian.hpp"
-#include "core/motion/kinematics.hpp"
+#include "core/model/jacobian.hpp"
+#include "core/model/kinematics.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/task_kernel.hpp"

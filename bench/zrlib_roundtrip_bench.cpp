@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/names.hpp"
 #include "platform/process.hpp"

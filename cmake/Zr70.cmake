@@ -45,3 +45,24 @@ function(zr_add_tests label dir)
       PROPERTIES LABELS "${labels}" TIMEOUT 600)
   endforeach()
 endfunction()
+
+# The build's check that a layer includes only the layers below it: target's
+# sources (and the headers beside them in dirs) may include project headers
+# only from the given prefixes. The target builds after the check passes.
+function(zr_layer_check target)
+  cmake_parse_arguments(arg "" "" "DIRS;ALLOWED" ${ARGN})
+  set(sources "")
+  foreach(dir ${arg_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.hpp ${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${target} "-DALLOWED=${arg_ALLOWED}" "-DSOURCES=${sources}"
+            -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes of layer ${target}"
+    VERBATIM)
+  add_custom_target(${target}_layer_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layer_check)
+endfunction()

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/runtime/core_exports.hpp"
+#include "core/model/core_exports.hpp"
 
 namespace zr70::simhost {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/records.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zrlib {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/runtime/parameters.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/parameters.hpp"
+#include "core/model/records.hpp"
 
 namespace zrlib {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 
 namespace zr70::platform {
 class NamedMutex;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/shm.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/runtime/records.hpp"
+#include "core/model/records.hpp"
 #include "zrlib/teach_file.hpp"
 
 namespace zrlib {

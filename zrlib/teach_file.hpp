@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/records.hpp"
 
 namespace zrlib {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 #include <QApplication>
 #include <QDate>

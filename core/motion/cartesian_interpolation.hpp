@@ -3,7 +3,7 @@
 // Cartesian plan.
 #pragma once
 
-#include "core/runtime/records.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/motion/frames_offsets.hpp"
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"

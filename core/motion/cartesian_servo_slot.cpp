@@ -1,6 +1,6 @@
 // The control step's side of the Cartesian servo: feeds one slot's records to
 // the pure rate step and applies what it asks of the slot.
-#include "core/motion/cartesian_servo.hpp"
+#include "core/model/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

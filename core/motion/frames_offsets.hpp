@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/runtime/records.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/motion/motion_records.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/motion_records.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

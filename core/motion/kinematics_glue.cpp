@@ -1,7 +1,7 @@
 // The slot side of the kinematics.
 #include "core/motion/kinematics_glue.hpp"
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/runtime/core_state.hpp"
 
 namespace zr70 {

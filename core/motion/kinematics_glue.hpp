@@ -2,8 +2,8 @@
 // and the per-cycle pose and work-sphere distance of the slot's records.
 #pragma once
 
-#include "core/runtime/parameters.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/parameters.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

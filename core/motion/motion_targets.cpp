@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/motion/motion_records.hpp"
+#include "core/model/motion_records.hpp"
 
 namespace zr70 {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/motion/saturating.hpp"
+#include "core/model/saturating.hpp"
 #include "core/runtime/core_state.hpp"
 
 namespace zr70 {

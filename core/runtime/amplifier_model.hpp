@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/runtime/servo_frame.hpp"
+#include "core/model/servo_frame.hpp"
 
 namespace zr70 {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/param_task.hpp"

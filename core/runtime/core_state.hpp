@@ -7,22 +7,22 @@
 #include <cstdint>
 
 #include "core/motion/cartesian_planning.hpp"
-#include "core/motion/cartesian_servo.hpp"
+#include "core/model/cartesian_servo.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/motion/direct_teaching.hpp"
 #include "core/motion/frames_offsets.hpp"
-#include "core/motion/jacobian.hpp"
-#include "core/motion/kinematics.hpp"
-#include "core/motion/motion_records.hpp"
+#include "core/model/jacobian.hpp"
+#include "core/model/kinematics.hpp"
+#include "core/model/motion_records.hpp"
 #include "core/runtime/amplifier_model.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/interference_areas.hpp"
-#include "core/runtime/records.hpp"
-#include "core/runtime/servo_frame.hpp"
+#include "core/model/records.hpp"
+#include "core/model/servo_frame.hpp"
 #include "core/runtime/task_kernel.hpp"
 #include "core/runtime/sampling_log.hpp"
 #include "core/runtime/teach_glue.hpp"
-#include "core/runtime/teach_store.hpp"
+#include "core/model/teach_store.hpp"
 
 namespace zr70 {
 

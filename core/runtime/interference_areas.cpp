@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 
 namespace zr70 {

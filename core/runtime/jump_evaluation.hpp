@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/runtime/records.hpp"
-#include "core/runtime/teach_store.hpp"
+#include "core/model/records.hpp"
+#include "core/model/teach_store.hpp"
 
 namespace zr70 {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/motion/direct_teaching.hpp"
-#include "core/motion/motion_records.hpp"
+#include "core/model/motion_records.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_handlers.hpp"

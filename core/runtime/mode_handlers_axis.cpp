@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <thread>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <thread>
 
-#include "core/motion/motion_records.hpp"
+#include "core/model/motion_records.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"

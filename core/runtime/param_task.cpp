@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/motion/kinematics_glue.hpp"
-#include "core/motion/matrix.hpp"
+#include "core/model/matrix.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 #include "platform/task.hpp"
 
 namespace zr70 {

@@ -6,7 +6,7 @@
 
 #include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/core_tasks.hpp"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/task_kernel.hpp"

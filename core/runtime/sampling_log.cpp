@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 

@@ -12,7 +12,7 @@
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/param_task.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "platform/task.hpp"
 

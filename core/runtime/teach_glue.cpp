@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/motion/kinematics_glue.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/task_kernel.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/runtime/teach_store.hpp"
+#include "core/model/teach_store.hpp"
 
 namespace zr70 {
 

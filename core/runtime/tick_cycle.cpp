@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/motion/control_step.hpp"
-#include "core/motion/jacobian.hpp"
+#include "core/model/jacobian.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"

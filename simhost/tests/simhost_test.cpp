@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "platform/errors.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/names.hpp"

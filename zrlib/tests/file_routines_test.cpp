@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "zrlib/control_file.hpp"
 #include "zrlib/tests/file_test_support.hpp"
 #include "zrlib/tests/host_process.hpp"

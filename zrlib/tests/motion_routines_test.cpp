@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/parameters.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/tests/standin_peer.hpp"
 #include "zrlib/zrlib.h"

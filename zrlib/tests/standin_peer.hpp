@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "platform/errors.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/names.hpp"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/tests/standin_peer.hpp"
 #include "zrlib/zrlib.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"
 

@@ -1,7 +1,7 @@
 // The Cartesian servo step and the seven-axis rate step: the rate solution
 // against an SVD pseudo-inverse, the null-space term, the common speed scale,
 // the limit handling, the command words and a closed loop holding a still target.
-#include "core/motion/cartesian_servo.hpp"
+#include "core/model/cartesian_servo.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/motion/cartesian_servo.hpp"
-#include "core/motion/jacobian.hpp"
-#include "core/motion/kinematics.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/cartesian_servo.hpp"
+#include "core/model/jacobian.hpp"
+#include "core/model/kinematics.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70::testing {
 

@@ -1,7 +1,7 @@
 // The servo's error terms: pose error, tool frame and compliance scaling, the
 // velocity law, the window potential against finite differences, the S3 weight
 // and the null-space gain.
-#include "core/motion/servo_error_terms.hpp"
+#include "core/model/servo_error_terms.hpp"
 
 #include <gtest/gtest.h>
 

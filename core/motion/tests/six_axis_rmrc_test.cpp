@@ -1,7 +1,7 @@
 // Six-axis rate control: determinants and Cramer numerators against Eigen, the
 // rate step against an independent linear solve, the shortening of too fast a
 // motion, and the singular cases.
-#include "core/motion/six_axis_rmrc.hpp"
+#include "core/model/six_axis_rmrc.hpp"
 
 #include <gtest/gtest.h>
 

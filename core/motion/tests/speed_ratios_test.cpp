@@ -1,6 +1,6 @@
 // Speed ratios of the rate steps: the limit, teach and wrist slow-downs, their
 // recovery, and the limits and scales they give.
-#include "core/motion/speed_ratios.hpp"
+#include "core/model/speed_ratios.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_task.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/runtime/key_store.hpp"
+#include "core/model/key_store.hpp"
 #include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {

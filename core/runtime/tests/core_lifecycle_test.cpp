@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/tests/live_core.hpp"

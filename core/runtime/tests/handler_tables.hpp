@@ -16,7 +16,7 @@
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 #include "core/runtime/task_kernel.hpp"
 
 namespace zr70::testing {

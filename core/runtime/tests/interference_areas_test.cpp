@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 
 namespace zr70 {

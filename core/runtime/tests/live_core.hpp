@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 

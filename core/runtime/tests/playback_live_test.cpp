@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/playback.hpp"
 #include "core/runtime/mode_admission.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
 

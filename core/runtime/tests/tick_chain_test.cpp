@@ -15,7 +15,7 @@
 
 #include "core/motion/control_step.hpp"
 #include "core/runtime/amplifier_model.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/tests/live_core.hpp"

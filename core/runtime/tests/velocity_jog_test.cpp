@@ -16,7 +16,7 @@
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/interference_areas.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 #include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "console/core/message_box.hpp"
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 #include "sample/democlient/demo_form.hpp"
 #include "sample/democlient/value_format.hpp"
 #include "zrlib/tests/host_process.hpp"

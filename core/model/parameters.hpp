@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

@@ -1,6 +1,6 @@
 // Forward kinematics, joint pose and work sphere of the arm, checked against
 // worked poses and against a homogeneous-matrix product of the chain.
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "core/motion/sin_cos.hpp"
+#include "core/model/sin_cos.hpp"
 
 namespace zr70 {
 namespace {

@@ -1,9 +1,9 @@
 // Six-axis resolved motion rate control.
-#include "core/motion/six_axis_rmrc.hpp"
+#include "core/model/six_axis_rmrc.hpp"
 
 #include <cmath>
 
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

@@ -1,10 +1,10 @@
 // Cartesian servo step and seven-axis resolved motion rate control.
-#include "core/motion/cartesian_servo.hpp"
+#include "core/model/cartesian_servo.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

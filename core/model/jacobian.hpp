@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 
 namespace zr70 {
 

@@ -1,6 +1,6 @@
 // Small dense float matrices: LU with scaled partial pivoting, inverse,
 // product, transpose and right pseudo-inverse, all on fixed stack storage.
-#include "core/motion/matrix.hpp"
+#include "core/model/matrix.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The shared block's layout as the library addresses it by byte offset, the indexed and named views
 // of the same words, the start-up clearing, and the cross-process counter helpers.
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 
 #include <gtest/gtest.h>
 

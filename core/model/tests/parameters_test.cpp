@@ -1,6 +1,6 @@
 // Machine parameters: the defaults of a new arm, what is derived from them, the check of a client
 // image, and the parameter file with its broken and failed cases.
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

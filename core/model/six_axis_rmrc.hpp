@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/motion/jacobian.hpp"
-#include "core/motion/rmrc_records.hpp"
-#include "core/motion/speed_ratios.hpp"
+#include "core/model/jacobian.hpp"
+#include "core/model/rmrc_records.hpp"
+#include "core/model/speed_ratios.hpp"
 
 namespace zr70 {
 

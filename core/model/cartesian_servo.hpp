@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "core/motion/jacobian.hpp"
-#include "core/motion/rmrc_records.hpp"
-#include "core/motion/servo_error_terms.hpp"
-#include "core/motion/six_axis_rmrc.hpp"
-#include "core/motion/speed_ratios.hpp"
+#include "core/model/jacobian.hpp"
+#include "core/model/rmrc_records.hpp"
+#include "core/model/servo_error_terms.hpp"
+#include "core/model/six_axis_rmrc.hpp"
+#include "core/model/speed_ratios.hpp"
 
 namespace zr70 {
 

@@ -3,7 +3,7 @@
 // host's console with the live count.
 #include <cstdio>
 
-#include "core/runtime/teach_store.hpp"
+#include "core/model/teach_store.hpp"
 
 namespace zr70 {
 

@@ -1,6 +1,6 @@
 // Small float matrix routines checked against identities: A A^-1 = I,
 // P P+ = I, P A = L U, and singular or mis-sized inputs refused untouched.
-#include "core/motion/matrix.hpp"
+#include "core/model/matrix.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/motion/kinematics.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/kinematics.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

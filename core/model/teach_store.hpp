@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/runtime/block_layout.hpp"
-#include "core/runtime/key_store.hpp"
-#include "core/runtime/records.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/model/key_store.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

@@ -1,9 +1,9 @@
 // Resolved-rate speed ratios of the seven- and six-axis rate steps.
-#include "core/motion/speed_ratios.hpp"
+#include "core/model/speed_ratios.hpp"
 
 #include <cmath>
 
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

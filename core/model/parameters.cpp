@@ -1,6 +1,6 @@
 // Machine and control parameters: defaults, derivations, the client-image check and the
 // parameter file.
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

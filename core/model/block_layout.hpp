@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/runtime/records.hpp"
+#include "core/model/records.hpp"
 
 namespace zr70 {
 

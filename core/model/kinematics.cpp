@@ -1,11 +1,11 @@
 // Forward kinematics of the ZR70 chain: S1 z, S2 y, (L1), S3 z, E1 y, (L3),
 // E2 z, W1 y, (L5), W2 z, then the tool. Double arithmetic, float storage.
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "core/motion/sin_cos.hpp"
+#include "core/model/sin_cos.hpp"
 
 namespace zr70 {
 

@@ -1,6 +1,6 @@
 // Teaching-point lists of the arm slots: creation, attributes, navigation, deletion, numbering and
 // the copies that the reply task and the playback planners read.
-#include "core/runtime/teach_store.hpp"
+#include "core/model/teach_store.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Teaching-point lists: insertion, numbering, deletion, navigation, attributes and the reply
 // snapshot, checked through the store's own operations on small lists.
-#include "core/runtime/teach_store.hpp"
+#include "core/model/teach_store.hpp"
 
 #include <gtest/gtest.h>
 

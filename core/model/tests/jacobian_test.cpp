@@ -1,6 +1,6 @@
 // The hand-frame Jacobian against worked matrices, against central
 // differences of the forward kinematics and against KDL's geometric Jacobian.
-#include "core/motion/jacobian.hpp"
+#include "core/model/jacobian.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <kdl/chainjnttojacsolver.hpp>
 #include <random>
 
-#include "core/motion/kinematics.hpp"
+#include "core/model/kinematics.hpp"
 
 namespace zr70 {
 namespace {

@@ -1,10 +1,10 @@
 // Pose error, compliance scaling, the velocity law and the null-space terms of
 // the Cartesian servo.
-#include "core/motion/servo_error_terms.hpp"
+#include "core/model/servo_error_terms.hpp"
 
 #include <cmath>
 
-#include "core/runtime/parameters.hpp"
+#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

@@ -1,5 +1,5 @@
 // Start-up clearing of the arm's shared block.
-#include "core/runtime/block_layout.hpp"
+#include "core/model/block_layout.hpp"
 
 namespace zr70 {
 namespace {

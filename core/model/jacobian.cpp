@@ -1,11 +1,11 @@
 // The Jacobian is formed backwards from the hand: each joint's axis and its
 // lever to the flange are expressed directly in the hand frame, so the
 // structural zeros (W2 column, W1 rows 2 and 5) come out exact.
-#include "core/motion/jacobian.hpp"
+#include "core/model/jacobian.hpp"
 
 #include <cmath>
 
-#include "core/motion/sin_cos.hpp"
+#include "core/model/sin_cos.hpp"
 
 namespace zr70 {
 
