@@ -159,7 +159,7 @@ void end_segment(int slot, int32_t next_state) {
 void watchdog_tick(int slot) {
     if (check_watchdog_time(slot) == 1) {
         set_arm_error(slot, kErrCheckingTime);
-        post(2, slot, 3);
+        post(kTaskDispatch, slot, kReportStop);
     }
     add_wait_time(slot);
 }
@@ -169,7 +169,7 @@ bool arrived(int slot, int32_t answer) {
     if (answer == 0) return true;
     if (answer < 0) {
         set_arm_error(slot, answer);
-        post(2, slot, 3);
+        post(kTaskDispatch, slot, kReportStop);
     }
     return false;
 }
@@ -206,7 +206,7 @@ void start_tip_move(int slot, int32_t code) {
 // One tick of a planned Cartesian move; true when the segment has ended.
 bool cartesian_tick(int slot, int32_t state) {
     CoreSlot& s = slot_of(slot);
-    if (s.state.limit_stop != 0) post(2, slot, 25);
+    if (s.state.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
     const bool joints_from_end = state == 44 || state == 87 || (state >= 141 && state <= 143);
     const bool ended = advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, sl, t); });
     if (joints_from_end)
@@ -419,7 +419,7 @@ void motion_tick(int slot) {
                 end_segment(slot, kStatePointArrival);
             return;
         case 144:
-            if (st.limit_stop != 0) post(2, slot, 25);
+            if (st.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
             if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
                 end_segment(slot, kStateS3Arrival);
             return;
@@ -436,7 +436,7 @@ void motion_tick(int slot) {
                 if (state == 44 || state == 87) {
                     clear_supervision(st);
                     complete(slot);
-                    post(2, slot, 4);
+                    post(kTaskDispatch, slot, kReportFinished);
                 } else {
                     end_segment(slot, kStatePoseArrival);
                 }
@@ -492,7 +492,7 @@ void motion_tick(int slot) {
             const int32_t axes = state == kStateJointArrival ? 0x7F : 0x04;
             if (arrived(slot, check_joints_in_position(slot, 0, &mask, axes, state))) {
                 clear_supervision(st);
-                post(2, slot, 225);
+                post(kTaskDispatch, slot, kReportArrived);
             }
             return;
         }
@@ -500,7 +500,7 @@ void motion_tick(int slot) {
             int32_t mask = 0;
             if (arrived(slot, check_pose_in_position(slot, 0, &mask))) {
                 clear_supervision(st);
-                post(2, slot, 225);
+                post(kTaskDispatch, slot, kReportArrived);
             }
             return;
         }
@@ -514,7 +514,7 @@ void motion_tick(int slot) {
             // An absent predecessor reads as zeros, which is no Cartesian interpolation.
             const bool cartesian = is_cartesian_interpolation(current.data.interpolation) ||
                                    is_cartesian_interpolation(previous.data.interpolation);
-            post(2, slot, cartesian ? 87 : 4);
+            post(kTaskDispatch, slot, cartesian ? kReportCartesian : kReportFinished);
             return;
         }
         default:
@@ -529,7 +529,7 @@ void motion_plan_result(int slot, int32_t result) {
         // The error stands; the 225 makes the mode handler end the motion,
         // and the suspend it answers with completes the command, once.
         set_arm_error(slot, result);
-        post(2, slot, 225);
+        post(kTaskDispatch, slot, kReportArrived);
         return;
     }
     st.segment_cycles = result;

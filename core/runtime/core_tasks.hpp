@@ -8,6 +8,44 @@
 namespace zr70 {
 
 
+// The tasks by number; task N is at index N-1 of the task table.
+enum TaskNumber : int {
+    kTaskCycle = 1,
+    kTaskDispatch,
+    kTaskIntake,
+    kTaskServoLink,
+    kTaskServoState,
+    kTaskControlStep,
+    kTaskIoCheck,
+    kTaskMotion,
+    kTaskVelocity,
+    kTaskPlan,
+    kTaskCommand,
+    kTaskIdle,
+    kTaskServoAlarm,
+    kTaskReply,
+    kTaskParamFile,
+    kTaskServoNet,
+    kTaskReplyTimeout,
+    kTaskLog,
+};
+static_assert(kTaskLog == kTaskCount && kTaskServoNet == kLinkTask);
+
+// The codes with which the cycle's tasks and the motion task report the end of
+// a motion to task 2, which runs them through the motion class.
+inline constexpr int kReportStop = 3;          // stop after an error
+inline constexpr int kReportFinished = 4;      // the motion has finished
+inline constexpr int kReportPlaybackEnd = 19;  // playback has ended
+inline constexpr int kReportSuspend = 25;      // the motion is suspended
+inline constexpr int kReportCartesian = 87;    // continue to a Cartesian point
+inline constexpr int kReportArrived = 225;     // the motion has arrived
+
+// Codes of the cycle's messages: task 4's servo-link cycle, task 6's control
+// step, task 8's supervision tick, task 14's idle or full publication.
+inline constexpr int kCycleCode = 0;
+inline constexpr int kSupervisionTick = 1;
+inline constexpr int kPublishCycle = 1;
+
 // The table of the eighteen task procedures, task N at index N-1.
 const zr70::TaskTable& core_task_table();
 

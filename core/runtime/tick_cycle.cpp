@@ -75,16 +75,16 @@ void io_check_step(int slot) {
     int32_t* request = s.block.control_request;
     if (answer[kCtlAnsStopRequest] == 2) {
         answer[kCtlAnsStopRequest] = 0;
-        post_task(2, slot, 3, 7);
+        post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
         bump_done(slot);
     } else if (answer[kCtlAnsStopRequest] == 3) {
-        post_task(2, slot, 225, 7);
+        post_task(kTaskDispatch, slot, kReportArrived, kTaskIoCheck);
         answer[kCtlAnsStopRequest] = 0;
         bump_done(slot);
     }
     const int32_t second = answer[kCtlAnsSecond];
     if (second == 2 || second == 3 || second == 4) {
-        post_task(2, slot, second == 2 ? 3 : (second == 3 ? 225 : 45), 7);
+        post_task(kTaskDispatch, slot, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45), kTaskIoCheck);
         answer[kCtlAnsSecond] = 0;
         bump_done(slot);
     }
@@ -97,16 +97,16 @@ void io_check_step(int slot) {
         if (r.deviation_counters[k] > kDeviationLimit) {
             std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
             set_arm_error(slot, -(2080 + k));
-            post_task(2, slot, 3, 7);
+            post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
             break;
         }
     }
-    post_task(14, slot, 1, 7);
+    post_task(kTaskReply, slot, kPublishCycle, kTaskIoCheck);
 }
 
 int control_step_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        if (m.sender != 1) return;
+        if (m.sender != kTaskCycle) return;
         const int slot = m.slot & 1;
         copy_servo_status(slot);
         update_joint_pose(slot);
@@ -114,19 +114,19 @@ int control_step_task_proc(int task_number) {
         write_arm_status(slot);
         if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
         servo_cycle_step(slot);
-        post_task(7, slot, 0, 6);
+        post_task(kTaskIoCheck, slot, kCycleCode, kTaskControlStep);
         const int32_t entered = check_cubes(slot);
         if (entered != 0) {
             slot_of(slot).state.interfering_cube = entered;
             set_arm_error(slot, kErrInterfering);
-            post_task(2, slot, 3, 6);
+            post_task(kTaskDispatch, slot, kReportStop, kTaskControlStep);
         }
     });
 }
 
 int io_check_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        if (m.sender == 6) io_check_step(m.slot & 1);
+        if (m.sender == kTaskControlStep) io_check_step(m.slot & 1);
     });
 }
 
