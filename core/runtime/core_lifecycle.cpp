@@ -80,8 +80,6 @@ void write_reply_start_words(int slot) {
     g.rep_version2 = 19.0f;
     g.rep_version3 = 1.1f;
     g.rep_status_zero29[0] = g.rep_status_zero29[1] = g.rep_status_zero29[2] = 0;
-    // Clients take the core as started once they read the version.
-    store_release(reply.core_version, kCoreVersion);
 }
 }  // namespace
 
@@ -168,14 +166,18 @@ int ini_sys_on_clock(KernelClock clock) {
         std::printf("> Impossible force control.\n");
     }
     std::fflush(stdout);
+    // The start words are in place before the tasks run: from then on only
+    // the tasks write the slot's records.
+    for (int slot = 0; slot < kArmSlots; ++slot) write_reply_start_words(slot);
     settle_ms(100);
     zr70::start_tasks_and_timer(kCycleMs);
     g_started = true;
     g_live = live;
 
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        write_reply_start_words(slot);
-        post_task(14, slot, 0, 2);
+        // Clients take the core as started once they read the version.
+        store_release(core().shm->host[slot].reply.core_version, kCoreVersion);
+        post_task(kTaskReply, slot, 0, kTaskDispatch);
         settle_ms(10);
     }
     return 0;
