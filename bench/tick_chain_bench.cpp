@@ -1,9 +1,9 @@
 // Cost of one control cycle's chain with simulation running (servo frame,
 // model reply, decoding, kinematics, Jacobian, control step, publication),
 // and the CPU use of one idle running arm hosted in this process, with its
-// tick overruns. The jitter of the bare 2 ms timer beside cyclictest is
-// tick_jitter_bench's; 16 arms need 16 host processes and are a figure to
-// collect with simhost, not here.
+// tick overruns. The jitter of the core's ticks beside cyclictest is
+// tick_jitter_bench's; the load of hosted arms beside a bare timer thread, 16
+// arms included, is arm_load_bench's.
 //   tick_chain_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
