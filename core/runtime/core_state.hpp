@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/motion/cartesian_planning.hpp"
 #include "core/model/cartesian_servo.hpp"
@@ -250,6 +251,21 @@ struct CoreGlobals {
 // (install_core returns the one it replaces).
 CoreGlobals& core();
 CoreGlobals* install_core(CoreGlobals* arm);
+
+// A core of a test's own for as long as it lives: fresh records, installed at
+// construction, the previous core back at destruction.
+class OwnCore {
+  public:
+    OwnCore() : arm_(std::make_unique<CoreGlobals>()), previous_(install_core(arm_.get())) {}
+    ~OwnCore() { install_core(previous_); }
+    OwnCore(const OwnCore&) = delete;
+    OwnCore& operator=(const OwnCore&) = delete;
+    CoreGlobals& arm() { return *arm_; }
+
+  private:
+    std::unique_ptr<CoreGlobals> arm_;
+    CoreGlobals* previous_;
+};
 inline CoreSlot& slot_of(int slot) {
     return core().slots[static_cast<size_t>(slot & 1)];
 }

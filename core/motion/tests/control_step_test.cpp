@@ -163,7 +163,6 @@ class SlotStep : public ::testing::Test {
         std::memset(&block_, 0, sizeof block_);
         core().shm = &block_;
         s_ = &slot_of(kSlot);
-        *s_ = CoreSlot{};  // nothing left by an earlier test
         s_->state.axes = 7;
         for (int i = 0; i < 7; ++i) {
             s_->block.prm.f[kPrmUpperLimit + i] = 2.0f;
@@ -184,6 +183,7 @@ class SlotStep : public ::testing::Test {
         servo_cycle_step(kSlot);
     }
     static constexpr int kSlot = 1;
+    OwnCore own_;  // nothing left by an earlier test
     ArmSharedBlock block_;
     CoreSlot* s_ = nullptr;
 };
