@@ -19,7 +19,7 @@ namespace zr70::platform {
 // The object's whole content. state: 0 fresh, 1 being initialised, 2 ready.
 struct MutexRecord {
     std::atomic<uint32_t> state;
-    uint32_t reserved;
+    uint32_t dead_holder;  // 1 after a take-over from a holder that died, until a holder takes the notice
     pthread_mutex_t mutex;
 };
 static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free);
@@ -112,12 +112,14 @@ int NamedMutex::remove(const char* name) {
 }
 
 int NamedMutex::locked(int rc) {
-    if (rc == EOWNERDEAD) {
+    const bool took_over = rc == EOWNERDEAD;
+    if (took_over) {
         // Taken over from a dead holder: its count died with it.
         owner_.store(std::thread::id{}, std::memory_order_relaxed);
         depth_ = 0;
     }
     rc = lock_result(&record_->mutex, rc);
+    if (rc == kOk && took_over) record_->dead_holder = 1;
     if (rc == kOk) {
         if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
             owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -126,6 +128,13 @@ int NamedMutex::locked(int rc) {
         ++depth_;
     }
     return rc;
+}
+
+bool NamedMutex::take_dead_holder_notice() {
+    if (record_ == nullptr || owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
+    const bool died = record_->dead_holder != 0;
+    record_->dead_holder = 0;
+    return died;
 }
 
 int NamedMutex::lock() {

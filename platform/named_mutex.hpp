@@ -40,6 +40,11 @@ class NamedMutex {
     // kOk, or kErrState when the calling thread does not own it.
     int unlock();
 
+    // For the holder: true once after the mutex was taken over from a holder that died holding
+    // it, whichever process took it over; the notice stays in the shared object until a holder
+    // takes it. False for a thread that does not hold the mutex.
+    bool take_dead_holder_notice();
+
     bool is_open() const { return record_ != nullptr; }
 
   private:

@@ -52,6 +52,10 @@ struct Channel {
 constexpr Channel kMain{false, kMainPassReads};
 constexpr Channel kSub{true, kSubPassReads};
 
+constexpr int32_t kClassDataTransfer = 3;
+constexpr int32_t kCodePointDownload = 40;
+constexpr int32_t kPhaseEndTransfers = 0;
+
 bool acknowledged_within_pass(const zr70::ReplyArea& reply, int32_t snapshot, int reads) {
     for (int i = 0; i < reads; ++i)
         if (load_acquire(reply.ack_count) != snapshot) return true;
@@ -129,6 +133,20 @@ int32_t result_word(ArmView& view) {
     return load_acquire(view.reply().result_code);
 }
 
+// A client that died holding the arm's mutex may have left a point transfer open in the core.
+// The first request after the take-over ends it (class 3 code 40 with phase 0, which keeps the
+// arm's error word), so that no later transfer continues it: 0 or -4.
+int32_t end_transfers_of_dead_holder(int32_t arm, ArmView& view) {
+    const auto mutex = mutex_of(arm);
+    if (!mutex || !mutex->take_dead_holder_notice()) return kOk;
+    zr70::RequestBlock& request = view.shm().host[0].request;
+    store_release(request.cmd_class, kClassDataTransfer);
+    store_release(request.cmd_code, kCodePointDownload);
+    store_release(request.cmd_arg0, kPhaseEndTransfers);
+    const int32_t rc = post_request(view, kMain, kRequestPasses);
+    return rc != kOk ? rc : wait_completion(view, kMain);
+}
+
 // -20, -5 or 0 with the view of the arm.
 int32_t open_view(int32_t arm, std::shared_ptr<ArmView>* view) {
     if (!valid_arm(arm)) return kErrNoArm;
@@ -145,6 +163,8 @@ int32_t run_request(int32_t arm, WaitKind wait, const RequestFill& fill) {
     ArmLock hold(arm);
     if (hold.result() != kOk) return hold.result();
     rearm_main(*view);
+    rc = end_transfers_of_dead_holder(arm, *view);
+    if (rc != kOk) return rc;
     if (fill) {
         zr70::HostArea& area = view->shm().host[0];
         RequestFrame frame{area.request, area.request2, area.reply};

@@ -4,6 +4,8 @@
 #include "zrlib/link.hpp"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -72,13 +74,43 @@ std::string host_program() {
     return library_folder() + "/simhost";
 }
 
+// A program is started, and the core beside it loaded, only when each is a regular file owned
+// by this process's user or by root that no group or other user may write: another local user
+// cannot plant a program that would run with the client's rights. nullptr, or what is wrong.
+const char* unsafe_file(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return nullptr;  // missing: the start reports it
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    if (st.st_uid != geteuid() && st.st_uid != 0) return "belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "may be written by other users";
+    return nullptr;
+}
+
+bool host_files_safe(int32_t arm, const std::string& program) {
+    const size_t slash = program.rfind('/');
+    const std::string core = (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) +
+                             "/libmotcore.so";
+    for (const std::string& path : {program, core}) {
+        if (const char* why = unsafe_file(path)) {
+            std::fprintf(stderr, "error: ARM%d simulator not started: \"%s\" %s.\n", arm, path.c_str(), why);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Finds the arm's host or starts one: 0, -89 or -90.
 int32_t find_or_start_host(int32_t arm) {
     if (host_alive(arm)) return kOk;
+    const std::string program = host_program();
+    if (!host_files_safe(arm, program)) return kErrHostMissing;
     pid_t pid = -1;
-    const int rc = platform::start_process(host_program(), {zr70::kSimhostStartToken, std::to_string(arm)},
+    const int rc = platform::start_process(program, {zr70::kSimhostStartToken, std::to_string(arm)},
                                            kHostReadyTimeoutMs, &pid);
     if (rc == platform::kErrTimeout) {
+        // A host that never became ready would keep the arm's channel bound with no core
+        // behind it: the one this call started is ended by its pid.
+        if (pid > 0) kill(pid, SIGKILL);
         std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm, std::strerror(ETIMEDOUT));
         return kErrHostNotIdle;
     }
