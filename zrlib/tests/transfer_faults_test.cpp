@@ -148,6 +148,20 @@ TEST_F(TransferFaults, ASaveKilledPartWayLeavesTheOldFileAndTheNextSaveIsWhole) 
     EXPECT_EQ(names_in(folder()), (std::vector<std::string>{"key.csv", "saved.csv"}));
 }
 
+TEST_F(TransferFaults, ASaveAfterAnUploadLeftPartWayStartsAtTheKeysHead) {
+    const std::string key = key_text(30, 1.0);
+    write_bytes(file("key.csv"), key);
+    ASSERT_EQ(zr_lod_pnt(kArm, 1, file("key.csv").c_str()), 0);
+    // Another client's upload, by raw requests, stops after its seventh node.
+    for (int k = 0; k < 7; ++k) {
+        int32_t result = -1;
+        ASSERT_TRUE(zrlib::testing::bounded_request(kArm, 3, 41, 0, &result));
+        ASSERT_EQ(result, 0);
+    }
+    ASSERT_EQ(zr_sav_pnt(kArm, file("saved.csv").c_str()), 0);
+    EXPECT_EQ(read_bytes(file("saved.csv")), key);
+}
+
 TEST_F(TransferFaults, ALoadKilledPartWayLeavesTheKeysAsTheyWere) {
     const std::string old_key = key_text(50, 1.0);
     const std::string new_key = key_text(300, 7.0);
@@ -237,6 +251,32 @@ TEST_F(TransferFaults, ALoadRefusedForItsKeyChangesNothing) {
         ASSERT_EQ(zr_rst_ctl(kArm), 0);
         EXPECT_EQ(point_count(kArm), 50);
     }
+}
+
+TEST_F(TransferFaults, EndingADeadClientsTransfersKeepsTheArmsError) {
+    write_bytes(file("old.csv"), key_text(5, 1.0));
+    ASSERT_EQ(zr_lod_pnt(kArm, 1, file("old.csv").c_str()), 0);
+    EXPECT_EQ(zr_act_pnt(kArm, 99), -1101);  // an error is pending
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (zr_opn_arm(kArm) != 0 || LockMutex(kArm) != 0) ::_exit(1);
+        ::raise(SIGKILL);  // dies holding the arm mutex
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Requests posted, re-posts of the same request not counted.
+    auto requests = [] { return request_count(kArm) - zr_ret_lng(kArm, zr70::kOffRepostCount); };
+    const int32_t before = requests();
+    char name[129] = {};
+    EXPECT_EQ(zr_get_prj(kArm, name), -1101) << "the error word is as the dead client left it";
+    EXPECT_EQ(requests(), before + 2) << "the transfers were ended first, once";
+    EXPECT_EQ(zr_get_prj(kArm, name), -1101);
+    EXPECT_EQ(requests(), before + 3);
+    ASSERT_EQ(zr_rst_ctl(kArm), 0);
+    EXPECT_EQ(zr_act_pnt(kArm, 1), 0);
+    EXPECT_EQ(point_count(kArm), 5);
 }
 
 // The arm pair's mutex is free: another thread takes it at once.
