@@ -131,7 +131,8 @@ int NamedMutex::locked(int rc) {
 }
 
 bool NamedMutex::take_dead_holder_notice() {
-    if (record_ == nullptr || owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
+    if (record_ == nullptr || owner_.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return false;
     const bool died = record_->dead_holder != 0;
     record_->dead_holder = 0;
     return died;

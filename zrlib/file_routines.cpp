@@ -1,7 +1,8 @@
 // File routines of the library: a key's teaching-data file, the project folder and the control
-// file, with the parameter setters that change the core's prm. Files are read whole and checked
-// before the first request goes out, and written through a temporary file that replaces the old
-// one only when every request of the save has succeeded.
+// file, with the parameter setters that change the core's prm. Files are read whole before the
+// arm's mutex is taken and checked before the first request goes out, and written through
+// temporary files that replace the old ones only when every request of the save has succeeded
+// and every file is complete.
 #include "zrlib/file_routines.hpp"
 
 #include <cstring>

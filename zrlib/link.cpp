@@ -88,8 +88,8 @@ const char* unsafe_file(const std::string& path) {
 
 bool host_files_safe(int32_t arm, const std::string& program) {
     const size_t slash = program.rfind('/');
-    const std::string core = (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) +
-                             "/libmotcore.so";
+    const std::string core =
+        (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/libmotcore.so";
     for (const std::string& path : {program, core}) {
         if (const char* why = unsafe_file(path)) {
             std::fprintf(stderr, "error: ARM%d simulator not started: \"%s\" %s.\n", arm, path.c_str(), why);

@@ -292,7 +292,8 @@ int32_t receive_teach_batch(int slot) {
     ArmState& st = slot_of(slot).state;
     DownloadState& d = core().download;
     // A key number no key can have is refused before anything changes.
-    const bool starts = phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
+    const bool starts =
+        phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
     if (starts && k < 0) return kErrKeyNumber;
     int32_t r = 0;
     switch (phase) {

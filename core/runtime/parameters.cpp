@@ -49,7 +49,6 @@ uint32_t get_u32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-
 // Opens the parameter file without blocking (a FIFO without a writer) and only when it is a
 // regular file that this process's user or root owns and that others cannot write: a file
 // planted by another user is never taken. -1, with *why set when the file exists but is refused.
@@ -392,7 +391,8 @@ int save_parameter_file(const char* path, const Prm& prm) {
     // file behind (or one that the next save removes).
     platform::ReplacingFile file;
     if (file.open(path, 0600) != 0) return kErrFileWrite;
-    if (file.write(std::string_view(reinterpret_cast<const char*>(image), sizeof image)) != 0) return kErrFileWrite;
+    if (file.write(std::string_view(reinterpret_cast<const char*>(image), sizeof image)) != 0)
+        return kErrFileWrite;
     return file.commit() == 0 ? 0 : kErrFileWrite;
 }
 

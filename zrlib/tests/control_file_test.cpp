@@ -144,8 +144,9 @@ TEST(ControlFile, BrokenFilesAreRefusedWithTheirCount) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path()}) {
         zr70::Prm out{};
-        const std::string text = messages_of(
-            [&](std::FILE* stream) { EXPECT_EQ(zrlib::control_file_io(out, path.c_str(), 'R', stream), -1) << path; });
+        const std::string text = messages_of([&](std::FILE* stream) {
+            EXPECT_EQ(zrlib::control_file_io(out, path.c_str(), 'R', stream), -1) << path;
+        });
         EXPECT_EQ(text, "Can't read \"" + path + "\". 0\n");
     }
 }

@@ -59,10 +59,11 @@ std::string key_text(int points, double base) {
     std::string text;
     char line[256];
     for (int k = 0; k < points; ++k) {
-        std::snprintf(line, sizeof line,
-                      "%d,%d,,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,EACH,0.0,0.0,Trap,0,0,"
-                      "0,0,0,,,,,,,,,,,,\r\n",
-                      k + 1, k % 7, base + 0.01 * (k % 500));
+        std::snprintf(
+            line, sizeof line,
+            "%d,%d,,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,EACH,0.0,0.0,Trap,0,0,"
+            "0,0,0,,,,,,,,,,,,\r\n",
+            k + 1, k % 7, base + 0.01 * (k % 500));
         text += line;
     }
     return text;
@@ -101,7 +102,8 @@ class TransferFaults : public ::testing::Test {
         scope_ = std::make_unique<HostScope>("zft");
         ASSERT_EQ(zr_opn_arm(kArm), 0);
         ASSERT_EQ(zr_sta_sim(kArm), 0);
-        if (!transfers_answered(kArm)) GTEST_SKIP() << "the core's teaching-data task does not answer transfers";
+        if (!transfers_answered(kArm))
+            GTEST_SKIP() << "the core's teaching-data task does not answer transfers";
     }
     void TearDown() override {
         zr_ext_sim(kArm);
@@ -113,7 +115,8 @@ class TransferFaults : public ::testing::Test {
     // The names in a folder, sorted.
     static std::vector<std::string> names_in(const std::string& dir) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -301,9 +304,10 @@ TEST_F(TransferFaults, ReadersRefuseFilesThatBlockFloodOrPoisonAndLeaveTheArmAsI
     ASSERT_GE(big, 0);
     ASSERT_EQ(::ftruncate(big, (off_t{64} << 20) + 1), 0);  // one byte beyond any teaching file
     ::close(big);
-    write_bytes(file("huge_speed.csv"),
-                "1,0,,1.000,10.000,0.000,20.000,0.000,30.000,0.000,1e39,20.000,PTP,EACH,0.0,0.0,Trap,0,0,0,0,0"
-                ",,,,,,,,,,,,\r\n");
+    write_bytes(
+        file("huge_speed.csv"),
+        "1,0,,1.000,10.000,0.000,20.000,0.000,30.000,0.000,1e39,20.000,PTP,EACH,0.0,0.0,Trap,0,0,0,0,0"
+        ",,,,,,,,,,,,\r\n");
     // Project folders whose list file or key file is a FIFO.
     std::filesystem::create_directories(file("fifo_list"));
     ASSERT_EQ(::mkfifo(file("fifo_list/project.csv").c_str(), 0600), 0);
@@ -324,8 +328,10 @@ TEST_F(TransferFaults, ReadersRefuseFilesThatBlockFloodOrPoisonAndLeaveTheArmAsI
         write_bytes(file(name), std::string(reinterpret_cast<const char*>(image), sizeof image));
         return file(name);
     };
-    const std::string axes_1000 = control_file("axes.dat", [](zr70::Prm& p) { p.spa(zr70::kSpaArmAxes) = 1000; });
-    const std::string inverted = control_file("inverted.dat", [](zr70::Prm& p) { std::swap(p.f[1], p.f[8]); });
+    const std::string axes_1000 =
+        control_file("axes.dat", [](zr70::Prm& p) { p.spa(zr70::kSpaArmAxes) = 1000; });
+    const std::string inverted =
+        control_file("inverted.dat", [](zr70::Prm& p) { std::swap(p.f[1], p.f[8]); });
     const std::string long_links = control_file("links.dat", [](zr70::Prm& p) {
         p.f[zr70::kPrmLinkLength + 1] = 3e38f;
         p.f[zr70::kPrmLinkLength + 3] = 3e38f;
@@ -368,7 +374,8 @@ TEST_F(TransferFaults, ReadersRefuseFilesThatBlockFloodOrPoisonAndLeaveTheArmAsI
         EXPECT_TRUE(pair_mutex_free());
         ArmParameters now{};
         zr_get_prm(kArm, &now);
-        EXPECT_EQ(std::memcmp(now.prm.f, own.prm.f, sizeof own.prm.f), 0) << "the parameters are as they were";
+        EXPECT_EQ(std::memcmp(now.prm.f, own.prm.f, sizeof own.prm.f), 0)
+            << "the parameters are as they were";
         if (keys) {
             EXPECT_EQ(zr_act_pnt(kArm, 1), 0);
             EXPECT_EQ(point_count(kArm), 20);
@@ -443,7 +450,8 @@ TEST(PlantedFiles, AHostThatNeverBecomesReadyIsEndedByTheLibrary) {
     const std::string program = (scope.folder() / "simhost").string();
     write_bytes(program, "#!/bin/sh\necho $$ > started.pid\nexec sleep 600\n");
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-    std::filesystem::copy_file(zr70::testing::bin_folder() + "/libmotcore.so", scope.folder() / "libmotcore.so");
+    std::filesystem::copy_file(zr70::testing::bin_folder() + "/libmotcore.so",
+                               scope.folder() / "libmotcore.so");
     EXPECT_EQ(zr_opn_arm(kArm), -89);
     const std::string pid_text = read_bytes((scope.folder() / "started.pid").string());
     ASSERT_FALSE(pid_text.empty()) << "the program was started";

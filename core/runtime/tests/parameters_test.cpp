@@ -528,7 +528,8 @@ TEST_F(ParameterFile, FilesThatBlockOrThatAnotherUserCouldPlantAreNotTaken) {
         std::string messages;
         EXPECT_EQ(load(loaded, control, messages), kParamDefaultsUsed) << c.what;
         EXPECT_EQ(messages, "ARM3: \"" + path_ + "\" " + c.why +
-                                "\nARM3: There is no parameter file or the file has broken.\nDefault parameter was restore.\n")
+                                "\nARM3: There is no parameter file or the file has broken.\nDefault "
+                                "parameter was restore.\n")
             << c.what;
         EXPECT_EQ(std::memcmp(&loaded, &defaults, sizeof loaded), 0) << c.what;
     }
