@@ -34,7 +34,7 @@ struct ValueLevel {
 };
 
 constexpr FormDesign kValueDesign{"Value", 4800, 3000, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kValueControls[] = {
+constexpr ControlDesign kValueControls[] = {
     Label("Label1", -1, 240, 240, 2000, 300, "Value"),
     TextBox("Text1", -1, 2400, 200, 1200, 360, "", kAlignRight),
     Frame("Frame1", -1, 240, 700, 4200, 1200, "Kind"),
@@ -49,7 +49,7 @@ constexpr ControlSpec kValueControls[] = {
 class ValueForm : public SingleForm<ValueForm, ValueLevel> {
   public:
     ValueForm() : SingleForm(QStringLiteral("ValueForm")) {
-        BuildForm(*this, kValueDesign, std::span<const ControlSpec>(kValueControls).subspan(0, 2));
+        BuildForm(*this, kValueDesign, std::span<const ControlDesign>(kValueControls).subspan(0, 2));
     }
     Control<QLabel> Label1{this, "Label1"};
     Control<QLineEdit> Text1{this, "Text1"};
