@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -183,6 +184,19 @@ void signal_host(ArmView& view) {
 
 bool host_alive(int32_t arm) {
     return platform::host_channel_find(arm) == platform::kOk;
+}
+
+bool host_seen_gone(ArmView& view) {
+    constexpr int64_t kHostCheckPeriodNs = 250'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t due = view.host_check_due_ns.load(std::memory_order_relaxed);
+    // One thread looks per period; the others use its finding.
+    if (now >= due && view.host_check_due_ns.compare_exchange_strong(due, now + kHostCheckPeriodNs,
+                                                                      std::memory_order_relaxed))
+        view.host_gone.store(!host_alive(view.arm), std::memory_order_relaxed);
+    return view.host_gone.load(std::memory_order_relaxed);
 }
 
 ArmLock::ArmLock(int32_t arm) : result_(kErrNoArm) {
