@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 #include "platform/errors.hpp"
@@ -108,6 +109,16 @@ struct HeldTurn {
 };
 thread_local std::vector<HeldTurn> t_held;
 
+// A forked child holds nothing of its parent's: the robust mutex stays its
+// holder's, so the child's copy of the list must not claim it.
+void forget_turns_in_child() {
+    t_held.clear();
+}
+void forget_turns_on_fork() {
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(nullptr, nullptr, forget_turns_in_child); });
+}
+
 HeldTurn* held_turn(dev_t device, ino_t inode) {
     for (HeldTurn& h : t_held)
         if (h.device == device && h.inode == inode && h.depth > 0) return &h;
@@ -167,6 +178,7 @@ NamedMutex::~NamedMutex() {
 
 int NamedMutex::open(const char* name) {
     close();
+    forget_turns_on_fork();
     int fd = -1;
     bool created = false;
     int rc = shm_open_sized(name, sizeof(MutexRecord), &fd, &created);
@@ -335,6 +347,12 @@ int NamedMutex::timed_lock(int timeout_ms) {
     if (record_ == nullptr) return kErrState;
     if (timeout_ms < 0) return kErrArgument;
     return acquire(timeout_ms);
+}
+
+int NamedMutex::turns_taken() const {
+    if (record_ == nullptr) return 0;
+    const uint32_t w = record_->turns.load(std::memory_order_acquire);
+    return static_cast<int>((next_ticket(w) - serving(w)) & 0xffffu);
 }
 
 int NamedMutex::unlock() {

@@ -48,6 +48,10 @@ class NamedMutex {
 
     bool is_open() const { return record_ != nullptr; }
 
+    // The turns handed out and not yet over: the holder's and the waiters'
+    // (0 when not open).
+    int turns_taken() const;
+
   private:
     int acquire(int timeout_ms);
     int locked(int rc);

@@ -67,10 +67,14 @@ std::string library_folder() {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// "./simhost" when the current folder has one, else the one beside the library.
+// "./simhost" when the current folder has one, else the one beside the library
+// (a build's folder), else the one in the installed package's folder.
 std::string host_program() {
     if (access("./simhost", X_OK) == 0) return "./simhost";
-    return library_folder() + "/simhost";
+    const std::string folder = library_folder();
+    const std::string beside = folder + "/simhost";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + "/" ZRLIB_HOST_FOLDER "/simhost";
 }
 
 // Finds the arm's host or starts one: 0, -89 or -90.
