@@ -32,9 +32,11 @@ constexpr auto kSleepStep = std::chrono::microseconds(100);
 constexpr int kMainPassReads = 1000;
 constexpr int kSubPassReads = 100;
 
-// zr_fsh_chk and zr_fsh_sub sleep 1 ms per call. Completion waits sleep on the
-// completion counter, which the core wakes when it moves it; the 1 ms limit of
-// each sleep is the poll that remains should a wake be missed.
+// zr_fsh_chk and zr_fsh_sub sleep 1 ms per call. Completion waits look at
+// once, yield for as long as an acknowledge pass does (most requests complete
+// within it), then sleep on the completion counter, which the core wakes when
+// it moves it; the 1 ms limit of each sleep is the poll that remains should a
+// wake be missed.
 constexpr auto kCompletionPoll = std::chrono::milliseconds(1);
 constexpr int64_t kCompletionPollUs = 1000;
 
@@ -112,12 +114,16 @@ int32_t post_request(ArmView& view, const Channel& channel, int32_t passes) {
 // arm's host has gone (a stopped host is waited for). Looks before it sleeps.
 int32_t wait_completion(ArmView& view, const Channel& channel) {
     const zr70::ReplyArea& reply = view.reply();
+    const Clock::time_point start = Clock::now();
     for (;;) {
         if (!channel.sub) rearm_main(view);
         const int32_t armed = channel.armed(view).load(std::memory_order_relaxed);
         if (load_acquire(channel.counter(reply)) != armed) return kOk;
         if (host_seen_gone(view)) return kErrNoAcknowledge;
-        zr70::platform::futex_wait(&channel.counter(reply), armed, kCompletionPollUs);
+        if (Clock::now() - start < kYieldPhase)
+            sched_yield();
+        else
+            zr70::platform::futex_wait(&channel.counter(reply), armed, kCompletionPollUs);
     }
 }
 
