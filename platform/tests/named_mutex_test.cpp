@@ -113,9 +113,11 @@ TEST_F(NamedMutexTest, AHolderThatAsksAgainQueuesBehindTheWaiter) {
     std::vector<Hold> log;
     log.reserve(2 * kRounds);
     std::atomic<int> ready{0};
+    // One view for both threads, so that a race detector sees the one mutex
+    // that guards the log.
+    NamedMutex view;
+    ASSERT_EQ(view.open(name_.c_str()), kOk);
     auto run = [&](int me) {
-        NamedMutex view;
-        ASSERT_EQ(view.open(name_.c_str()), kOk);
         ready.fetch_add(1);
         while (ready.load() < 2) {
         }
