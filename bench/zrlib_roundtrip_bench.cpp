@@ -4,7 +4,7 @@
 // through the same host: block words, channel signal, acknowledge counter,
 // without the library; the library's figures are printed as ratios to it. The
 // waited zr_rst_ctl is also set beside the bare post-to-completion time of the
-// same request (x_completion; the goal is at most 1.15).
+// same request, measured in the same run (x_completion; the goal is at most 1.15).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +28,6 @@ namespace {
 
 constexpr int32_t kArm = 6;
 double g_reference_median_us = 0.0;
-double g_completion_median_us = 0.0;
 
 struct Stats {
     double median_us = 0.0;
@@ -128,9 +127,13 @@ void BM_NoWaitRequestAcknowledge(benchmark::State& state) {
 }
 BENCHMARK(BM_NoWaitRequestAcknowledge)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// The request of zr_rst_ctl (class 0, code 100) posted without the library,
-// timed from the post until the completion counter moves (read back to back).
-void BM_ClearErrorPostToCompletion(benchmark::State& state) {
+// zr_rst_ctl from the first request word to the result word; its completion
+// wait yields, then sleeps on the completion counter until the core wakes it.
+// Each iteration also posts the same request (class 0, code 100) without the
+// library and times it from the post until the completion counter moves (read
+// back to back): both medians come from the same stretch of time, so that the
+// machine's load weighs on both alike.
+void BM_ClearErrorRoundTrip(benchmark::State& state) {
     pf::SharedMemory block;
     std::string name;
     pf::block_name(kArm, &name);
@@ -141,34 +144,20 @@ void BM_ClearErrorPostToCompletion(benchmark::State& state) {
     }
     auto* shm = reinterpret_cast<zr70::ArmSharedBlock*>(block.data());
     zr70::ReplyArea& reply = reply_of(block);
-    std::vector<int64_t> samples;
-    LockMutex(kArm);
+    std::vector<int64_t> samples, completions;
+    int failures = 0;
     for (auto _ : state) {
+        LockMutex(kArm);
         shm->host[0].request.cmd_class = 0;
         shm->host[0].request.cmd_code = 100;
         const int32_t done = zr70::load_acquire(reply.done_count);
-        const int64_t begin = pf::performance_counter();
+        const int64_t posted = pf::performance_counter();
         zr70::fetch_add_release(reply.req_count, 1);
         sender.signal();
         spin_until_done_moves(reply, done);
-        const int64_t took = pf::performance_counter() - begin;
-        state.SetIterationTime(static_cast<double>(took) / 1e9);
-        samples.push_back(took);
-    }
-    UnlockMutex(kArm);
-    const Stats s = summarise(samples);
-    g_completion_median_us = s.median_us;
-    state.counters["median_us"] = s.median_us;
-    state.counters["p99_us"] = s.p99_us;
-}
-BENCHMARK(BM_ClearErrorPostToCompletion)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+        completions.push_back(pf::performance_counter() - posted);
+        UnlockMutex(kArm);
 
-// zr_rst_ctl from the first request word to the result word; its completion
-// wait sleeps on the completion counter until the core wakes it.
-void BM_ClearErrorRoundTrip(benchmark::State& state) {
-    std::vector<int64_t> samples;
-    int failures = 0;
-    for (auto _ : state) {
         const int64_t begin = pf::performance_counter();
         const int32_t rc = zr_rst_ctl(kArm);
         const int64_t took = pf::performance_counter() - begin;
@@ -177,14 +166,13 @@ void BM_ClearErrorRoundTrip(benchmark::State& state) {
         samples.push_back(took);
     }
     const Stats s = summarise(samples);
+    const Stats bare = summarise(completions);
     state.counters["median_us"] = s.median_us;
     state.counters["p99_us"] = s.p99_us;
     state.counters["failures"] = failures;
     if (g_reference_median_us > 0.0) state.counters["x_bare"] = s.median_us / g_reference_median_us;
-    if (g_completion_median_us > 0.0) {
-        state.counters["completion_us"] = g_completion_median_us;
-        state.counters["x_completion"] = s.median_us / g_completion_median_us;
-    }
+    state.counters["completion_us"] = bare.median_us;
+    if (bare.median_us > 0.0) state.counters["x_completion"] = s.median_us / bare.median_us;
 }
 BENCHMARK(BM_ClearErrorRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -74,12 +74,14 @@ uint32_t take_ticket(std::atomic<uint32_t>& turns) {
     return next_ticket(turns.fetch_add(kTicketOne, std::memory_order_acq_rel));
 }
 
-// Serves the turn after `from`, if `from` is still being served, and wakes the waiters.
+// Serves the turn after `from`, if `from` is still being served, and wakes the
+// waiters. With no ticket handed out after `from` nobody can be asleep on the
+// word (a later ticket sees the new turn before it sleeps): no wake is sent.
 void pass_turn(std::atomic<uint32_t>& turns, uint32_t from) {
     uint32_t w = turns.load(std::memory_order_acquire);
     while (serving(w) == from) {
         if (turns.compare_exchange_weak(w, (w & 0xffff0000u) | after(from), std::memory_order_acq_rel)) {
-            futex_wake_all(&turns);
+            if (next_ticket(w) != after(from)) futex_wake_all(&turns);
             return;
         }
     }
