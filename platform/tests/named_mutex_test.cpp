@@ -102,9 +102,9 @@ TEST_F(NamedMutexTest, HolderKilledWithSigkillIsTakenOver) {
 }
 
 TEST_F(NamedMutexTest, AHolderThatAsksAgainQueuesBehindTheWaiter) {
-    // Two threads take the mutex 2000 times each without pause. Whenever a
-    // holder lets go while the other's turn is already taken, the next hold is
-    // the other's: turns and holds are counted, not timed.
+    // Two threads take the mutex 2000 times each. A holder lets go only once
+    // the other's turn is taken (or the other has finished); the next hold is
+    // then the other's: turns and holds are counted, not timed.
     constexpr int kRounds = 2000;
     struct Hold {
         int thread;
@@ -113,6 +113,7 @@ TEST_F(NamedMutexTest, AHolderThatAsksAgainQueuesBehindTheWaiter) {
     std::vector<Hold> log;
     log.reserve(2 * kRounds);
     std::atomic<int> ready{0};
+    std::atomic<int> finished{0};
     // One view for both threads, so that a race detector sees the one mutex
     // that guards the log.
     NamedMutex view;
@@ -123,9 +124,12 @@ TEST_F(NamedMutexTest, AHolderThatAsksAgainQueuesBehindTheWaiter) {
         }
         for (int round = 0; round < kRounds; ++round) {
             ASSERT_EQ(view.lock(), kOk);
+            while (view.turns_taken() < 2 && finished.load() == 0) {
+            }
             log.push_back(Hold{me, view.turns_taken() >= 2});
             ASSERT_EQ(view.unlock(), kOk);
         }
+        finished.fetch_add(1);
     };
     std::thread a(run, 0), b(run, 1);
     a.join();
@@ -140,7 +144,7 @@ TEST_F(NamedMutexTest, AHolderThatAsksAgainQueuesBehindTheWaiter) {
             ++kept;
     }
     EXPECT_EQ(kept, 0) << "a holder took the mutex again past a waiting thread";
-    EXPECT_GT(handed_over, 100) << "the threads hardly met";
+    EXPECT_GE(handed_over, kRounds) << "the threads hardly met";
 }
 
 TEST_F(NamedMutexTest, ViewsOfOneMutexInOneThreadShareTheHold) {
