@@ -21,6 +21,9 @@ endfunction()
 # the given libraries and labelled with the layer, so that a pass can pick
 # layers (ctest -L core).
 function(zr_add_tests label dir)
+  if(NOT ZR70_TESTS)
+    return()
+  endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,10 +69,14 @@ std::string library_folder() {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// "./simhost" when the current folder has one, else the one beside the library.
+// "./simhost" when the current folder has one, else the one beside the library
+// (a build's folder), else the one in the installed package's folder.
 std::string host_program() {
     if (access("./simhost", X_OK) == 0) return "./simhost";
-    return library_folder() + "/simhost";
+    const std::string folder = library_folder();
+    const std::string beside = folder + "/simhost";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + "/" ZRLIB_HOST_FOLDER "/simhost";
 }
 
 // A program is started, and the core beside it loaded, only when each is a regular file owned
@@ -215,6 +220,19 @@ void signal_host(ArmView& view) {
 
 bool host_alive(int32_t arm) {
     return platform::host_channel_find(arm) == platform::kOk;
+}
+
+bool host_seen_gone(ArmView& view) {
+    constexpr int64_t kHostCheckPeriodNs = 250'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t due = view.host_check_due_ns.load(std::memory_order_relaxed);
+    // One thread looks per period; the others use its finding.
+    if (now >= due && view.host_check_due_ns.compare_exchange_strong(due, now + kHostCheckPeriodNs,
+                                                                      std::memory_order_relaxed))
+        view.host_gone.store(!host_alive(view.arm), std::memory_order_relaxed);
+    return view.host_gone.load(std::memory_order_relaxed);
 }
 
 ArmLock::ArmLock(int32_t arm) : result_(kErrNoArm) {

@@ -50,6 +50,9 @@ constexpr std::array<ModeRow, 4> kOtherModesTable = {{
     {F_, F_, Y_, FP, FP, YP},
 }};
 
+// What the library's reads return once the arm's host has gone.
+constexpr int32_t kHostGoneResult = -4;
+
 constexpr int kFirstModeButton = 32;
 constexpr int kFileButton = 20;
 constexpr int kPendantButton = 33;
@@ -265,8 +268,11 @@ bool ShowDigitalIo(MainForm& panel, TickValues&) {
     return true;
 }
 
+// A host that has gone (-4) leaves the error word as it was: the result stands
+// for it, so that the panel says so and the log gets it once.
 bool ShowError(MainForm& panel, TickValues& tick) {
-    Zr().get_err(ArmNo, &tick.error);
+    const int32_t read = Zr().get_err(ArmNo, &tick.error);
+    if (read == kHostGoneResult) tick.error = read;
     const int32_t e = tick.error;
     tick.error_text = ErrorText(e);
     panel.Label30->setText(tick.error_text);

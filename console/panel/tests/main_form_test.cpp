@@ -300,6 +300,20 @@ TEST_F(MainPanelTick, AnErrorIsLoggedOnceWhileItStaysAndAgainAfterAClear) {
               QStringLiteral("0xFFFFFFFF:master servo driver status  0x1A:servo driver status"));
 }
 
+TEST_F(MainPanelTick, AHostThatHasGoneIsShownAndLoggedOnce) {
+    fake.agl[1] = 0.5f;
+    Tick();
+    // The library's reads keep the last published values and return -4; the
+    // error word is left as it was.
+    lib_.on.get_err = [](int32_t, int32_t*) { return -4; };
+    Tick(3);
+    EXPECT_EQ(panel_->Label30->text(), ErrorText(-4));
+    EXPECT_EQ(panel_->Label2(1)->text(), QStringLiteral("28.6"));
+    const QStringList lines = log_lines(StartFolder);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].mid(9), ErrorText(-4));
+}
+
 TEST_F(MainPanelTick, ALogThatCannotBeWrittenEndsTheTickAndIsTriedAgain) {
     // A file where the log folder belongs: the folder cannot be made.
     QFile blocker(QDir(start_folder()).filePath(QStringLiteral("ErrLog")));
