@@ -6,10 +6,9 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
@@ -20,6 +19,7 @@
 #include "console/motion/rmrc_restraint_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "console/testing/modal_harness.hpp"
 
 namespace zr70::console {
 namespace {
@@ -84,13 +84,9 @@ TEST_F(DialogLock, EveryDialogLocksThePanelAndEscClosesItLikeCancel) {
             EXPECT_EQ(FindForm(QLatin1String(c.name)), nullptr) << "Esc closes it";
         };
         if (c.modal) {
-            bool ran = false;
-            QTimer::singleShot(0, qApp, [&] {
-                ran = true;
-                check_and_escape();
-            });
-            c.open();
-            EXPECT_TRUE(ran) << "the restraint dialog was asked";
+            testing::ModalHarness run;
+            run.Do("in the restraint dialog", check_and_escape);
+            EXPECT_TRUE(run.Run(c.open)) << "the restraint dialog was asked";
         } else {
             c.open();
             check_and_escape();

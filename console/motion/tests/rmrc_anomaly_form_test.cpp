@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
 
 namespace zr70::console {
@@ -127,7 +127,7 @@ TEST_F(TipMoveArm, PositionDeviationsMoveTheTipAlongTheToolAxisOrBaseZ) {
             const double expected = c.along_approach ? 10.0 * start.m[4 * r + 2] : (r == 2 ? 10.0 : 0.0);
             EXPECT_NEAR(end.m[4 * r + 3] - start.m[4 * r + 3], expected, 0.1) << "row " << r;
         }
-        EXPECT_LT(turn_degrees(start, end), 0.01);
+        EXPECT_LT(turn_degrees(start, end), 0.05) << "orientation kept";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

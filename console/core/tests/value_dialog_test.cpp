@@ -10,14 +10,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 #include <limits>
 
 #include "console/core/ansi_text.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
+#include "console/testing/console_fixture.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -29,6 +28,22 @@ using forms::ScriptedResponder;
 
 struct ProbeLevel {
     int16_t handed_over = 0;  // the chaining flag
+};
+
+// The main panel's buttons that the lock touches, by their names.
+class PanelForm : public SingleForm<PanelForm> {
+  public:
+    PanelForm() : SingleForm(QStringLiteral("MainForm")) {
+        resize(700, 300);
+        Command1.Init(this, QStringLiteral("Command1"));
+        for (int i = 0; i < 38; ++i)
+            Command1.Add(i, new QPushButton(QString::number(i), this))->setGeometry(5 + (i % 10) * 60, 10 + (i / 10) * 40, 55, 30);
+        Command48.Init(this, QStringLiteral("Command48"));
+        for (int i = 0; i < 12; ++i)
+            Command48.Add(i, new QPushButton(QStringLiteral("F%1").arg(i + 1), this))->setGeometry(5 + i * 50, 200, 45, 30);
+    }
+    ControlArray<QPushButton> Command1;
+    ControlArray<QPushButton> Command48;
 };
 
 // A dialog with one field of each kind and a seven-row joint column.
@@ -71,28 +86,16 @@ class ProbeForm : public SingleForm<ProbeForm, ProbeLevel> {
     void OnUnload() override { dialog.Closing(Level().handed_over); }
 };
 
-class ValueDialogTest : public testing::Test {
+class ValueDialogTest : public testing::ConsoleTest {
   protected:
     void SetUp() override {
-        AxisCount = 7;
-        ArmNo = 0;
+        ConsoleTest::SetUp();
         ReturnButton = 11;
-        MainPanelEnabled = -1;
-        panel_ = &MainForm::Instance();
-        panel_->Timer1->stop();
+        panel_ = &PanelForm::Instance();
         panel_->show();
-        QApplication::processEvents();
-        ProbeForm::Level() = ProbeLevel{};
-        probe_ = &ProbeForm::Instance();
-    }
-    void TearDown() override {
-        if (ProbeForm* p = ProbeForm::Loaded()) p->Unload();
-        if (MainForm* m = MainForm::Loaded()) m->Unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetMainPanelEnabled(-1);
-        AxisCount = 7;
-        ReturnButton = 0;
-        SubFormLeft = SubFormTop = 0;
+        QApplication::processEvents();
+        probe_ = &ProbeForm::Instance();
     }
     // Opens the probe with the standard opening and a read that succeeds.
     void open() {
@@ -111,7 +114,7 @@ class ValueDialogTest : public testing::Test {
         return panel_->Command48(11)->isEnabled() && MainPanelEnabled == -1;
     }
 
-    MainForm* panel_ = nullptr;
+    PanelForm* panel_ = nullptr;
     ProbeForm* probe_ = nullptr;
 };
 
