@@ -57,16 +57,16 @@ AllAxisAngleForm::AllAxisAngleForm() : SingleForm(QStringLiteral("AllAxisAngleFo
 void AllAxisAngleForm::ShowSubForm(int16_t /*Index*/) {
     dialog_.Open(
         [this] {
-        float angles[kJointCount] = {};
-        int32_t servo_on = 0;
-        if (Zr().get_agl(ArmNo, angles) != 0 || Zr().get_sav(ArmNo, &servo_on) != 0) return false;
-        if (!AllAxesServoOn(servo_on, AxisCount)) {
-            ShowErrorBox(QLatin1String(kAllServoMessage));
-            return false;
-        }
-        // The library reports S3 as 0 on a six-axis arm.
-        for (int i = 0; i < kJointCount; ++i) Text1(i)->setText(DegreesText(angles[i], 3));
-        return true;
+            float angles[kJointCount] = {};
+            int32_t servo_on = 0;
+            if (Zr().get_agl(ArmNo, angles) != 0 || Zr().get_sav(ArmNo, &servo_on) != 0) return false;
+            if (!AllAxesServoOn(servo_on, AxisCount)) {
+                ShowErrorBox(QLatin1String(kAllServoMessage));
+                return false;
+            }
+            // The library reports S3 as 0 on a six-axis arm.
+            for (int i = 0; i < kJointCount; ++i) Text1(i)->setText(DegreesText(angles[i], 3));
+            return true;
         },
         [this] {
             if (AxisCount != 6) return;

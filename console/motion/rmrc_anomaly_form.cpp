@@ -22,16 +22,18 @@ struct AnomalyVariant {
     TipMove move;
 };
 
+// clang-format off
 constexpr AnomalyVariant kVariants[] = {
-    {7, "Base position deviation", "Input Base position deviation", {"dX", "dY", "dZ"}, "[mm]", false,
-     &ArmRoutines::mov_XYZ},
-    {8, "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"}, "[deg]",
-     true, &ArmRoutines::mov_YPR},
-    {9, "Tip position deviation", "Input Tip position deviation", {"dx", "dy", "dz"}, "[mm]", false,
-     &ArmRoutines::mov_XYZ0},
-    {10, "Tip orientation deviation", "Input Tip orientation deviation", {"dyaw", "dpitch", "droll"}, "[deg]",
-     true, &ArmRoutines::mov_YPR0},
+    {7,  "Base position deviation",    "Input Base position deviation",    {"dX", "dY", "dZ"},
+     "[mm]",  false, &ArmRoutines::mov_XYZ},
+    {8,  "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"},
+     "[deg]", true,  &ArmRoutines::mov_YPR},
+    {9,  "Tip position deviation",     "Input Tip position deviation",     {"dx", "dy", "dz"},
+     "[mm]",  false, &ArmRoutines::mov_XYZ0},
+    {10, "Tip orientation deviation",  "Input Tip orientation deviation",  {"dyaw", "dpitch", "droll"},
+     "[deg]", true,  &ArmRoutines::mov_YPR0},
 };
+// clang-format on
 
 constexpr const char* kStartText = "Arm is starting to move.";
 

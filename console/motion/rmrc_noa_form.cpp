@@ -10,12 +10,7 @@ namespace zr70::console {
 namespace {
 
 constexpr TipTargetData kData = {
-    ZR_MAT_TIP,
-    9,
-    {0, 1, 2, 4, 5, 6, 8, 9, 10},
-    {6, 6, 6, 6, 6, 6, 6, 6, 6},
-    true,
-    kRealFieldBoxes,
+    ZR_MAT_TIP,      9, {0, 1, 2, 4, 5, 6, 8, 9, 10}, {6, 6, 6, 6, 6, 6, 6, 6, 6}, true, kRealFieldBoxes,
     kRealFieldBoxes,
 };
 

@@ -9,13 +9,7 @@ namespace zr70::console {
 namespace {
 
 constexpr TipTargetData kData = {
-    ZR_MAT_BASE,
-    3,
-    {3, 7, 11},
-    {3, 3, 3},
-    false,
-    kRealFieldBoxes,
-    kRealFieldBoxes,
+    ZR_MAT_BASE, 3, {3, 7, 11}, {3, 3, 3}, false, kRealFieldBoxes, kRealFieldBoxes,
 };
 
 using namespace design;

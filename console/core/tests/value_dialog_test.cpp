@@ -37,10 +37,12 @@ class PanelForm : public SingleForm<PanelForm> {
         resize(700, 300);
         Command1.Init(this, QStringLiteral("Command1"));
         for (int i = 0; i < 38; ++i)
-            Command1.Add(i, new QPushButton(QString::number(i), this))->setGeometry(5 + (i % 10) * 60, 10 + (i / 10) * 40, 55, 30);
+            Command1.Add(i, new QPushButton(QString::number(i), this))
+                ->setGeometry(5 + (i % 10) * 60, 10 + (i / 10) * 40, 55, 30);
         Command48.Init(this, QStringLiteral("Command48"));
         for (int i = 0; i < 12; ++i)
-            Command48.Add(i, new QPushButton(QStringLiteral("F%1").arg(i + 1), this))->setGeometry(5 + i * 50, 200, 45, 30);
+            Command48.Add(i, new QPushButton(QStringLiteral("F%1").arg(i + 1), this))
+                ->setGeometry(5 + i * 50, 200, 45, 30);
     }
     ControlArray<QPushButton> Command1;
     ControlArray<QPushButton> Command48;
@@ -53,7 +55,8 @@ class ProbeForm : public SingleForm<ProbeForm, ProbeLevel> {
         SetControlBox(false);
         resize(400, 400);
         Rows.Init(this, QStringLiteral("Rows"));
-        for (int i = 0; i < 7; ++i) Rows.Add(i, new QLineEdit(QStringLiteral("0.0"), this))->move(10, 10 + 30 * i);
+        for (int i = 0; i < 7; ++i)
+            Rows.Add(i, new QLineEdit(QStringLiteral("0.0"), this))->move(10, 10 + 30 * i);
         const auto single = [this](Control<QLineEdit>& box, const char* name, int y) {
             box.Bind(this, QLatin1String(name), new QLineEdit(this))->move(200, y);
         };
@@ -141,7 +144,10 @@ TEST_F(ValueDialogTest, KeyFiltersLetThroughOnlyTheCharactersOfTheirKind) {
         {"UnsignedBox", "-1.5e", "1.5", 2},
         {"TextBox", "ab -+.1", "ab -+.1", 0},
         // Full-width digits are no digits.
-        {"RealBox", "\xef\xbc\x91" "2", "2", 1},
+        {"RealBox",
+         "\xef\xbc\x91"
+         "2",
+         "2", 1},
     };
     open();
     for (const auto& c : cases) {
@@ -216,9 +222,9 @@ TEST_F(ValueDialogTest, NavigationMovesOverTheRowsAndSkipsTheDisabledS3Row) {
         Qt::Key key;
         int to;  // row index, or kSet
     } cases[] = {
-        {true, 0, Qt::Key_Down, 1},    {true, 1, Qt::Key_Down, 2},   {true, 1, Qt::Key_Return, 2},
-        {true, 3, Qt::Key_Up, 2},      {true, 0, Qt::Key_Up, kSet},  {false, 1, Qt::Key_Down, 3},
-        {false, 1, Qt::Key_Return, 3}, {false, 3, Qt::Key_Up, 1},    {false, 4, Qt::Key_Up, 3},
+        {true, 0, Qt::Key_Down, 1},    {true, 1, Qt::Key_Down, 2},  {true, 1, Qt::Key_Return, 2},
+        {true, 3, Qt::Key_Up, 2},      {true, 0, Qt::Key_Up, kSet}, {false, 1, Qt::Key_Down, 3},
+        {false, 1, Qt::Key_Return, 3}, {false, 3, Qt::Key_Up, 1},   {false, 4, Qt::Key_Up, 3},
         {false, 0, Qt::Key_Up, kSet},  {false, 5, Qt::Key_Down, 6},
     };
     for (const auto& c : cases) {
@@ -264,7 +270,10 @@ TEST_F(ValueDialogTest, ParseFailuresShowTheBoxOfTheirStatusAndFocusTheField) {
         {"RealBox", "1-2", -1, "Please input a number.", "Error"},
         {"RealBox", "1..2", -1, "Please input a number.", "Error"},
         {"RealBox", "-.", -2, "Invalid value ", " Error"},
-        {"RealBox", "1" "000000000000000000000000000000000000000000", -2, "Invalid value ", " Error"},
+        {"RealBox",
+         "1"
+         "000000000000000000000000000000000000000000",
+         -2, "Invalid value ", " Error"},
         {"RealBox", "-12.5", 0, nullptr, nullptr},
         {"IntegerBox", "", -1, "Please input an integer.", "Error"},
         {"IntegerBox", "99999999999", -2, "Invalid value ", " Error"},

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -48,9 +48,17 @@ TEST_F(TipMoveArm, VariantsSetCaptionLabelsAndUnitsAndStartFromZeros) {
         const char* unit;
     } cases[] = {
         {7, "Base position deviation", "Input Base position deviation", {"dX", "dY", "dZ"}, "[mm]"},
-        {8, "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"}, "[deg]"},
+        {8,
+         "Base orientation deviation",
+         "Input Base orientation deviation",
+         {"dYAW", "dPITCH", "dROLL"},
+         "[deg]"},
         {9, "Tip position deviation", "Input Tip position deviation", {"dx", "dy", "dz"}, "[mm]"},
-        {10, "Tip orientation deviation", "Input Tip orientation deviation", {"dyaw", "dpitch", "droll"}, "[deg]"},
+        {10,
+         "Tip orientation deviation",
+         "Input Tip orientation deviation",
+         {"dyaw", "dpitch", "droll"},
+         "[deg]"},
     };
     const int32_t sent = requests();
     for (const auto& c : cases) {

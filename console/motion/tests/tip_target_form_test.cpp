@@ -9,7 +9,6 @@
 #include <QTest>
 #include <cmath>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
 #include "console/motion/rmrc_noa_form.hpp"
 #include "console/motion/rmrc_noap_form.hpp"
@@ -17,6 +16,7 @@
 #include "console/motion/rmrc_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
 #include "console/testing/modal_harness.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -51,7 +51,8 @@ QString shown(double value, int decimals) {
 ::testing::AssertionResult Prefilled(const QString& text, double value, int decimals) {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point < 0 || text.size() - point - 1 != decimals)
-        return ::testing::AssertionFailure() << "'" << text.toStdString() << "' has not " << decimals << " decimals";
+        return ::testing::AssertionFailure()
+               << "'" << text.toStdString() << "' has not " << decimals << " decimals";
     if (std::fabs(text.toDouble() - value) > 0.5 * std::pow(10.0, -decimals) + 0.01)
         return ::testing::AssertionFailure() << text.toStdString() << " for " << value;
     return ::testing::AssertionSuccess();
@@ -140,7 +141,8 @@ TEST_F(SevenAxisArm, PositionTargetReachesTheTypedPositionWithS3AtTheRestraint) 
     ASSERT_EQ(zr_mod_jou(kLiveArm, ZR_JOU_S3_INTERPOLATE), 0);
     ModalHarness restraint;
     restraint
-        .Do("focused on activation",
+        .Do(
+            "focused on activation",
             [] { EXPECT_EQ(QApplication::focusWidget(), RMRCRestraintForm::Loaded()->Text1.get()); },
             [] { return RMRCRestraintForm::Loaded()->isActiveWindow(); })
         .Type("RMRCRestraintForm.Text1", QStringLiteral("20"))
@@ -216,7 +218,8 @@ TEST_F(SevenAxisArm, WholePoseWithAllRestraintsAndTheirOwnBoxes) {
     const std::array<float, 7> now = angles();
     const int32_t sent = requests();
     ModalHarness all;
-    all.Do("the seven angles, focus on the first",
+    all.Do(
+           "the seven angles, focus on the first",
            [&] {
                RMRCAllRestraintForm* restraint = RMRCAllRestraintForm::Loaded();
                EXPECT_EQ(restraint->Caption(), QStringLiteral("Set restricting axis value"));
@@ -237,7 +240,8 @@ TEST_F(SevenAxisArm, WholePoseWithAllRestraintsAndTheirOwnBoxes) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(RMRCAllRestraintForm::Level().AllRestraintSet, 1);
     const PoseMatrix start = pose();
-    for (int k = 0; k < 12; ++k) EXPECT_TRUE(Prefilled(form->Text1(k)->text(), start.m[k], k % 4 == 3 ? 3 : 6)) << k;
+    for (int k = 0; k < 12; ++k)
+        EXPECT_TRUE(Prefilled(form->Text1(k)->text(), start.m[k], k % 4 == 3 ? 3 : 6)) << k;
     {
         ScriptedResponder responder{MsgResult::Ok, MsgResult::Ok};
         form->Command1->click();
@@ -312,7 +316,8 @@ TEST_F(SevenAxisArm, NoTargetIsBuiltFromAPoseReadThatFailed) {
     ScriptedResponder responder{MsgResult::Ok, MsgResult::Ok};
     form->Command1->click();
     ASSERT_EQ(responder.boxes().size(), 2u);
-    EXPECT_TRUE(responder.boxes()[1].text.startsWith(QStringLiteral("-1080"))) << responder.boxes()[1].text.toStdString();
+    EXPECT_TRUE(responder.boxes()[1].text.startsWith(QStringLiteral("-1080")))
+        << responder.boxes()[1].text.toStdString();
     EXPECT_EQ(responder.boxes()[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(RMRCNOAForm::Loaded(), nullptr);
     EXPECT_EQ(requests(), before);
