@@ -46,7 +46,7 @@ const AnomalyVariant* variant_of_index(int16_t index) {
 using namespace design;
 
 // The design texts never show: the opening sets every one for its variant.
-constexpr FormDesign kDesign{"RMRCAnomalyForm", 4200, 2850, kNoColor, 0, kFixedBorder};
+constexpr FormDesign kDesign{"RMRCAnomalyForm", 4200, 2580, kNoColor, 0, kFixedBorder};
 constexpr ControlSpec kControls[] = {
     Label("Label1", -1, 240, 120, 3720, 300, "Label1"),
     Label("Label2", 0, 240, 585, 1080, 300, "Label2"),

@@ -15,7 +15,7 @@ constexpr const char* kMoveText = "Redundant axis (elbow) will move.";
 
 using namespace design;
 
-constexpr FormDesign kDesign{kCaption, 4800, 2010, kNoColor, 0, kFixedBorder};
+constexpr FormDesign kDesign{kCaption, 4800, 1800, kNoColor, 0, kFixedBorder};
 constexpr ControlSpec kControls[] = {
     Label("Label1", -1, 240, 120, 4320, 300, "Input restriction angle for a redundant axis"),
     Label("Label2", -1, 840, 600, 600, 300, "S3"),
