@@ -105,6 +105,11 @@ void ValueDialog::SetButtons(Control<QPushButton>& set, Control<QPushButton>& ca
     };
 }
 
+void ValueDialog::SetButtons(QPushButton* set, QPushButton* cancel) {
+    set_ = set;
+    form_->SetCancelButton(cancel);
+}
+
 int ValueDialog::NavigationTarget(int position, int16_t key_code) const {
     int step = 0;
     if (key_code == kVkDown || key_code == kVkReturn) step = 1;
