@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QCloseEvent>
 #include <QTimer>
 #include <array>
 #include <cmath>
@@ -18,6 +19,9 @@
 #include "console/core/message_box.hpp"
 #include "console/core/status_icons.hpp"
 #include "console/core/zrlib_status.hpp"
+#include "console/panel/function_keys.hpp"
+#include "console/panel/panel_buttons.hpp"
+#include "console/panel/popup_menus.hpp"
 
 namespace zr70::console {
 namespace {
@@ -295,6 +299,9 @@ QString RedundancyText(int32_t joint_mode) {
 
 MainForm::MainForm() : SingleForm(QStringLiteral("MainForm")) {
     BuildControls();
+    BuildPopupMenus(this);
+    WirePanelButtons(*this);
+    WireFunctionKeys(*this);
     // Runs from the moment the form is loaded.
     Timer1 = AddTimer(this, QStringLiteral("Timer1"), 100, true, [this] { Tick(); });
 }
@@ -510,6 +517,18 @@ void MainForm::ShowSubForm() {
     show();
 }
 
+void MainForm::OnUnload() {
+    MainForm_Unload(*this);
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (MainForm_QueryUnload(0)) {
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
+}
+
 void MainForm::Tick() {
     // A failing step ends the tick; the fields after it keep their contents.
     TickSteps();
@@ -575,6 +594,8 @@ bool MainForm::TickSteps() {
     PreviousPlayMode = p;
     PreviousArmMode = m;
     if (c == 2) Command1(kPendantButton)->setEnabled(false);
+    r.get_pmd(ArmNo, &p);
+    SetPanelMenuItemEnabled(PanelTarget::PlaybackMenu, 3, p == 0);
 
     // 4. Redundancy text; a six-axis arm leaves the code as it was.
     if (r.get_jou == nullptr) return false;

@@ -98,6 +98,10 @@ class MainForm : public SingleForm<MainForm> {
     ControlArray<QPushButton> Command48;  // function-key bar
     QTimer* Timer1 = nullptr;
 
+  protected:
+    void OnUnload() override;
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void BuildControls();
     // The steps of one tick; false ends the tick there.

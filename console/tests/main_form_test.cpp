@@ -21,6 +21,7 @@
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
 #include "console/core/status_icons.hpp"
+#include "console/panel/panel_wiring.hpp"
 
 namespace zr70::console {
 namespace {
@@ -402,6 +403,14 @@ QString mode_buttons(MainForm& panel) {
     return cells.join(QLatin1Char(' '));
 }
 
+// A table row as the panel shows it: the Pendant button (33) stays disabled
+// while its start has no action wired.
+QString shown_row(const char* buttons) {
+    QString row = QLatin1String(buttons);
+    if (!IsWired(PanelTarget::Command1, 33)) row[4] = QLatin1Char('D');
+    return row;
+}
+
 TEST_F(MainPanelTick, ModeButtonsInBrakeStopFollowThePlayMode) {
     fake.com = 1;  // not a simulation: the Pendant button is the table's
     const struct {
@@ -414,7 +423,7 @@ TEST_F(MainPanelTick, ModeButtonsInBrakeStopFollowThePlayMode) {
     for (const auto& row : rows) {
         fake.pmd = row.p;
         Tick();
-        EXPECT_EQ(mode_buttons(*panel_), QLatin1String(row.buttons)) << row.p;
+        EXPECT_EQ(mode_buttons(*panel_), shown_row(row.buttons)) << row.p;
         EXPECT_TRUE(panel_->Command1(20)->isEnabled());
     }
     // In simulation the Pendant button stays disabled.
@@ -450,7 +459,7 @@ TEST_F(MainPanelTick, ModeButtonsInOtherModes) {
         fake.pmd = row.p;
         MainPanelEnabled = row.panel;
         Tick();
-        EXPECT_EQ(mode_buttons(*panel_), QLatin1String(row.buttons)) << row.p;
+        EXPECT_EQ(mode_buttons(*panel_), shown_row(row.buttons)) << row.p;
         EXPECT_FALSE(panel_->Command1(20)->isEnabled());
     }
     // A play mode that did not change leaves 35 to 37 as they are.
