@@ -10,6 +10,13 @@
 
 #include "console/core/globals.hpp"
 #include "console/core/message_box.hpp"
+#include "console/motion/all_axis_angle_form.hpp"
+#include "console/motion/axis_angle_form.hpp"
+#include "console/motion/rmrc_anomaly_form.hpp"
+#include "console/motion/rmrc_noa_form.hpp"
+#include "console/motion/rmrc_noap_form.hpp"
+#include "console/motion/rmrc_p_form.hpp"
+#include "console/motion/s3_restraint_form.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
@@ -59,6 +66,7 @@ const WiringRow kWiring[] = {
     {T::Command1, 4, 4, &ConfirmAndSend, "Move to Safety position", &safety},
     {T::Command1, 5, 5, &AxisSelectButton},
     {T::Command1, 6, 6, &MenuButton},
+    {T::Command1, 7, 10, &OpenDialog<RMRCAnomalyForm>},
     {T::Command1, 11, 16, &MenuButton},
     {T::Command1, 17, 17, &ModeButton},
     {T::Command1, 18, 18, &OffsetButton},
@@ -88,7 +96,13 @@ const WiringRow kWiring[] = {
 
     // The pop-up menus' items.
     {T::ServoMenu, 0, 7, &ServoOnItem},
+    {T::AxisMenu, 0, 6, &OpenDialog<AxisAngleForm>},
+    {T::AxisMenu, 7, 7, &OpenDialog<AllAxisAngleForm>},
+    {T::JouMoveMenu, 0, 0, &OpenDialog<S3RestraintForm>},
     {T::JouMoveMenu, 3, 3, &RedundantResetItem},
+    {T::ABSmenu, 0, 0, &OpenDialog<RMRCPForm>},
+    {T::ABSmenu, 1, 1, &OpenDialog<RMRCNOAForm>},
+    {T::ABSmenu, 2, 2, &OpenDialog<RMRCNOAPForm>},
     {T::JouMenu, 0, 0, &ConfirmAndSend, "Set to Tip position/orientation restricting control", &joint_mode_841},
     {T::JouMenu, 1, 1, &ConfirmAndSend, "Set to all axis control", &joint_mode_840},
     {T::JouMenu, 2, 2, &ConfirmAndSend, "Set to S3 axis restricting control", &joint_mode_842},

@@ -76,6 +76,13 @@ inline bool IsWired(PanelTarget target, int16_t index) {
 // Runs the control's row; false when it has none.
 bool RunWiring(PanelTarget target, const PanelEvent& event);
 
+// The action of rows that open a dialog with the control's index:
+// Form::ShowSubForm(Index) on the dialog's single instance.
+template <class Form>
+void OpenDialog(const WiringRow& /*row*/, const PanelEvent& event) {
+    Form::Instance().ShowSubForm(event.index);
+}
+
 // Keeps widget disabled whatever enables it later (the panel lock, the
 // status loop): for a panel button or function key without a row.
 void HoldDisabled(QWidget* widget);
