@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "zrlib/zrlib.h"
+#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 
@@ -27,7 +27,7 @@ FileStamp StampOf(const QString& path) {
 
 SaveCheck::SaveCheck(int32_t arm, const QString& path) : path_(path), before_(StampOf(path)) {
     int32_t word = 0;
-    zr_get_err(arm, &word);
+    Zr().get_err(arm, &word);
     pending_ = word;
 }
 

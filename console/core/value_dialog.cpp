@@ -7,7 +7,7 @@
 
 #include "console/core/ansi_text.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 

@@ -15,11 +15,10 @@
 #include "console/core/common_dialogs.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/load_sign_form.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/panel/main_form.hpp"
+#include "qtclient/message_box.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -269,7 +268,7 @@ void frmOpenFolder::LoadClick() {
         return;
     }
     int32_t points = 0;
-    zr_get_num(ArmNo, &points);
+    Zr().get_num(ArmNo, &points);
     if (points != 0 && forms::ShowMessageBox(QStringLiteral("Data is exit. Do you overwrite?"), kConfirm,
                                              MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok) {
         box(QStringLiteral("Please save your project file previously."), kConfirm, MsgIcon::Question);
@@ -278,7 +277,7 @@ void frmOpenFolder::LoadClick() {
     }
     LoadSignForm::Instance().ShowSubForm();
     const QByteArray path = QFile::encodeName(folder);
-    const int32_t r = zr_lod_prj(ArmNo, path.constData());
+    const int32_t r = Zr().lod_prj(ArmNo, path.constData());
     if (LoadSignForm* sign = LoadSignForm::Loaded()) sign->EndSubForm();
     if (r == 0) {
         box(QStringLiteral("It succeeded in reading the project file."), kConfirm, MsgIcon::None);
@@ -299,7 +298,7 @@ void frmOpenFolder::LoadClick() {
 
 void frmOpenFolder::ClosingSteps() {
     char name[kProjectNameBuffer] = {};
-    zr_get_prj(ArmNo, name);
+    Zr().get_prj(ArmNo, name);
     if (MainForm* panel = MainForm::Loaded()) panel->Label35->setText(FromAnsi(name, kProjectNameBytes));
     Unload();
 }

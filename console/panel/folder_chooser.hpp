@@ -18,6 +18,8 @@ namespace zr70::console {
 // folders inside Path. Opening an entry (a double click, or a click while
 // single clicks open folders) makes it the Path.
 class FolderList : public QListWidget {
+    Q_OBJECT
+
   public:
     explicit FolderList(QWidget* parent);
     const QString& Path() const { return path_; }

@@ -8,11 +8,11 @@
 #include "console/core/error_log.hpp"
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/startup.hpp"
+#include "console/panel/main_form.hpp"
+#include "qtclient/message_box.hpp"
+#include "console/core/program.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "zrlib/zrlib.h"
+#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -36,7 +36,7 @@ bool confirmed(const WiringRow& row) {
 
 int32_t running_mode() {
     int32_t c = 0;
-    zr_get_com(ArmNo, &c);
+    Zr().get_com(ArmNo, &c);
     return c;
 }
 
@@ -80,15 +80,15 @@ void JogPausedMenuKey(const WiringRow& /*row*/, const PanelEvent& event) {
     // velocity mode selected again afterwards.
     if (JogModeCode != 0) {
         const float zeros[7] = {};
-        zr_odr_vel(ArmNo, zeros);
-        zr_sus_arm(ArmNo, 1);
+        Zr().odr_vel(ArmNo, zeros);
+        Zr().sus_arm(ArmNo, 1);
     }
     PopUpPanelMenu(event.index == kTeachingKey ? PanelTarget::AddMenu : PanelTarget::ModeMenu, event.popup_at);
     if (JogModeCode != 0) {
         if (JogModeCode == kRedundantRotation) {
-            zr_mod_jou(ArmNo, kRedundantRotation);
+            Zr().mod_jou(ArmNo, kRedundantRotation);
         } else {
-            zr_mod_vel(ArmNo, JogModeCode, JogAxisMask);
+            Zr().mod_vel(ArmNo, JogModeCode, JogAxisMask);
         }
     }
 }
@@ -103,9 +103,9 @@ void CommunicationRestartKey(const WiringRow& row, const PanelEvent& /*event*/) 
     ErrorLogWriter log;
     log.Open(StartFolder);
     if (SimulationStarted == 1) {
-        zr_sta_sim(ArmNo);
+        Zr().sta_sim(ArmNo);
     } else {
-        zr_sta_arm(ArmNo);
+        Zr().sta_arm(ArmNo);
     }
     const int32_t c = running_mode();
     if (c == kActualMachine) log.WriteLine(QStringLiteral("Start actual machine mode"));
@@ -122,16 +122,16 @@ void ShutDownKey(const WiringRow& row, const PanelEvent& /*event*/) {
     log.Open(StartFolder);
     const int32_t c = running_mode();
     if (SimulationStarted == 1) {
-        zr_ext_sim(ArmNo);
+        Zr().ext_sim(ArmNo);
     } else {
-        zr_ext_arm(ArmNo);
+        Zr().ext_arm(ArmNo);
     }
     if (c == kActualMachine) log.WriteLine(QStringLiteral("Finish actual machine mode"));
     if (c == kSimulation) log.WriteLine(QStringLiteral("Finish simulation mode"));
     log.Close();
-    zr_rst_ctl(ArmNo);
-    zr_cls_arm(ArmNo);
-    zr_ter_sys();
+    Zr().rst_ctl(ArmNo);
+    Zr().cls_arm(ArmNo);
+    Zr().ter_sys();
     // The simulator host stays: a console started later attaches to it again.
     if (panel != nullptr) panel->Unload();
 }
@@ -144,7 +144,7 @@ bool MainForm_QueryUnload(int16_t UnloadMode) {
     if (forms::ShowMessageBox(QStringLiteral("Hide the operation screen, robot operation continues."),
                               QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok)
         return true;
-    zr_rst_ctl(ArmNo);
+    Zr().rst_ctl(ArmNo);
     return false;
 }
 

@@ -8,11 +8,11 @@
 
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
+#include "console/panel/main_form.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "zrlib/zrlib.h"
+#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -92,7 +92,7 @@ void WirePanelButtons(MainForm& panel) {
 
 bool AllServosOn() {
     int32_t s = 0;
-    zr_get_sav(ArmNo, &s);
+    Zr().get_sav(ArmNo, &s);
     return (s == 127 && AxisCount == 7) || (s == 123 && AxisCount == 6);
 }
 
@@ -189,7 +189,7 @@ void AddButton(const WiringRow& /*row*/, const PanelEvent& event) {
 
 void OffsetButton(const WiringRow& /*row*/, const PanelEvent& event) {
     int32_t m = 0;
-    zr_get_mod(ArmNo, &m);
+    Zr().get_mod(ArmNo, &m);
     if (!OffsetModeAllowed(m)) {
         error_box(event.by_mouse ? "Operation not available under current mode."
                                  : "Operation not available under current mode");
@@ -205,15 +205,15 @@ void PlayModeButton(const WiringRow& row, const PanelEvent& event) {
         return;
     constexpr int16_t kPlay = 32, kTeaching = 34, kLow = 35;
     if (event.index == kPlay) {
-        zr_ply_mod(ArmNo, 0);
+        Zr().ply_mod(ArmNo, 0);
     } else if (event.index == kTeaching) {
         // Teaching mode keeps the teaching velocity the arm has; from play it starts at Low.
         int32_t p = 0;
-        zr_get_pmd(ArmNo, &p);
-        if (p >= 1 && p <= 3) zr_ply_mod(ArmNo, p);
-        if (p == 0) zr_ply_mod(ArmNo, 1);
+        Zr().get_pmd(ArmNo, &p);
+        if (p >= 1 && p <= 3) Zr().ply_mod(ArmNo, p);
+        if (p == 0) Zr().ply_mod(ArmNo, 1);
     } else if (event.index >= kLow && event.index <= kLow + 2) {
-        zr_ply_mod(ArmNo, event.index - kLow + 1);
+        Zr().ply_mod(ArmNo, event.index - kLow + 1);
     }
 }
 

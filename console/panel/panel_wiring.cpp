@@ -9,7 +9,7 @@
 #include <array>
 
 #include "console/core/globals.hpp"
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
 #include "console/motion/rmrc_anomaly_form.hpp"
@@ -20,7 +20,7 @@
 #include "console/panel/function_keys.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "zrlib/zrlib.h"
+#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -28,34 +28,34 @@ namespace {
 using T = PanelTarget;
 
 // Commands of the rows that send one (every motion returns after the acknowledge).
-int32_t home(int32_t arm) { return zr_exe_hom(arm, 1); }
-int32_t escape(int32_t arm) { return zr_exe_esc(arm, 1); }
-int32_t safety(int32_t arm) { return zr_exe_saf(arm, 1); }
-int32_t replace_point(int32_t arm) { return zr_rpl_pnt(arm); }
-int32_t joint_mode_841(int32_t arm) { return zr_mod_jou(arm, 841); }
-int32_t joint_mode_840(int32_t arm) { return zr_mod_jou(arm, 840); }
-int32_t joint_mode_842(int32_t arm) { return zr_mod_jou(arm, 842); }
-int32_t joint_mode_843(int32_t arm) { return zr_mod_jou(arm, 843); }
-int32_t joint_mode_844(int32_t arm) { return zr_mod_jou(arm, 844); }
-int32_t each_axis_to_point(int32_t arm) { return zr_axs_pnt(arm, 1); }
-int32_t line_to_point(int32_t arm) { return zr_mov_pnt(arm, 1); }
-int32_t step_forward(int32_t arm) { return zr_ply_pnt(arm, 0, 0, 1); }
-int32_t step_back(int32_t arm) { return zr_ply_pnt(arm, 1, 0, 1); }
-int32_t current_top(int32_t arm) { return zr_chg_pnt(arm, 0x7100, 0); }
-int32_t current_next(int32_t arm) { return zr_chg_pnt(arm, 0x7101, 0); }
-int32_t current_previous(int32_t arm) { return zr_chg_pnt(arm, 0x7102, 0); }
-int32_t current_bottom(int32_t arm) { return zr_chg_pnt(arm, 0x7103, 0); }
-int32_t floor_mounted(int32_t arm) { return zr_drt_ded(arm, 1); }
-int32_t ceiling_mounted(int32_t arm) { return zr_drt_ded(arm, -1); }
-int32_t define_home(int32_t arm) { return zr_def_hom(arm); }
-int32_t define_escape(int32_t arm) { return zr_def_esc(arm); }
-int32_t define_safety(int32_t arm) { return zr_def_saf(arm); }
-int32_t brake(int32_t arm) { return zr_stp_arm(arm, 1); }
-int32_t clear_error(int32_t arm) { return zr_rst_ctl(arm); }
-int32_t pause(int32_t arm) { return zr_sus_arm(arm, 1); }
-int32_t resume(int32_t arm) { return zr_rsm_arm(arm, 1); }
-int32_t log_start(int32_t arm) { return zr_sta_log(arm, 10, 30); }
-int32_t log_end(int32_t arm) { return zr_end_log(arm); }
+int32_t home(int32_t arm) { return Zr().exe_hom(arm, 1); }
+int32_t escape(int32_t arm) { return Zr().exe_esc(arm, 1); }
+int32_t safety(int32_t arm) { return Zr().exe_saf(arm, 1); }
+int32_t replace_point(int32_t arm) { return Zr().rpl_pnt(arm); }
+int32_t joint_mode_841(int32_t arm) { return Zr().mod_jou(arm, 841); }
+int32_t joint_mode_840(int32_t arm) { return Zr().mod_jou(arm, 840); }
+int32_t joint_mode_842(int32_t arm) { return Zr().mod_jou(arm, 842); }
+int32_t joint_mode_843(int32_t arm) { return Zr().mod_jou(arm, 843); }
+int32_t joint_mode_844(int32_t arm) { return Zr().mod_jou(arm, 844); }
+int32_t each_axis_to_point(int32_t arm) { return Zr().axs_pnt(arm, 1); }
+int32_t line_to_point(int32_t arm) { return Zr().mov_pnt(arm, 1); }
+int32_t step_forward(int32_t arm) { return Zr().ply_pnt(arm, 0, 0, 1); }
+int32_t step_back(int32_t arm) { return Zr().ply_pnt(arm, 1, 0, 1); }
+int32_t current_top(int32_t arm) { return Zr().chg_pnt(arm, 0x7100, 0); }
+int32_t current_next(int32_t arm) { return Zr().chg_pnt(arm, 0x7101, 0); }
+int32_t current_previous(int32_t arm) { return Zr().chg_pnt(arm, 0x7102, 0); }
+int32_t current_bottom(int32_t arm) { return Zr().chg_pnt(arm, 0x7103, 0); }
+int32_t floor_mounted(int32_t arm) { return Zr().drt_ded(arm, 1); }
+int32_t ceiling_mounted(int32_t arm) { return Zr().drt_ded(arm, -1); }
+int32_t define_home(int32_t arm) { return Zr().def_hom(arm); }
+int32_t define_escape(int32_t arm) { return Zr().def_esc(arm); }
+int32_t define_safety(int32_t arm) { return Zr().def_saf(arm); }
+int32_t brake(int32_t arm) { return Zr().stp_arm(arm, 1); }
+int32_t clear_error(int32_t arm) { return Zr().rst_ctl(arm); }
+int32_t pause(int32_t arm) { return Zr().sus_arm(arm, 1); }
+int32_t resume(int32_t arm) { return Zr().rsm_arm(arm, 1); }
+int32_t log_start(int32_t arm) { return Zr().sta_log(arm, 10, 30); }
+int32_t log_end(int32_t arm) { return Zr().end_log(arm); }
 
 const WiringRow kWiring[] = {
     // The panel's buttons.

@@ -15,13 +15,12 @@
 #include "console/core/file_outcome.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/load_sign_form.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
+#include "console/panel/main_form.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/core/popup_menu.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/panel/folder_chooser.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -306,7 +305,7 @@ bool answered_yes(const char* question) {
 // The project name read back into the main panel's label.
 void show_project_name() {
     char name[kProjectNameBuffer] = {};
-    zr_get_prj(ArmNo, name);
+    Zr().get_prj(ArmNo, name);
     if (MainForm* panel = MainForm::Loaded()) panel->Label35->setText(FromAnsi(name, kProjectNameBytes));
 }
 
@@ -325,7 +324,7 @@ void save_teaching_data(bool with_jump) {
     if (!file) return;
     const SaveCheck check(ArmNo, *file);
     const QByteArray path = path_bytes(*file);
-    const int32_t r = with_jump ? zr_sav_ptj(ArmNo, path.constData()) : zr_sav_pnt(ArmNo, path.constData());
+    const int32_t r = with_jump ? Zr().sav_ptj(ArmNo, path.constData()) : Zr().sav_pnt(ArmNo, path.constData());
     if (check.Outcome(r) != 0) {
         show_box("Save failure", "Error", MsgIcon::Critical);
     } else {
@@ -340,7 +339,7 @@ void load_teaching_data(bool with_jump) {
     if (!file) return;
     const QByteArray path = path_bytes(*file);
     LoadSignForm::Instance().ShowSubForm();
-    const int32_t r = with_jump ? zr_lod_ptj(ArmNo, path.constData()) : zr_lod_pnt(ArmNo, 0, path.constData());
+    const int32_t r = with_jump ? Zr().lod_ptj(ArmNo, path.constData()) : Zr().lod_pnt(ArmNo, 0, path.constData());
     if (LoadSignForm* sign = LoadSignForm::Loaded()) sign->EndSubForm();
     if (r == 0) {
         show_box("Load completed.", "Confirm", MsgIcon::None);
@@ -386,7 +385,7 @@ void load_model_file(bool tool) {
     if (!file) return;
     if (!answered_yes(texts.question)) return;
     const QByteArray path = path_bytes(*file);
-    report_model_file(tool ? zr_lod_tol(ArmNo, path.constData()) : zr_lod_rob(ArmNo, path.constData()), texts);
+    report_model_file(tool ? Zr().lod_tol(ArmNo, path.constData()) : Zr().lod_rob(ArmNo, path.constData()), texts);
 }
 
 }  // namespace
@@ -463,13 +462,13 @@ CommonDialogSetup& CommonDialog1() {
 
 void ServoOnAtPresentAngles(int32_t mask) {
     float angles[7] = {};
-    const int32_t r = zr_get_agl(ArmNo, angles);
+    const int32_t r = Zr().get_agl(ArmNo, angles);
     // Angles that were never read would servo the arm on towards zero.
     if (!ReadDelivered(r)) {
         show_box("The axis angles cannot be read. Servo ON is not sent.", "Error", MsgIcon::Critical);
         return;
     }
-    zr_exe_axs(ArmNo, mask, angles, 1);
+    Zr().exe_axs(ArmNo, mask, angles, 1);
 }
 
 // ---- Item actions -----------------------------------------------------------------
@@ -492,7 +491,7 @@ void ServoOnItem(const WiringRow& /*row*/, const PanelEvent& event) {
 }
 
 void RedundantResetItem(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
-    if (answered_yes("Reset Redundant axis parameter")) zr_mod_jou(ArmNo, 838);
+    if (answered_yes("Reset Redundant axis parameter")) Zr().mod_jou(ArmNo, 838);
 }
 
 void AddPointItem(const WiringRow& /*row*/, const PanelEvent& event) {
@@ -504,7 +503,7 @@ void AddPointItem(const WiringRow& /*row*/, const PanelEvent& event) {
         AddMenuResult = 0;
         return;
     }
-    const int32_t r = zr_add_pnt(ArmNo, item->kind);
+    const int32_t r = Zr().add_pnt(ArmNo, item->kind);
     if (r != 0) {
         AddMenuResult = 0;
     } else if (item->kind == kEachAxisLoad || item->kind == kEachAxisInsert) {
@@ -513,7 +512,7 @@ void AddPointItem(const WiringRow& /*row*/, const PanelEvent& event) {
 }
 
 void AddKeyItem(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
-    zr_act_pnt(ArmNo, 0);
+    Zr().act_pnt(ArmNo, 0);
     AddMenuResult = 2;
 }
 
@@ -530,10 +529,10 @@ void DeleteItem(const WiringRow& /*row*/, const PanelEvent& event) {
     if (event.index < 0 || event.index > 2) return;
     const Deletion& d = kDeletions[static_cast<std::size_t>(event.index)];
     if (!confirmed(QString::fromUtf8(d.question))) return;
-    const int32_t r = zr_del_pnt(ArmNo, d.kind);
+    const int32_t r = Zr().del_pnt(ArmNo, d.kind);
     if (r == -40) show_box("Project not exists", "Error", MsgIcon::Critical);
     if (event.index == 2) {
-        zr_set_prj(ArmNo, "");
+        Zr().set_prj(ArmNo, "");
         show_project_name();
     }
 }
@@ -544,7 +543,7 @@ void ProjectNameItem(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
 
 void FileItem(const WiringRow& /*row*/, const PanelEvent& event) {
     int32_t m = 0;
-    zr_get_mod(ArmNo, &m);
+    Zr().get_mod(ArmNo, &m);
     if (m != 3) {
         show_box("Cannot start until brake is activated", "Error", MsgIcon::Critical);
         return;
@@ -581,7 +580,7 @@ void RobotFileItem(const WiringRow& /*row*/, const PanelEvent& event) {
             load_model_file(true);
             break;
         case 3:
-            if (answered_yes(kSaveRobot.question)) report_model_file(zr_sav_rob(ArmNo), kSaveRobot);
+            if (answered_yes(kSaveRobot.question)) report_model_file(Zr().sav_rob(ArmNo), kSaveRobot);
             break;
         default:
             break;

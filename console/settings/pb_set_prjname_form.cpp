@@ -8,10 +8,8 @@
 #include "console/core/file_outcome.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/zrlib_status.hpp"
-#include "zrlib/zrlib.h"
+#include "qtclient/message_box.hpp"
+#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -43,8 +41,9 @@ QString shown_name(const char* name) {
 // The name as the main panel's label shows it.
 void show_name_on_panel() {
     char name[kProjectNameBuffer] = {};
-    zr_get_prj(ArmNo, name);
-    if (MainForm* panel = MainForm::Loaded()) panel->Label35->setText(FromAnsi(name, kProjectNameBytes));
+    Zr().get_prj(ArmNo, name);
+    if (auto* label = FindControlAs<QLabel>(QStringLiteral("MainForm.Label35")))
+        label->setText(FromAnsi(name, kProjectNameBytes));
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ void PBSetPrjnameForm::ShowSubForm(int16_t Index, const QString& dirname) {
         Command1(0)->setText(QString::fromUtf8(variant->button));
         Level().ByteLimit = kProjectNameBytes;
         char name[kProjectNameBuffer] = {};
-        if (zr_get_prj(ArmNo, name) != 0) {
+        if (Zr().get_prj(ArmNo, name) != 0) {
             Unload();
             return;
         }
@@ -119,18 +118,18 @@ void PBSetPrjnameForm::Command1_Click(int index) {
     const QString caption = Caption();
     const std::string name = ToAnsiField(Text1->text(), kProjectNameBytes);
     if (caption == QLatin1String(kVariants[0].caption)) {
-        zr_set_prj(ArmNo, name.c_str());
+        Zr().set_prj(ArmNo, name.c_str());
     } else if (caption == QLatin1String(kVariants[1].caption)) {
-        zr_set_prj(ArmNo, name.c_str());
+        Zr().set_prj(ArmNo, name.c_str());
         const QString folder = Level().Folder;
         // The list file is written last: once it is replaced, the project is saved.
         const SaveCheck check(ArmNo, folder + QStringLiteral("/project.csv"));
         const QByteArray path = QFile::encodeName(folder);
-        const int32_t outcome = check.Outcome(zr_sav_prj(ArmNo, path.constData()));
+        const int32_t outcome = check.Outcome(Zr().sav_prj(ArmNo, path.constData()));
         if (outcome != 0) {
             forms::ShowMessageBox(QStringLiteral("Project save failure"), QStringLiteral("Error"), MsgIcon::Critical,
                                   MsgButtons::Ok);
-            zr_set_prj(ArmNo, "");
+            Zr().set_prj(ArmNo, "");
         } else {
             forms::ShowMessageBox(QStringLiteral("Project save completed"), QStringLiteral("Confirm"), MsgIcon::None,
                                   MsgButtons::Ok);

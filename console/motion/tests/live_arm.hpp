@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
+#include "console/panel/main_form.hpp"
 #include "core/runtime/parameters.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
 
 namespace zr70::console {
