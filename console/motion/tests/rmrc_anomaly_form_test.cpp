@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
 #include "qtclient/message_box.hpp"
 

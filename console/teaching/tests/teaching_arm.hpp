@@ -21,6 +21,7 @@
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
 #include "console/panel/main_form.hpp"
+#include "console/panel/panel_wiring.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"
@@ -114,9 +115,13 @@ class TeachingArmTest : public ConsoleTest {
             if (panel_->Command1(i)->isEnabled()) return false;
         return MainPanelEnabled == 0;
     }
+    // Every button the lock takes that has something to do (and is not one
+    // of the six-axis arm's two) is enabled again.
     bool panel_unlocked() const {
-        for (int i = 0; i <= 34; ++i)
-            if (i != 6 && i != 13 && !panel_->Command1(i)->isEnabled()) return false;
+        for (int16_t i = 0; i <= 34; ++i) {
+            if (i == 6 || i == 13 || !IsWired(PanelTarget::Command1, i)) continue;
+            if (!panel_->Command1(i)->isEnabled()) return false;
+        }
         return MainPanelEnabled == -1;
     }
     // The main panel's button ReturnButton has the focus again.
