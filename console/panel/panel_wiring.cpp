@@ -18,6 +18,16 @@
 #include "console/motion/rmrc_p_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/panel/function_keys.hpp"
+#include "console/teaching/pb_del_jump_form.hpp"
+#include "console/teaching/pb_jump_cmt_form.hpp"
+#include "console/teaching/pb_jump_effect_form.hpp"
+#include "console/teaching/pb_jump_form.hpp"
+#include "console/teaching/pb_set_cmt_form.hpp"
+#include "console/teaching/pb_set_dio_form.hpp"
+#include "console/teaching/pb_set_form.hpp"
+#include "console/teaching/pb_set_id_form.hpp"
+#include "console/teaching/pb_set_key_form.hpp"
+#include "console/teaching/pb_set_pattern_form.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "console/core/arm_routines.hpp"
@@ -112,7 +122,17 @@ const WiringRow kWiring[] = {
     {T::CurrentMenu, 1, 1, &ConfirmAndSend, "Moving to current point with RMRC control", &line_to_point},
     {T::PlaybackMenu, 0, 0, &ConfirmAndSend, "Move to the next Teaching point.", &step_forward},
     {T::PlaybackMenu, 1, 1, &ConfirmAndSend, "Back to the previous Teaching point", &step_back},
+    {T::PlaybackMenu, 2, 3, &OpenDialog<PBJumpEffectForm>},
+    {T::PBModeMenu, 3, 3, &OpenDialogVariant<PBJumpEffectForm, 0>},
+    {T::ModeMenu, 0, 3, &OpenDialog<PBSetForm>},
+    {T::ModeMenu, 4, 4, &OpenPlainDialog<PBSetPatternForm>},
+    {T::ModeMenu, 9, 9, &OpenPlainDialog<PBSetDIOForm>},
+    {T::ModeMenu, 10, 10, &OpenDialog<PBSetForm>},
+    {T::ModeMenu, 11, 11, &OpenPlainDialog<PBSetCmtForm>},
     {T::ModeMenu, 13, 13, &ProjectNameItem},
+    {T::ModeMenu, 14, 14, &OpenDialog<PBSetForm>},
+    {T::ModeSubMenu, 7, 7, &OpenDialog<PBSetForm>},
+    {T::ModeSubMenu, 8, 8, &OpenPlainDialog<PBJumpForm>},
     {T::FileMenu, 0, 5, &FileItem},
     {T::CurrentMoveMenu, 0, 0, &ConfirmAndSend, "Change the current point to the top of Teaching point",
      &current_top},
@@ -120,9 +140,13 @@ const WiringRow kWiring[] = {
     {T::CurrentMoveMenu, 2, 2, &ConfirmAndSend, "Change the current point to the previous point",
      &current_previous},
     {T::CurrentMoveMenu, 3, 3, &ConfirmAndSend, "Change the current point to the last point", &current_bottom},
+    {T::CurrentMoveMenu, 4, 4, &OpenPlainDialog<PBSetIDForm>},
+    {T::CurrentMoveMenu, 5, 5, &OpenPlainDialog<PBJumpCmtForm>},
+    {T::CurrentMoveMenu, 7, 7, &OpenPlainDialog<PBSetKeyForm>},
     {T::AddMenu, 0, 17, &AddPointItem},
     {T::AddMenu, 19, 19, &AddKeyItem},
     {T::DelMenu, 0, 2, &DeleteItem},
+    {T::DelMenu, 4, 4, &OpenPlainDialog<PBDelJumpForm>},
     {T::ArrowMenu, 0, 0, &ConfirmAndSend, "Designating arm direction as floor mounted", &floor_mounted},
     {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling", &ceiling_mounted},
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},

@@ -70,7 +70,7 @@ PBAccelForm::PBAccelForm() : SingleForm(QStringLiteral("PBAccelForm")) {
     Option1.on().click = [this](int index) { OptionClick(index); };
 }
 
-void PBAccelForm::ShowSubForm(int16_t& Index) {
+void PBAccelForm::ShowSubForm(int16_t Index) {
     QRadioButton* chosen = nullptr;
     dialog_.Open(
         [this, Index, &chosen] {

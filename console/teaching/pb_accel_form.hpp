@@ -23,7 +23,7 @@ class PBAccelForm : public SingleForm<PBAccelForm, PBAccelValues> {
     PBAccelForm();
 
     // Opens for kind Index (1, 2 or 3) with the current point's times.
-    void ShowSubForm(int16_t& Index);
+    void ShowSubForm(int16_t Index);
 
     ControlArray<QLabel> Label2{this, "Label2"};          // prompt
     ControlArray<QRadioButton> Option1{this, "Option1"};  // 0 "Default", 1 "User settings"

@@ -48,7 +48,7 @@ PBJumpEffectForm::PBJumpEffectForm() : SingleForm(QStringLiteral("PBJumpEffectFo
     };
 }
 
-void PBJumpEffectForm::ShowSubForm(int16_t& Index) {
+void PBJumpEffectForm::ShowSubForm(int16_t Index) {
     Level().Index = Index;
     // Until a Set sends, a closing is not the hand-over: a failed read gives the
     // focus back to the main panel.

@@ -21,7 +21,7 @@ class PBJumpEffectForm : public SingleForm<PBJumpEffectForm, PBJumpEffectValues>
   public:
     PBJumpEffectForm();
 
-    void ShowSubForm(int16_t& Index);
+    void ShowSubForm(int16_t Index);
 
     Control<QGroupBox> Frame1{this, "Frame1"};
     Control<QRadioButton> Option1{this, "Option1"};        // "Valid"
