@@ -132,6 +132,13 @@ TEST_F(PBJumpFormLive, APointWithoutJumpNumberGetsOneAndItsFirstRecord) {
     EXPECT_TRUE(panel_unlocked());
     EXPECT_TRUE(focus_back_on_panel());
 
+    // After that hand-over PBSetForm opened from the menu closes as any dialog does.
+    PBSetForm::Instance().ShowSubForm(7);
+    EXPECT_TRUE(panel_locked());
+    click("PBSetForm.Command2");
+    EXPECT_TRUE(panel_unlocked());
+    EXPECT_TRUE(focus_back_on_panel());
+
     EXPECT_EQ(current_point().jump_number, 4);
     JumpRecord stored{};
     ASSERT_EQ(zr_get_jmp(kTeachArm, key_, 11, &stored), 0);

@@ -141,6 +141,25 @@ TEST_F(VelocityPatternStandIn, DecelerationWithoutItsTimeOpensOnDefault) {
     EXPECT_EQ(sent(), (std::array<double, 3>{2, 0, 0}));
 }
 
+TEST_F(VelocityPatternStandIn, APatternWithoutOptionClosesWithTheStandardClosingAfterAHandOver) {
+    ScriptedResponder boxes;
+    PBSetPatternForm::Instance().ShowSubForm();
+    control<QAbstractButton>("PBSetPatternForm.Option1(1)")->click();
+    click("PBSetPatternForm.Command1(0)");  // the hand-over sets the form's flag
+    click("PBAccelForm.Command1(1)");
+    ASSERT_EQ(MainPanelEnabled, -1);
+    // A profile no option shows: Set sends nothing and must still unlock.
+    point_.profile = 4;
+    PBSetPatternForm::Instance().ShowSubForm();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(checked(QStringLiteral("PBSetPatternForm.Option1(%1)").arg(i).toLatin1().constData()));
+    EXPECT_EQ(MainPanelEnabled, 0);
+    click("PBSetPatternForm.Command1(0)");
+    EXPECT_EQ(PBSetPatternForm::Loaded(), nullptr);
+    EXPECT_EQ(MainPanelEnabled, -1);
+    EXPECT_EQ(lib_.Count("zr_set_pnt"), 0);
+}
+
 TEST_F(VelocityPatternStandIn, UserTimesMustBePositiveWholeNumbers) {
     const struct {
         int16_t kind;
