@@ -89,11 +89,10 @@ class ValueDialog {
     // on_cancel when given).
     void SetButtons(Control<QPushButton>& set, Control<QPushButton>& cancel,
                     std::function<void()> on_cancel = {});
-    // The same for the elements of a button array (Command1(0) Set,
-    // Command1(1) Cancel), whose clicks the form's array handler takes: the
-    // Set button where navigation ends and the cancel button Esc clicks. A
-    // null cancel leaves the form without one, so that Esc does nothing.
-    void SetButtons(QPushButton* set, QPushButton* cancel);
+    // The same for a form whose two buttons are one array: element 0 is Set
+    // (its click runs on_set), element 1 Cancel.
+    void SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
+                    std::function<void()> on_cancel = {});
 
     // Field navigation from the field at position (its place in the
     // navigation order): Down or Enter to the next enabled field, Up to the

@@ -40,7 +40,7 @@ const KindRow* kind_row(int32_t kind) {
 using namespace design;
 
 constexpr FormDesign kDesign{"Set times", 4560, 3480, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label2", 0, 240, 180, 4080, 300, "Set start up and shutdown time"),
     Option("Option1", 0, 360, 600, 1800, 300, "Default"),
     Option("Option1", 1, 2280, 600, 1920, 300, "User settings"),
@@ -62,11 +62,7 @@ PBAccelForm::PBAccelForm() : SingleForm(QStringLiteral("PBAccelForm")) {
     dialog_.AddFields(Text1, FieldKind::Integer);
     // Navigation follows the kind's fields, and only under "User settings".
     Text1.on().key_down = [this](int index, int16_t& key_code, int16_t) { TimeKeyDown(index, key_code); };
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
     Option1.on().click = [this](int index) { OptionClick(index); };
 }
 

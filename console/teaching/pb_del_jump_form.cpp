@@ -13,7 +13,7 @@ constexpr const char* kPositiveText = "Designate a Positive Integer.";
 using namespace design;
 
 constexpr FormDesign kDesign{"Delete JUMP data", 5175, 2655, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4680, 540,
           "Input JUMP No. and Teaching data key No. you want to want to delete.", kWordWrap),
     Label("Label2", 0, 240, 825, 2400, 300, "Teaching data Key No."),
@@ -38,11 +38,7 @@ PBDelJumpForm::PBDelJumpForm() : SingleForm(QStringLiteral("PBDelJumpForm")) {
         int16_t down = kVkDown;
         if (dialog_.Navigate(index, down)) key_code = 0;
     };
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
 }
 
 void PBDelJumpForm::ShowSubForm() {

@@ -14,7 +14,7 @@ using namespace design;
 
 // The one dialog with a control box, and no cancel button.
 constexpr FormDesign kDesign{"", 5535, 2715, kNoColor, 0, kControlBox | kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 5040, 540,
           "Input teaching data key and the comment for the target point. (up to 32 bytes)", kWordWrap),
     Label("Label2", -1, 240, 825, 1080, 300, "Key No."),
@@ -35,11 +35,8 @@ PBJumpCmtForm::PBJumpCmtForm() : SingleForm(QStringLiteral("PBJumpCmtForm")) {
     Text1.on().key_press = [this](int, int16_t& key_ascii) {
         FilterFieldKey(FieldKind::Text, key_ascii, Text1.get(), Level().ByteLimit);
     };
-    dialog_.SetButtons(Command1(0), nullptr);
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
+    SetCancelButton(nullptr);  // no cancel button: Esc does nothing here
 }
 
 void PBJumpCmtForm::ShowSubForm() {

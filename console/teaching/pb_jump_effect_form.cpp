@@ -17,7 +17,7 @@ constexpr const char* kForwardQuestion = "This will playback forward.";
 using namespace design;
 
 constexpr FormDesign kDesign{"JUMP condition", 3960, 2100, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Frame("Frame1", -1, 240, 120, 3480, 780, ""),
     Option("Option1", -1, 240, 300, 1320, 300, "Valid").In("Frame1"),
     Option("Option2", -1, 1920, 300, 1320, 300, "Invalid").In("Frame1"),
@@ -38,14 +38,12 @@ PBJumpEffectForm::PBJumpEffectForm() : SingleForm(QStringLiteral("PBJumpEffectFo
             }
         };
     }
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) {
+    dialog_.SetButtons(
+        Command1, [this] { Set(); },
+        [this] {
             Level().ClosedByCancel = -1;
             Unload();
-        }
-    };
+        });
 }
 
 void PBJumpEffectForm::ShowSubForm(int16_t Index) {

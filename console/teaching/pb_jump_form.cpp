@@ -70,8 +70,8 @@ constexpr std::size_t kControlCount = 3 * 2 + 1 + kConditions + 1 + 2 + 1 + 2 + 
 
 constexpr FormDesign kDesign{kCaption, 8160, 7440, kNoColor, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, kControlCount> make_controls() {
-    std::array<ControlSpec, kControlCount> c{};
+constexpr std::array<ControlDesign, kControlCount> make_controls() {
+    std::array<ControlDesign, kControlCount> c{};
     std::size_t n = 0;
     for (int16_t i = 0; i < 3; ++i) {
         c[n++] = Label("Label1", i, 120 + 2640 * i, 165, 1560, 300, kHeads[i]);
@@ -118,7 +118,7 @@ constexpr std::array<ControlSpec, kControlCount> make_controls() {
     c[n++] = Button("Command1", 1, 4560, 6720, 1260, 420, "Cancel", kCancel);
     return c;
 }
-constexpr std::array<ControlSpec, kControlCount> kControls = make_controls();
+constexpr std::array<ControlDesign, kControlCount> kControls = make_controls();
 // Every row was filled: the last is the Cancel button.
 static_assert(kControls.back().kind == ControlKind::CommandButton && kControls.back().index == 1);
 
@@ -149,11 +149,7 @@ PBJumpForm::PBJumpForm() : SingleForm(QStringLiteral("PBJumpForm")) {
     Option5.on().click = [this](int index) {
         if (!loading_) SwitchCondition(index);
     };
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
 }
 
 void PBJumpForm::ShowSubForm() {

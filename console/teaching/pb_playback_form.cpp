@@ -19,7 +19,7 @@ constexpr const char* kWithoutEndQuestion = "To be Playbacked";
 using namespace design;
 
 constexpr FormDesign kDesign{"Repeat times of continuous playback", 4680, 2280, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Option("Option1", 0, 360, 240, 1320, 300, "limited"),
     Option("Option1", 1, 360, 720, 1320, 300, "unlimited"),
     TextBox("Text1", -1, 1800, 210, 1200, 360, "Text1", kAlignRight),

@@ -13,7 +13,7 @@ namespace {
 using namespace design;
 
 constexpr FormDesign kDesign{"Set teaching point attribution", 5295, 1905, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 4800, 300, "Label1"),
     TextBox("Text1", -1, 240, 600, 4800, 360, "********************************"),
     Button("Command1", 0, 1020, 1140, 1260, 420, "Set"),
@@ -29,11 +29,7 @@ PBSetCmtForm::PBSetCmtForm() : SingleForm(QStringLiteral("PBSetCmtForm")) {
     Text1.on().key_press = [this](int, int16_t& key_ascii) {
         FilterFieldKey(FieldKind::Text, key_ascii, Text1.get(), Level().ByteLimit);
     };
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
 }
 
 void PBSetCmtForm::ShowSubForm() {

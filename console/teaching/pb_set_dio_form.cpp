@@ -33,8 +33,8 @@ constexpr std::size_t kControlCount = 2 + kBits + 3 + 3 * kBits + 2 + 2 * kBits 
 // Grey, fixed single border, no minimise, maximise or control box.
 constexpr FormDesign kDesign{"Set DO data", 4140, 4500, kColorButtonFace, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, kControlCount> make_controls() {
-    std::array<ControlSpec, kControlCount> c{};
+constexpr std::array<ControlDesign, kControlCount> make_controls() {
+    std::array<ControlDesign, kControlCount> c{};
     std::size_t n = 0;
     c[n++] = Frame("Frame1", -1, 120, 120, 3840, 1740, "User");
     c[n++] = Frame("Frame2", -1, 120, 1980, 3840, 1380, "System", kDisabled);
@@ -62,7 +62,7 @@ constexpr std::array<ControlSpec, kControlCount> make_controls() {
     c[n++] = Button("Command2", -1, 2280, 3600, 1260, 420, "Cancel", kCancel);
     return c;
 }
-constexpr std::array<ControlSpec, kControlCount> kControls = make_controls();
+constexpr std::array<ControlDesign, kControlCount> kControls = make_controls();
 // Every row was filled: the last is the Cancel button.
 static_assert(kControls.back().kind == ControlKind::CommandButton && kControls.back().flags == kCancel);
 

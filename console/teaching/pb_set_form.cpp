@@ -106,7 +106,7 @@ QString accuracy_text(int32_t accuracy, int shift) {
 using namespace design;
 
 constexpr FormDesign kDesign{kDesignCaption, 4095, 1845, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 3600, 300, "Label1"),
     TextBox("Text1", -1, 600, 600, 1800, 360, "Text1", kAlignRight),
     Label("Label2", -1, 2520, 645, 1200, 300, "Label2"),

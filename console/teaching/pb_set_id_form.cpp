@@ -17,7 +17,7 @@ constexpr int32_t kPointOfId = 0x7104;
 using namespace design;
 
 constexpr FormDesign kDesign{"Set teaching point ID", 4380, 2565, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 3840, 300, "Input teaching point ID"),
     Label("Label4", -1, 240, 645, 1920, 300, "Teaching data key"),
     Label("Label3", -1, 2280, 600, 1200, 360, "Label3", kBordered | kAlignRight),

@@ -11,7 +11,7 @@ namespace {
 using namespace design;
 
 constexpr FormDesign kDesign{"Modify active teaching data", 4935, 1905, kNoColor, 0, 0};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 4440, 300, "Designate the key of teaching data to be activated"),
     TextBox("Text1", -1, 1680, 600, 1440, 360, "Text1", kAlignRight),
     Button("Command1", 0, 840, 1140, 1260, 420, "Set"),
@@ -23,11 +23,7 @@ constexpr ControlSpec kControls[] = {
 PBSetKeyForm::PBSetKeyForm() : SingleForm(QStringLiteral("PBSetKeyForm")) {
     BuildForm(*this, kDesign, kControls);
     dialog_.AddField(Text1, FieldKind::Integer);
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) Unload();
-    };
+    dialog_.SetButtons(Command1, [this] { Set(); });
 }
 
 void PBSetKeyForm::ShowSubForm() {

@@ -16,7 +16,7 @@ constexpr int32_t kProfileAttribute = 0x7302;
 using namespace design;
 
 constexpr FormDesign kDesign{"Set teaching point attribution", 4200, 3000, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 3600, 300, "Label1"),
     Option("Option1", 0, 480, 600, 3240, 300, "Option1"),
     Option("Option1", 1, 480, 960, 3240, 300, "Option1"),
@@ -30,14 +30,12 @@ constexpr ControlSpec kControls[] = {
 
 PBSetPatternForm::PBSetPatternForm() : SingleForm(QStringLiteral("PBSetPatternForm")) {
     BuildForm(*this, kDesign, kControls);
-    dialog_.SetButtons(Command1(0), Command1(1));
-    Command1.on().click = [this](int index) {
-        if (index == 0) Set();
-        if (index == 1) {
+    dialog_.SetButtons(
+        Command1, [this] { Set(); },
+        [this] {
             Level().HandOver = 0;
             Unload();
-        }
-    };
+        });
     Option1.on().key_down = [this](int index, int16_t& key_code, int16_t) { OptionKeyDown(index, key_code); };
 }
 
