@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "console/core/ansi_text.hpp"
+#include "qtclient/window_hints.hpp"
 
 namespace zr70::console {
 
@@ -90,9 +91,12 @@ void SetForeColor(QWidget* widget, uint32_t color) {
     if (widget == nullptr) return;
     QPalette palette = widget->palette();
     const QColor c = color_of(color, QPalette::ButtonText);
-    palette.setColor(QPalette::WindowText, c);
-    palette.setColor(QPalette::ButtonText, c);
-    palette.setColor(QPalette::Text, c);
+    // A disabled control keeps the forms' disabled text colour, whatever its own.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, c);
+        palette.setColor(group, QPalette::ButtonText, c);
+        palette.setColor(group, QPalette::Text, c);
+    }
     widget->setPalette(palette);
     widget->setProperty(kForeColorProperty, static_cast<qulonglong>(color));
 }
@@ -495,25 +499,25 @@ Qt::Alignment alignment_of(uint32_t flags) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
-    const QString caption = QString::fromUtf8(spec.caption ? spec.caption : "");
-    switch (spec.kind) {
+QWidget* make_control(const ControlDesign& row, QWidget* parent) {
+    const QString caption = QString::fromUtf8(row.caption ? row.caption : "");
+    switch (row.kind) {
         case ControlKind::Label:
         case ControlKind::PictureBox: {
             auto* label = new QLabel(caption, parent);
-            label->setAlignment(spec.kind == ControlKind::PictureBox ? Qt::AlignCenter
-                                                                     : alignment_of(spec.flags));
-            if (spec.flags & kBordered) {
+            label->setAlignment(row.kind == ControlKind::PictureBox ? Qt::AlignCenter
+                                                                    : alignment_of(row.flags));
+            if (row.flags & kBordered) {
                 label->setFrameShape(QFrame::Box);
                 label->setLineWidth(1);
             }
-            if (spec.flags & kWordWrap) label->setWordWrap(true);
+            if (row.flags & kWordWrap) label->setWordWrap(true);
             return label;
         }
         case ControlKind::TextBox: {
             auto* edit = new QLineEdit(caption, parent);
-            edit->setAlignment(alignment_of(spec.flags));
-            if (spec.flags & kLocked) edit->setReadOnly(true);
+            edit->setAlignment(alignment_of(row.flags));
+            if (row.flags & kLocked) edit->setReadOnly(true);
             return edit;
         }
         case ControlKind::CommandButton:
@@ -537,17 +541,17 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
     return new QWidget(parent);
 }
 
-void apply_font(QWidget* widget, const ControlSpec& spec, const QFont& form_font) {
-    if (spec.font_px == 0 && (spec.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
+void apply_font(QWidget* widget, const ControlDesign& row, const QFont& form_font) {
+    if (row.font_px == 0 && (row.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
     QFont font = form_font;
-    if (spec.flags & kFixedPitch) {
+    if (row.flags & kFixedPitch) {
         font = QFont(QStringLiteral("DejaVu Sans Mono"));
         font.setStyleHint(QFont::Monospace);
         if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
     }
-    if (spec.font_px > 0) font.setPixelSize(spec.font_px);
-    if (spec.flags & kBold) font.setBold(true);
-    if (spec.flags & kItalic) font.setItalic(true);
+    if (row.font_px > 0) font.setPixelSize(row.font_px);
+    if (row.flags & kBold) font.setBold(true);
+    if (row.flags & kItalic) font.setItalic(true);
     widget->setFont(font);
 }
 
@@ -580,7 +584,7 @@ void DesignMismatch(Form& form, const QString& name, const char* why) {
     std::abort();
 }
 
-void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls) {
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls) {
     form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
     if (look.font_px > 0) {
         QFont font = form.font();
@@ -596,27 +600,27 @@ void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> 
     }
 
     std::map<QString, QWidget*> containers;
-    for (const ControlSpec& spec : controls) {
+    for (const ControlDesign& row : controls) {
         QWidget* parent = &form;
-        if (spec.container != nullptr) {
-            const auto it = containers.find(QString::fromLatin1(spec.container));
+        if (row.container != nullptr) {
+            const auto it = containers.find(QString::fromLatin1(row.container));
             if (it == containers.end())
-                DesignMismatch(form, QString::fromLatin1(spec.container), "is used before it is designed");
+                DesignMismatch(form, QString::fromLatin1(row.container), "is used before it is designed");
             parent = it->second;
         }
-        QWidget* widget = make_control(spec, parent);
-        const QString name = QString::fromLatin1(spec.name ? spec.name : "");
+        QWidget* widget = make_control(row, parent);
+        const QString name = QString::fromLatin1(row.name ? row.name : "");
         if (!name.isEmpty())
-            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, spec.index));
-        SetTwipsGeometry(widget, spec.left, spec.top, spec.width, spec.height);
-        apply_font(widget, spec, form.font());
-        if (spec.fore != kNoColor) SetForeColor(widget, spec.fore);
-        if (spec.back != kNoColor) SetBackColor(widget, spec.back);
-        if (spec.flags & kDisabled) widget->setEnabled(false);
-        if (spec.flags & kHidden) widget->setVisible(false);
-        if (spec.flags & kLowered) widget->lower();
-        if (spec.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
-        if (spec.kind == ControlKind::Frame || spec.kind == ControlKind::BoxFrame) containers[name] = widget;
+            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, row.index));
+        SetTwipsGeometry(widget, row.left, row.top, row.width, row.height);
+        apply_font(widget, row, form.font());
+        if (row.fore != kNoColor) SetForeColor(widget, row.fore);
+        if (row.back != kNoColor) SetBackColor(widget, row.back);
+        if (row.flags & kDisabled) widget->setEnabled(false);
+        if (row.flags & kHidden) widget->setVisible(false);
+        if (row.flags & kLowered) widget->lower();
+        if (row.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
+        if (row.kind == ControlKind::Frame || row.kind == ControlKind::BoxFrame) containers[name] = widget;
     }
     for (ControlHandle* handle : form.handles_) handle->Attach(form);
 }
@@ -663,6 +667,12 @@ ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
+    // Disabled captions and fields stay readable on the panels' grey: the
+    // platform's own disabled grey nearly vanishes on it.
+    QPalette disabled = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        disabled.setColor(QPalette::Disabled, role, QColor::fromRgb(kDisabledTextRgb));
+    setPalette(disabled);
     installEventFilter(new ControlEventFilter(this, this, -1, form_handlers_));
 }
 
@@ -708,6 +718,18 @@ void Form::SetTopmost(bool topmost) {
     if (visible) show();
 }
 
+void Form::ApplyWindowHints() {
+    forms::ApplyMotifHints(this, forms::MotifHintsFor(style_ & kControlBox, style_ & kMinButton,
+                                                      style_ & kMaxButton, style_ & kFixedBorder));
+}
+
+void Form::showEvent(QShowEvent* event) {
+    // Before the window is mapped, so that the window manager decorates it
+    // as designed from the start (Qt has written its own hints by now).
+    ApplyWindowHints();
+    QWidget::showEvent(event);
+}
+
 void Form::SetWindowStyle(uint32_t style) {
     style_ = style;
     const bool visible = isVisible();
@@ -735,6 +757,9 @@ void Form::SetFixedBorder(int32_t width_twips, int32_t height_twips) {
 
 void Form::closeEvent(QCloseEvent* event) {
     event->ignore();
+    // A form designed without a control box has no close box: a window
+    // manager that draws one anyway closes nothing (code unloads by Unload).
+    if (!(style_ & kControlBox)) return;
     Unload();
 }
 

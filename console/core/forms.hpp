@@ -55,6 +55,12 @@ inline constexpr uint32_t kColorBlue = 0x00FF0000;
 inline constexpr uint32_t kColorBlack = 0x00000000;
 inline constexpr uint32_t kColorWhite = 0x00FFFFFF;
 
+// The text colour of disabled controls on every form (RGB): dark enough to be
+// read on the panel's grey (C0C0C0) and on the button face, lighter than
+// enabled text. SetForeColor leaves it: a disabled control shows it whatever
+// its own fore colour.
+inline constexpr uint32_t kDisabledTextRgb = 0x606060;
+
 void SetForeColor(QWidget* widget, uint32_t color);
 void SetBackColor(QWidget* widget, uint32_t color);
 // The colour word last set (kColorBlack / kColorButtonFace when none was).
@@ -272,7 +278,7 @@ enum ControlFlag : uint32_t {
 // caption (UTF-8), colours as colour words (kNoColor: the palette's), flags,
 // font size in pixels (0: the form's), and the name of the frame it sits in
 // (nullptr: the form). A control without a name is a fixed caption.
-struct ControlSpec {
+struct ControlDesign {
     ControlKind kind = ControlKind::Label;
     const char* name = nullptr;
     int16_t index = -1;
@@ -292,7 +298,7 @@ struct ControlSpec {
 //   design::Label("Label11", -1, 120, 0, 8895, 330, "ZR70", kAlignCenter).Colors(kColorWhite, kColorBlue)
 namespace design {
 
-struct Row : ControlSpec {
+struct Row : ControlDesign {
     constexpr Row Colors(uint32_t fore_color, uint32_t back_color) const {
         Row r = *this;
         r.fore = fore_color;
@@ -406,13 +412,14 @@ struct FormDesign {
 // font, then every control of the table in its order (containers before the
 // controls inside them), named "<form>.<name>(<index>)", then attaches the
 // form's handles. Called once, from the form's constructor.
-void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls);
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls);
 
 // ---- Forms ------------------------------------------------------------------
 
 // A form of the console: a top-level window named by its form name. Closing it
 // (by code or by its window's close box) unloads it: OnUnload runs, then the
-// form and its controls are destroyed.
+// form and its controls are destroyed. A form without a control box ignores
+// close requests (the window manager's close box): code unloads it by Unload.
 class Form : public QWidget {
   public:
     explicit Form(const QString& form_name);
@@ -449,9 +456,14 @@ class Form : public QWidget {
     void SetCancelButton(QAbstractButton* button) { cancel_button_ = button; }
     QAbstractButton* CancelButton() const { return cancel_button_; }
 
-    // Window decoration of the form design. The style (FormStyle flags) holds
-    // under a window manager too: a form without a control box has no
-    // title-bar buttons, one without minimise/maximise has neither.
+    // Window decoration of the form design. The style (FormStyle flags) is
+    // stated whole to a window manager (Qt's flags, and the Motif functions
+    // and decorations under X11): without a control box no title-bar button,
+    // without minimise/maximise neither. A window manager that draws a close
+    // box anyway (some never remove it) closes nothing: see closeEvent.
+    // Style and topmost are set before the form is shown (every ShowSubForm
+    // does): changing the flags of a shown window makes Qt replace its native
+    // window, which then carries Qt's own hints only.
     void SetTopmost(bool topmost);
     bool IsTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     void SetWindowStyle(uint32_t style);
@@ -469,11 +481,15 @@ class Form : public QWidget {
     virtual void OnUnload() {}
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // The window manager's hints of the style (X11), written at each showing.
+    void ApplyWindowHints();
+
     friend void RegisterControlHandle(Form* form, ControlHandle* handle);
-    friend void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls);
+    friend void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls);
 
     QString form_name_;
     bool unloaded_ = false;
