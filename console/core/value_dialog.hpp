@@ -30,7 +30,8 @@ struct ParseBoxTexts {
 };
 // The trailing blank of "Invalid value " and the leading one of " Error" are
 // part of the texts.
-inline constexpr ParseBoxTexts kRealFieldBoxes = {"Please input a number.", "Error", "Invalid value ", " Error"};
+inline constexpr ParseBoxTexts kRealFieldBoxes = {"Please input a number.", "Error", "Invalid value ",
+                                                  " Error"};
 inline constexpr ParseBoxTexts kIntegerFieldBoxes = {"Please input an integer.", "Error", "Invalid value ",
                                                      " Error"};
 // The boxes of a field kind (the real ones for the real kinds and the text
@@ -87,6 +88,10 @@ class ValueDialog {
     // anywhere in the form clicks it, and its click unloads the form (or runs
     // on_cancel when given).
     void SetButtons(Control<QPushButton>& set, Control<QPushButton>& cancel,
+                    std::function<void()> on_cancel = {});
+    // The same for a form whose two buttons are one array: element 0 is Set
+    // (its click runs on_set), element 1 Cancel.
+    void SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
                     std::function<void()> on_cancel = {});
 
     // Field navigation from the field at position (its place in the
