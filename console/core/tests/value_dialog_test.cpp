@@ -16,8 +16,6 @@
 #include "console/core/ansi_text.hpp"
 #include "console/core/globals.hpp"
 #include "console/testing/console_fixture.hpp"
-#include "console/panel/main_form.hpp"
-#include "console/panel/panel_wiring.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -113,10 +111,9 @@ class ValueDialogTest : public testing::ConsoleTest {
             if (panel_->Command1(i)->isEnabled()) return false;
         return !panel_->Command48(11)->isEnabled() && MainPanelEnabled == 0;
     }
-    // Buttons without an action wired stay disabled on an unlocked panel.
     bool panel_unlocked() const {
-        for (int16_t i = 0; i <= 34; ++i)
-            if (!panel_->Command1(i)->isEnabled() && IsWired(PanelTarget::Command1, i)) return false;
+        for (int i = 0; i <= 34; ++i)
+            if (!panel_->Command1(i)->isEnabled()) return false;
         return panel_->Command48(11)->isEnabled() && MainPanelEnabled == -1;
     }
 

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <cmath>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
 #include "qtclient/message_box.hpp"
 
