@@ -135,9 +135,14 @@ class LivePanel : public ConsoleTest {
         ScriptedMenuChooser menus;
         menus.Pick(QStringLiteral("ServoMenu(7)"));
         forms::ScriptedResponder boxes{forms::MsgResult::Ok};
+        const int32_t done = DoneCount();
         panel_->Command1(0)->click();
         const int32_t all = AxisCount == 7 ? 127 : 123;
         ASSERT_TRUE(Eventually([&] { return ServoBits() == all; }));
+        // The panel sends servo ON without waiting: its completion must have come
+        // before the test's next waited request, or that request would take it
+        // for its own.
+        ASSERT_TRUE(Eventually([&] { return DoneCount() != done; }));
     }
 
     // The lines of the day's error log, without their times.
