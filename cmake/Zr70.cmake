@@ -41,3 +41,11 @@ function(zr_add_tests label dir)
       PROPERTIES LABELS "${labels}" TIMEOUT 600)
   endforeach()
 endfunction()
+
+# A test that runs a whole test program (all its tests in one process), as a
+# developer does, besides the one-test-per-process runs of gtest_discover_tests.
+function(zr_add_whole_test target label timeout)
+  add_test(NAME ${target}.whole COMMAND ${target})
+  set_tests_properties(${target}.whole PROPERTIES
+    LABELS "${label}" TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -7,13 +7,21 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "console/core/ansi_text.hpp"
 
@@ -456,7 +464,202 @@ QTimer* AddTimer(Form* form, const QString& name, int interval_ms, bool enabled,
     return timer;
 }
 
+// ---- Forms as tables ---------------------------------------------------------
+
+namespace {
+
+// A command button whose caption wraps at blanks to the button's width, as
+// the forms' narrow buttons need; text() stays the caption.
+class WrappingButton : public QPushButton {
+  public:
+    WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    }
+};
+
+Qt::Alignment alignment_of(uint32_t flags) {
+    if (flags & kAlignCenter) return Qt::AlignCenter;
+    if (flags & kAlignRight) return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
+    const QString caption = QString::fromUtf8(spec.caption ? spec.caption : "");
+    switch (spec.kind) {
+        case ControlKind::Label:
+        case ControlKind::PictureBox: {
+            auto* label = new QLabel(caption, parent);
+            label->setAlignment(spec.kind == ControlKind::PictureBox ? Qt::AlignCenter
+                                                                     : alignment_of(spec.flags));
+            if (spec.flags & kBordered) {
+                label->setFrameShape(QFrame::Box);
+                label->setLineWidth(1);
+            }
+            if (spec.flags & kWordWrap) label->setWordWrap(true);
+            return label;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = new QLineEdit(caption, parent);
+            edit->setAlignment(alignment_of(spec.flags));
+            if (spec.flags & kLocked) edit->setReadOnly(true);
+            return edit;
+        }
+        case ControlKind::CommandButton:
+            return new WrappingButton(caption, parent);
+        case ControlKind::OptionButton:
+            return new QRadioButton(caption, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+        case ControlKind::ComboBox:
+            return new QComboBox(parent);
+        case ControlKind::ListBox:
+            return new QListWidget(parent);
+        case ControlKind::Frame:
+            return new QGroupBox(caption, parent);
+        case ControlKind::BoxFrame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            return frame;
+        }
+    }
+    return new QWidget(parent);
+}
+
+void apply_font(QWidget* widget, const ControlSpec& spec, const QFont& form_font) {
+    if (spec.font_px == 0 && (spec.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
+    QFont font = form_font;
+    if (spec.flags & kFixedPitch) {
+        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+        if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
+    }
+    if (spec.font_px > 0) font.setPixelSize(spec.font_px);
+    if (spec.flags & kBold) font.setBold(true);
+    if (spec.flags & kItalic) font.setItalic(true);
+    widget->setFont(font);
+}
+
+}  // namespace
+
+void RegisterControlHandle(Form* form, ControlHandle* handle) {
+    if (form != nullptr && handle != nullptr) form->handles_.push_back(handle);
+}
+
+QWidget* DesignedControl(Form& form, const QString& name, int index) {
+    const QString path = form.form_name() + QLatin1Char('.') + ControlName(name, index);
+    return form.findChild<QWidget*>(path);
+}
+
+std::map<int, QWidget*> DesignedArray(Form& form, const QString& name) {
+    std::map<int, QWidget*> found;
+    const QString prefix = form.form_name() + QLatin1Char('.') + name + QLatin1Char('(');
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const QString n = w->objectName();
+        if (!n.startsWith(prefix) || !n.endsWith(QLatin1Char(')'))) continue;
+        bool ok = false;
+        const int index = n.mid(prefix.size(), n.size() - prefix.size() - 1).toInt(&ok);
+        if (ok) found[index] = w;
+    }
+    return found;
+}
+
+void DesignMismatch(Form& form, const QString& name, const char* why) {
+    std::fprintf(stderr, "%s.%s %s\n", form.form_name().toUtf8().constData(), name.toUtf8().constData(), why);
+    std::abort();
+}
+
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls) {
+    form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
+    if (look.font_px > 0) {
+        QFont font = form.font();
+        font.setPixelSize(look.font_px);
+        form.setFont(font);
+    }
+    if (look.back != kNoColor) SetBackColor(&form, look.back);
+    form.SetWindowStyle(look.style);
+    if (look.style & kFixedBorder) {
+        form.SetFixedBorder(look.width, look.height);
+    } else {
+        form.resize(TwipsToPixels(look.width), TwipsToPixels(look.height));
+    }
+
+    std::map<QString, QWidget*> containers;
+    for (const ControlSpec& spec : controls) {
+        QWidget* parent = &form;
+        if (spec.container != nullptr) {
+            const auto it = containers.find(QString::fromLatin1(spec.container));
+            if (it == containers.end())
+                DesignMismatch(form, QString::fromLatin1(spec.container), "is used before it is designed");
+            parent = it->second;
+        }
+        QWidget* widget = make_control(spec, parent);
+        const QString name = QString::fromLatin1(spec.name ? spec.name : "");
+        if (!name.isEmpty())
+            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, spec.index));
+        SetTwipsGeometry(widget, spec.left, spec.top, spec.width, spec.height);
+        apply_font(widget, spec, form.font());
+        if (spec.fore != kNoColor) SetForeColor(widget, spec.fore);
+        if (spec.back != kNoColor) SetBackColor(widget, spec.back);
+        if (spec.flags & kDisabled) widget->setEnabled(false);
+        if (spec.flags & kHidden) widget->setVisible(false);
+        if (spec.flags & kLowered) widget->lower();
+        if (spec.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
+        if (spec.kind == ControlKind::Frame || spec.kind == ControlKind::BoxFrame) containers[name] = widget;
+    }
+    for (ControlHandle* handle : form.handles_) handle->Attach(form);
+}
+
 // ---- Forms ------------------------------------------------------------------
+
+namespace {
+
+std::vector<void (*)()>& form_types() {
+    static std::vector<void (*)()> types;
+    return types;
+}
+
+ModalLoopObserver& modal_observer() {
+    static ModalLoopObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+void RegisterFormType(void (*reset_level)()) {
+    if (reset_level != nullptr) form_types().push_back(reset_level);
+}
+
+void ResetAllForms() {
+    // Discarded without their unload events: a reset runs no handler (none
+    // may ask a box or call the arm), it only forgets.
+    std::vector<QPointer<Form>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<Form*>(w)) forms.emplace_back(form);
+    }
+    for (const QPointer<Form>& form : forms) {
+        if (form) form->Discard();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (void (*reset)() : form_types()) reset();
+}
+
+ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
+    ModalLoopObserver previous = std::move(modal_observer());
+    modal_observer() = std::move(observer);
+    return previous;
+}
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
@@ -475,6 +678,14 @@ void Form::Unload() {
     deleteLater();
 }
 
+void Form::Discard() {
+    if (!unloaded_) {
+        unloaded_ = true;
+        hide();
+    }
+    deleteLater();
+}
+
 void Form::ShowModal() {
     QPointer<Form> self(this);
     setWindowModality(Qt::ApplicationModal);
@@ -484,9 +695,11 @@ void Form::ShowModal() {
     if (!self || unloaded_ || !isVisible()) return;
     QEventLoop loop;
     modal_loop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    if (modal_observer()) modal_observer()(*this);
+    if (self && !unloaded_ && isVisible()) loop.exec(QEventLoop::DialogExec);
     if (!self) return;
     modal_loop_ = nullptr;
+    setWindowModality(Qt::NonModal);
 }
 
 void Form::SetTopmost(bool topmost) {
@@ -495,19 +708,28 @@ void Form::SetTopmost(bool topmost) {
     if (visible) show();
 }
 
-void Form::SetControlBox(bool control_box) {
+void Form::SetWindowStyle(uint32_t style) {
+    style_ = style;
     const bool visible = isVisible();
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | (windowFlags() & Qt::WindowStaysOnTopHint);
-    if (control_box) {
+    // Every decoration stated, none left to the platform's defaults: a window
+    // manager shows exactly these.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & kControlBox) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    } else {
-        flags |= Qt::CustomizeWindowHint;
+        if (style & kMinButton) flags |= Qt::WindowMinimizeButtonHint;
+        if (style & kMaxButton) flags |= Qt::WindowMaximizeButtonHint;
     }
+    if (IsTopmost()) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     if (visible) show();
 }
 
+void Form::SetControlBox(bool control_box) {
+    SetWindowStyle(control_box ? (style_ | kControlBox) : (style_ & ~static_cast<uint32_t>(kControlBox)));
+}
+
 void Form::SetFixedBorder(int32_t width_twips, int32_t height_twips) {
+    style_ |= kFixedBorder;
     setFixedSize(TwipsToPixels(width_twips), TwipsToPixels(height_twips));
 }
 

@@ -47,7 +47,11 @@ MsgResult ShowMessageBox(const QString& text, const QString& caption, MsgIcon ic
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The platform's box (a modal QMessageBox); what ShowMessageBox uses by default.
+// It belongs to the window that asks it (the modal or active window, else the
+// topmost one shown) and is itself topmost while a topmost window is shown.
 MsgResult PlatformMessageBox(const MessageBoxRequest& request);
+// The window that a box asked now would belong to (nullptr: none is shown).
+QWidget* BoxOwner();
 
 // The results a box with these buttons can give, first the default answer.
 std::vector<MsgResult> ResultsOf(MsgButtons buttons);

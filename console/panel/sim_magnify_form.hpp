@@ -23,10 +23,10 @@ class SimMagnifyForm : public SingleForm<SimMagnifyForm, SimMagnifyValues> {
     // Index is not used.
     void ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label2;
-    Control<QLabel> Label1;
-    Control<QLineEdit> Text1;
-    Control<QPushButton> Command1;
+    Control<QLabel> Label2{this, "Label2"};
+    Control<QLabel> Label1{this, "Label1"};
+    Control<QLineEdit> Text1{this, "Text1"};
+    Control<QPushButton> Command1{this, "Command1"};
 
   protected:
     // Leaving the dialog without a valid Set ends the program.

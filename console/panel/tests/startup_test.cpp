@@ -4,11 +4,9 @@
 // and labels, the day's log, a second start without the magnification box, a
 // failed open that returns to the choice, and errors raised in the core shown
 // in their colours and logged once.
-#include "console/core/startup.hpp"
+#include "console/panel/startup.hpp"
 
 #include <gtest/gtest.h>
-
-#include "core/runtime/parameters.hpp"
 
 #include <QApplication>
 #include <QDate>
@@ -20,13 +18,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "console/core/arm_choice_form.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/sim_magnify_form.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/core/program.hpp"
+#include "console/panel/arm_choice_form.hpp"
+#include "console/panel/main_form.hpp"
+#include "console/panel/sim_magnify_form.hpp"
+#include "console/testing/modal_harness.hpp"
+#include "core/runtime/parameters.hpp"
+#include "qtclient/message_box.hpp"
 #include "zrlib/tests/host_process.hpp"
 
 namespace zr70::console {
@@ -35,7 +36,6 @@ namespace {
 using forms::MsgButtons;
 using forms::MsgIcon;
 using forms::MsgResult;
-using forms::ScriptedResponder;
 
 constexpr int32_t kArm = 1;
 constexpr int32_t kOffDoneCount = 4936;
@@ -67,51 +67,31 @@ void raw_request(int32_t cmd_class, int32_t cmd_code) {
     UnlockMutex(kArm);
 }
 
-// Answers the start-up's forms as an operator: ARM1, Simulation, Select; in
-// the magnification box first 51, then 5.
-class Operator {
-  public:
-    Operator() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
-        timer_.start();
-    }
-    int magnification_boxes = 0;
-    bool simulation = true;
-    int32_t arm_index = kArm;
+using testing::ModalHarness;
 
-  private:
-    void Step() {
-        if (++polls_ > 6000) {  // a guard against a start-up that never ends
-            EndProgram();
-            return;
-        }
-        if (ArmChoiceForm* choice = ArmChoiceForm::Loaded(); choice && choice->isVisible() && !selected_) {
-            selected_ = true;
-            choice->Combo1->setCurrentIndex(arm_index);
-            (simulation ? choice->Option2 : choice->Option1)->setChecked(true);
-            // Select runs the whole start; posted, so that this poll returns first.
-            QTimer::singleShot(0, choice->Command1.get(), [choice] { choice->Command1->click(); });
-            return;
-        }
-        if (SimMagnifyForm* box = SimMagnifyForm::Loaded(); box && box->isVisible()) {
-            if (!box_seen_) {
-                box_seen_ = true;
-                ++magnification_boxes;
-                box->Text1->setText(QStringLiteral("51"));
-                box->Command1->click();  // refused: the dialog stays
-                return;
-            }
-            box->Text1->setText(QStringLiteral("5"));
-            box->Command1->click();
-        }
-    }
-
-    QTimer timer_;
-    int polls_ = 0;
-    bool selected_ = false;
-    bool box_seen_ = false;
-};
+// The operator's start: ARM1 (or arm), Simulation (or the actual machine),
+// Select and OK; in a magnification box (when one comes) first 51, refused,
+// then 5.
+void script_start(ModalHarness& run, bool magnification_box, int32_t arm = kArm, bool simulation = true) {
+    run.Do(
+           QStringLiteral("choose the arm"),
+           [arm, simulation] {
+               ArmChoiceForm* choice = ArmChoiceForm::Loaded();
+               choice->Combo1->setCurrentIndex(arm);
+               (simulation ? choice->Option2 : choice->Option1)->setChecked(true);
+           },
+           [] { return ArmChoiceForm::Loaded() != nullptr && ArmChoiceForm::Loaded()->isVisible(); })
+        .Click(QStringLiteral("ArmChoiceForm.Command1"))
+        .Answer(MsgResult::Ok);
+    if (!magnification_box) return;
+    run.Type(QStringLiteral("SimMagnifyForm.Text1"), QStringLiteral("51"))
+        .Click(QStringLiteral("SimMagnifyForm.Command1"))
+        .Answer(MsgResult::Ok)
+        .Do(QStringLiteral("the refused value leaves the box open"),
+            [] { EXPECT_NE(SimMagnifyForm::Loaded(), nullptr); })
+        .Type(QStringLiteral("SimMagnifyForm.Text1"), QStringLiteral("5"))
+        .Click(QStringLiteral("SimMagnifyForm.Command1"));
+}
 
 class ConsoleStartup : public ::testing::Test {
   protected:
@@ -127,26 +107,18 @@ class ConsoleStartup : public ::testing::Test {
         ASSERT_EQ(zr70::save_parameter_file(zr70::parameter_file_name(kArm).c_str(), prm), 0);
         ASSERT_TRUE(settings_.isValid());
         SetSettingsFolder(settings_.path());
-        SetStatusRoutines(LibraryStatusRoutines());
-        SimMagnifyForm::Level().SetFlag = 0;
-        ArmChoiceForm::Level().Result = 0;
-        AxisCount = 7;
+        ResetConsole();
         previous_end_ = SetEndProgramHandler([this] { ++ends_; });
     }
     void TearDown() override {
         if (!scope_) return;
-        if (MainForm* panel = MainForm::Loaded()) panel->Unload();
-        RemoveMsgBoxHook();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetConsole();
         SetEndProgramHandler(previous_end_);
         zr_ext_sim(kArm);
         zr_cls_arm(kArm);
         QDir::setCurrent(QString::fromStdString(scope_->folder().string()));
         scope_.reset();  // ends the hosts of the scope by their pids
     }
-    // Tests that start control need every routine of the start-up and the loop.
-    static const char* Missing() { return MissingConsoleRoutine(); }
-
     // One tick of the panel's loop, run by hand (the timer runs too).
     void Tick(int times = 1) {
         for (int i = 0; i < times; ++i) MainForm::Instance().Tick();
@@ -159,29 +131,20 @@ class ConsoleStartup : public ::testing::Test {
     std::function<void()> previous_end_;
 };
 
-#define REQUIRE_CONSOLE_ROUTINES()                                                                \
-    do {                                                                                          \
-        if (const char* missing = Missing()) GTEST_SKIP() << "the arm library lacks " << missing; \
-    } while (0)
-
 TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnification) {
-    REQUIRE_CONSOLE_ROUTINES();
-    ScriptedResponder boxes;
-    {
-        Operator op;
-        Main();
-        EXPECT_EQ(op.magnification_boxes, 1);
-    }
+    ModalHarness first;
+    script_start(first, true);
+    EXPECT_TRUE(first.Run([] { Main(); }));
+    const std::vector<forms::MessageBoxRequest>& boxes = first.boxes();
     ASSERT_EQ(ends_, 0);
-    ASSERT_GE(boxes.boxes().size(), 2u);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Start Arm control"));
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Confirm"));
-    EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Question);
-    EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::OkCancel);
-    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Designate a positive value less then or equal to 50"));
-    EXPECT_EQ(boxes.boxes()[1].caption, QStringLiteral("Error"));
-    EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Critical);
-    EXPECT_EQ(boxes.boxes().size(), 2u);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Start Arm control"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Designate a positive value less then or equal to 50"));
+    EXPECT_EQ(boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes[1].icon, MsgIcon::Critical);
 
     int32_t magnification = 0;
     zr_get_sim(kArm, &magnification);
@@ -224,13 +187,10 @@ TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnif
     ASSERT_TRUE(version.open(QIODevice::WriteOnly));
     version.write("Ver.3.10\r\nsecond line\r\n");
     version.close();
-    boxes.Clear();
-    {
-        Operator op;
-        Main();
-        EXPECT_EQ(op.magnification_boxes, 0);
-    }
-    EXPECT_EQ(boxes.boxes().size(), 1u);
+    ModalHarness second;
+    script_start(second, false);
+    EXPECT_TRUE(second.Run([] { Main(); }));
+    EXPECT_EQ(second.boxes().size(), 1u);
     ASSERT_NE(MainForm::Loaded(), nullptr);
     EXPECT_EQ(MainForm::Loaded()->Label11->text(), QStringLiteral("ZR70 Ver.3.10 (for QVK-C4602:Ver.3.00)"));
     lines = log_lines(StartFolder);
@@ -238,12 +198,9 @@ TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnif
 }
 
 TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) {
-    REQUIRE_CONSOLE_ROUTINES();
-    ScriptedResponder boxes;
-    {
-        Operator op;
-        Main();
-    }
+    ModalHarness start;
+    script_start(start, true);
+    ASSERT_TRUE(start.Run([] { Main(); }));
     MainForm* panel = MainForm::Loaded();
     ASSERT_NE(panel, nullptr);
     Tick();
@@ -269,16 +226,15 @@ TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) 
 }
 
 TEST_F(ConsoleStartup, CancelOrExitEndsTheProgramBeforeTheArmIsOpened) {
-    for (MsgResult answer : {MsgResult::Cancel, MsgResult::Ok}) {
-        ScriptedResponder boxes{answer};
+    for (bool cancel : {true, false}) {
         ends_ = 0;
-        QTimer::singleShot(0, [answer] {
-            ArmChoiceForm* choice = ArmChoiceForm::Loaded();
-            ASSERT_NE(choice, nullptr);
-            // Cancel of the confirmation, or Exit pressed at once.
-            (answer == MsgResult::Cancel ? choice->Command1 : choice->Command2)->click();
-        });
-        Main();
+        ModalHarness run;
+        if (cancel) {
+            run.Click(QStringLiteral("ArmChoiceForm.Command1")).Answer(MsgResult::Cancel);
+        } else {
+            run.Click(QStringLiteral("ArmChoiceForm.Command2"));  // Exit at once
+        }
+        EXPECT_TRUE(run.Run([] { Main(); }));
         EXPECT_EQ(ends_, 1);
         EXPECT_EQ(ArmChoiceForm::Level().Result, 0);
         EXPECT_EQ(MainForm::Loaded(), nullptr);
@@ -294,25 +250,16 @@ TEST_F(ConsoleStartup, AFailedOpenReturnsToTheChoiceWithTheErrorShown) {
     fake_host.write("#!/bin/sh\nexit 0\n");
     fake_host.close();
     ASSERT_TRUE(fake_host.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ScriptedResponder boxes;
-    int selects = 0;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        ArmChoiceForm* choice = ArmChoiceForm::Loaded();
-        if (choice == nullptr || !choice->isVisible()) return;
-        if (selects == 0) {
-            ++selects;
-            QTimer::singleShot(0, [choice] { choice->Command1->click(); });
-        } else if (boxes.boxes().size() >= 2) {
-            choice->Command2->click();  // back at the choice: leave
-        }
-    });
-    poll.start();
-    Main();
-    ASSERT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_TRUE(boxes.boxes()[1].text.endsWith(QStringLiteral(" zr_opn_arm Error")));
-    EXPECT_EQ(boxes.boxes()[1].caption, QStringLiteral(" Error"));
+    ModalHarness run;
+    run.Click(QStringLiteral("ArmChoiceForm.Command1"))
+        .Answer(MsgResult::Ok)                             // "Start Arm control"
+        .Answer(MsgResult::Ok)                             // the open's error
+        .Click(QStringLiteral("ArmChoiceForm.Command2"));  // back at the choice: leave
+    EXPECT_TRUE(run.Run([] { Main(); }));
+    const std::vector<forms::MessageBoxRequest>& boxes = run.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.endsWith(QStringLiteral(" zr_opn_arm Error")));
+    EXPECT_EQ(boxes[1].caption, QStringLiteral(" Error"));
     EXPECT_EQ(MainForm::Loaded(), nullptr);
     const QStringList lines = log_lines(StartFolder);
     ASSERT_EQ(lines.size(), 1);

@@ -1,5 +1,5 @@
 // The main panel's communication icons, drawn in code unless a file replaces them.
-#include "console/core/status_icons.hpp"
+#include "console/panel/status_icons.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>

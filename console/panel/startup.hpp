@@ -1,10 +1,10 @@
 // The console's start-up: Main (globals, library initialisation, the arm
-// choice, the main panel), starting control of the chosen arm, and the end of
-// the program.
+// choice, the main panel) and starting control of the chosen arm.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include "console/core/program.hpp"
 
 namespace zr70::console {
 
@@ -22,14 +22,5 @@ void Main();
 // program ended on the way (the magnification dialog was left without Set).
 inline constexpr int32_t kStartEnded = 1;
 int32_t StartArmControl(int32_t arm, bool simulation);
-
-// Ends the program: every console form is unloaded and the handler runs
-// (by default it makes the application's event loops return). Calls after the
-// first do nothing until Main starts again.
-void EndProgram();
-bool ProgramEnded();
-// Replaces what ending the program does after the forms are unloaded (tests
-// keep their process); an empty handler restores the default. Returns the old one.
-std::function<void()> SetEndProgramHandler(std::function<void()> handler);
 
 }  // namespace zr70::console

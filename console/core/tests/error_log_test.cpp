@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "console/core/ansi_text.hpp"
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {

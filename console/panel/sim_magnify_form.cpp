@@ -1,11 +1,11 @@
 // The simulation magnification dialog of the start-up.
-#include "console/core/sim_magnify_form.hpp"
+#include "console/panel/sim_magnify_form.hpp"
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/startup.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/core/program.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -13,25 +13,22 @@ namespace {
 constexpr int32_t kMinMagnification = 1;
 constexpr int32_t kMaxMagnification = 50;
 
+using namespace design;
+
+// Fixed border, no control box (and so no minimise or maximise buttons).
+constexpr FormDesign kDesign{"Magnification for simulation", 5070, 2100, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label2", -1, 240, 180, 4590, 495, "Please set the magnification for simulation (by integer 1-50)",
+          kWordWrap),
+    Label("Label1", -1, 240, 900, 1500, 300, "Magnification"),
+    TextBox("Text1", -1, 1800, 855, 1095, 360, "", kAlignRight),
+    Button("Command1", -1, 3240, 1350, 1335, 435, "Set"),
+};
+
 }  // namespace
 
 SimMagnifyForm::SimMagnifyForm() : SingleForm(QStringLiteral("SimMagnifyForm")) {
-    SetCaption(QStringLiteral("Magnification for simulation"));
-    SetControlBox(false);
-    SetFixedBorder(5070, 2100);
-    Label2.Bind(
-        this, QStringLiteral("Label2"),
-        new QLabel(QStringLiteral("Please set the magnification for simulation (by integer 1-50)"), this));
-    Label2->setWordWrap(true);
-    SetTwipsGeometry(Label2.get(), 240, 180, 4590, 495);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Magnification"), this));
-    SetTwipsGeometry(Label1.get(), 240, 900, 1500, 300);
-    Text1.Bind(this, QStringLiteral("Text1"), new QLineEdit(this));
-    Text1->setAlignment(Qt::AlignRight);
-    SetTwipsGeometry(Text1.get(), 1800, 855, 1095, 360);
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 3240, 1350, 1335, 435);
-
+    BuildForm(*this, kDesign, kControls);
     Command1.on().click = [this](int) { Set(); };
     Command1.on().key_down = [this](int, int16_t& key, int16_t) { EscapeUnloads(key); };
     on().key_down = [this](int, int16_t& key, int16_t) { EscapeUnloads(key); };
@@ -51,7 +48,7 @@ SimMagnifyForm::SimMagnifyForm() : SingleForm(QStringLiteral("SimMagnifyForm")) 
 void SimMagnifyForm::ShowSubForm(int16_t /*Index*/) {
     SetTopmost(true);
     int32_t magnification = 0;
-    CallRoutine(&zr_get_sim, ArmNo, &magnification);
+    Zr().get_sim(ArmNo, &magnification);
     Text1->setText(QString::number(magnification));
     PlaceAtAnchor(this);
     ShowModal();
@@ -66,7 +63,7 @@ void SimMagnifyForm::Set() {
         if (!IsUnloaded()) Text1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    CallRoutine(&zr_set_sim, ArmNo, v);
+    Zr().set_sim(ArmNo, v);
     Level().SetFlag = 1;
     Unload();
 }

@@ -1,8 +1,8 @@
-// The main panel's status loop over a stand-in arm: mode and redundancy texts,
+// The main panel's status loop over the recording stand-in library: mode and redundancy texts,
 // the mode buttons by arm mode and play mode, numbers and I/O fields, error
 // colours and the error logged once, icons that are kept and never fail a
 // tick, a failing step that ends the tick, and a picture of the panel.
-#include "console/core/main_form.hpp"
+#include "console/panel/main_form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,12 @@
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
-#include "console/core/status_icons.hpp"
+#include "console/panel/sim_magnify_form.hpp"
+#include "console/panel/status_icons.hpp"
+#include "console/panel/status_loop.hpp"
+#include "console/testing/console_fixture.hpp"
+#include "console/testing/modal_harness.hpp"
+#include "console/testing/standin_library.hpp"
 
 namespace zr70::console {
 namespace {
@@ -43,85 +48,40 @@ struct FakeArm {
     int32_t servo_words[8] = {};
     int32_t sav = 0;
     char comment[32] = {};
-    int32_t dio_calls = 0;
 };
-FakeArm fake;
 
-int32_t f_com(int32_t, int32_t* v) {
-    return *v = fake.com, 0;
-}
-int32_t f_mod(int32_t, int32_t* v) {
-    return *v = fake.mod, 0;
-}
-int32_t f_pmd(int32_t, int32_t* v) {
-    return *v = fake.pmd, 0;
-}
-int32_t f_jou(int32_t, int32_t* v) {
-    if (fake.six_axis) return 0;  // the library leaves the output as it was
-    return *v = fake.jou, 0;
-}
-int32_t f_agl(int32_t, float* v) {
-    return std::memcpy(v, fake.agl, sizeof fake.agl), 0;
-}
-int32_t f_xyz(int32_t, float* v) {
-    return std::memcpy(v, fake.xyz, sizeof fake.xyz), 0;
-}
-int32_t f_ypr(int32_t, float* v) {
-    return std::memcpy(v, fake.ypr, sizeof fake.ypr), 0;
-}
-int32_t f_lgh(int32_t, float* v) {
-    return *v = fake.lgh, 0;
-}
-int32_t f_tar(int32_t, float* v) {
-    return std::memcpy(v, fake.tar, sizeof fake.tar), 0;
-}
-int32_t f_key(int32_t, int32_t* v) {
-    return *v = fake.key, 0;
-}
-int32_t f_idn(int32_t, int32_t* v) {
-    return *v = fake.idn, 0;
-}
-int32_t f_num(int32_t, int32_t* v) {
-    return *v = fake.num, 0;
-}
-int32_t f_dio(int32_t, int32_t board, int32_t port, int32_t channel, int32_t* v) {
-    ++fake.dio_calls;
-    *v = fake.dio[board][port] & (1 << channel);  // masked in place, not shifted down
-    return 0;
-}
-int32_t f_err(int32_t, int32_t* v) {
-    return *v = fake.err;
-}
-int32_t f_sav_sts(int32_t, int32_t* v) {
-    return std::memcpy(v, fake.servo_words, sizeof fake.servo_words), 0;
-}
-int32_t f_sav(int32_t, int32_t* v) {
-    return *v = fake.sav, 0;
-}
-int32_t f_mon(int32_t, TeachingPoint* p) {
-    return std::memcpy(p->comment, fake.comment, sizeof fake.comment), 0;
-}
-
-StatusRoutines fake_routines() {
-    StatusRoutines r;
-    r.get_com = f_com;
-    r.get_mod = f_mod;
-    r.get_pmd = f_pmd;
-    r.get_jou = f_jou;
-    r.get_agl = f_agl;
-    r.get_xyz = f_xyz;
-    r.get_ypr = f_ypr;
-    r.get_lgh = f_lgh;
-    r.get_tar = f_tar;
-    r.get_key = f_key;
-    r.get_idn = f_idn;
-    r.get_num = f_num;
-    r.get_dio = f_dio;
-    r.get_err = f_err;
-    r.sav_sts = f_sav_sts;
-    r.get_sav = f_sav;
-    r.mon_pnt = f_mon;
-    return r;
+// The status routines of the stand-in answer from arm.
+void answer_from(testing::StandInLibrary& lib, FakeArm& arm) {
+    FakeArm* a = &arm;
+    lib.on.get_com = [a](int32_t, int32_t* v) { return *v = a->com, 0; };
+    lib.on.get_mod = [a](int32_t, int32_t* v) { return *v = a->mod, 0; };
+    lib.on.get_pmd = [a](int32_t, int32_t* v) { return *v = a->pmd, 0; };
+    lib.on.get_jou = [a](int32_t, int32_t* v) {
+        if (a->six_axis) return 0;  // the library leaves the output as it was
+        return *v = a->jou, 0;
+    };
+    lib.on.get_agl = [a](int32_t, float* v) { return std::memcpy(v, a->agl, sizeof a->agl), 0; };
+    lib.on.get_xyz = [a](int32_t, float* v) { return std::memcpy(v, a->xyz, sizeof a->xyz), 0; };
+    lib.on.get_ypr = [a](int32_t, float* v) { return std::memcpy(v, a->ypr, sizeof a->ypr), 0; };
+    lib.on.get_lgh = [a](int32_t, float* v) { return *v = a->lgh, 0; };
+    lib.on.get_tar = [a](int32_t, float* v) { return std::memcpy(v, a->tar, sizeof a->tar), 0; };
+    lib.on.get_key = [a](int32_t, int32_t* v) { return *v = a->key, 0; };
+    lib.on.get_idn = [a](int32_t, int32_t* v) { return *v = a->idn, 0; };
+    lib.on.get_num = [a](int32_t, int32_t* v) { return *v = a->num, 0; };
+    lib.on.get_dio = [a](int32_t, int32_t board, int32_t port, int32_t channel, int32_t* v) {
+        *v = a->dio[board][port] & (1 << channel);  // masked in place, not shifted down
+        return 0;
+    };
+    lib.on.get_err = [a](int32_t, int32_t* v) { return *v = a->err; };
+    lib.on.sav_sts = [a](int32_t, int32_t* v) {
+        return std::memcpy(v, a->servo_words, sizeof a->servo_words), 0;
+    };
+    lib.on.get_sav = [a](int32_t, int32_t* v) { return *v = a->sav, 0; };
+    lib.on.mon_pnt = [a](int32_t, TeachingPoint* p) {
+        return std::memcpy(p->comment, a->comment, sizeof a->comment), 0;
+    };
+    // The error texts are the library's own.
+    lib.on.err_mes = [](int32_t code, char* text) { return zr_err_mes(code, text); };
 }
 
 QStringList log_lines(const QString& start_folder) {
@@ -132,34 +92,29 @@ QStringList log_lines(const QString& start_folder) {
     return lines;
 }
 
-class MainPanelTick : public ::testing::Test {
+class MainPanelTick : public testing::ConsoleTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(start_.isValid());
-        fake = FakeArm{};
-        StartFolder = start_.path();
+        ConsoleTest::SetUp();
         ArmNo = 0;
         AxisCount = 7;
         MainPanelEnabled = -1;
         TeachingKeyCaption = QStringLiteral("Teaching");
-        SetSettingsFolder(start_.path());
         ForgetStatusIcons();
-        SetStatusRoutines(fake_routines());
+        answer_from(lib_, fake);
         panel_ = &MainForm::Instance();
         panel_->Timer1->stop();  // the test runs the ticks
     }
     void TearDown() override {
-        panel_->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetStatusRoutines(LibraryStatusRoutines());
+        ConsoleTest::TearDown();
         ForgetStatusIcons();
-        AxisCount = 7;
     }
     void Tick(int times = 1) {
         for (int i = 0; i < times; ++i) panel_->Tick();
     }
 
-    QTemporaryDir start_;
+    FakeArm fake;
+    testing::StandInLibrary lib_;
     MainForm* panel_ = nullptr;
 };
 
@@ -271,7 +226,7 @@ TEST_F(MainPanelTick, DigitalIoShowsChannelSevenFirstInEightyReads) {
     fake.dio[1][10] = 0x01;  // extended DO port 10
     fake.dio[1][4] = 0xFF;   // an output image byte that no field shows
     Tick();
-    EXPECT_EQ(fake.dio_calls, 80);
+    EXPECT_EQ(lib_.Count("zr_get_dio"), 80);
     EXPECT_EQ(panel_->Label20(0)->text(), QStringLiteral("*------*"));
     EXPECT_EQ(panel_->Label20(1)->text(), QStringLiteral("------*-"));
     EXPECT_EQ(panel_->Label20(2)->text(), QStringLiteral("--------"));
@@ -347,7 +302,7 @@ TEST_F(MainPanelTick, AnErrorIsLoggedOnceWhileItStaysAndAgainAfterAClear) {
 
 TEST_F(MainPanelTick, ALogThatCannotBeWrittenEndsTheTickAndIsTriedAgain) {
     // A file where the log folder belongs: the folder cannot be made.
-    QFile blocker(start_.filePath(QStringLiteral("ErrLog")));
+    QFile blocker(QDir(start_folder()).filePath(QStringLiteral("ErrLog")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     fake.sav = 1;
@@ -377,10 +332,8 @@ TEST_F(MainPanelTick, AFailingStepEndsTheTickAndLeavesTheFieldsAfterIt) {
     EXPECT_EQ(panel_->Label2(4)->text(), QStringLiteral("28.6"));
     EXPECT_EQ(panel_->Label30->text(), ErrorText(-2100));
 
-    // A routine the library lacks ends the tick at its step.
-    StatusRoutines r = fake_routines();
-    r.get_err = nullptr;
-    SetStatusRoutines(r);
+    // The same overflow in the targets ends the tick after the current angles.
+    fake.tar[0] = 1e38f;
     fake.err = -1021;
     fake.agl[4] = 1.0f;
     Tick();
@@ -523,7 +476,7 @@ TEST_F(MainPanelTick, IconsBlinkAreKeptAndAMissingFileNeverFailsATick) {
 TEST_F(MainPanelTick, AnIconFileInTheStartFolderReplacesTheBuiltInOne) {
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(QColor(10, 200, 30));
-    ASSERT_TRUE(image.save(start_.filePath(QStringLiteral("stop.ico")), "ICO"));
+    ASSERT_TRUE(image.save(QDir(start_folder()).filePath(QStringLiteral("stop.ico")), "ICO"));
     ForgetStatusIcons();
     fake.com = 0;
     Tick();
@@ -531,7 +484,7 @@ TEST_F(MainPanelTick, AnIconFileInTheStartFolderReplacesTheBuiltInOne) {
     EXPECT_EQ(shown.size(), QSize(16, 16));
     EXPECT_EQ(shown.pixelColor(8, 8), QColor(10, 200, 30));
     // An unreadable file falls back to the built-in picture.
-    QFile broken(start_.filePath(QStringLiteral("simoff.ico")));
+    QFile broken(QDir(start_folder()).filePath(QStringLiteral("simoff.ico")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not an icon");
     broken.close();
@@ -574,6 +527,50 @@ TEST_F(MainPanelTick, PictureOfThePanel) {
             << label->objectName().toStdString() << ": " << label->text().toStdString();
     }
     RemoveMsgBoxHook();
+}
+
+// One tick's calls, as the stand-in recorded them: the routines in the
+// steps' order, each for ArmNo, 80 reads of the digital I/O.
+TEST_F(MainPanelTick, OneTickCallsTheStatusRoutinesInTheStepsOrderForTheArm) {
+    ArmNo = 5;
+    lib_.Clear();
+    Tick();
+    QStringList routines;
+    for (const testing::RecordedCall& call : lib_.calls()) {
+        EXPECT_EQ(call.Number(0), call.routine == "zr_err_mes" ? 0 : 5) << call.routine;
+        if (call.routine == "zr_get_dio" || call.routine == "zr_err_mes") continue;
+        routines << QString::fromStdString(call.routine);
+    }
+    EXPECT_EQ(routines.join(QLatin1Char(' ')),
+              QStringLiteral("zr_get_com zr_get_mod zr_get_pmd zr_get_jou zr_get_agl zr_get_xyz zr_get_ypr "
+                             "zr_get_lgh zr_get_tar zr_get_key zr_get_idn zr_get_num zr_get_err zr_sav_sts "
+                             "zr_get_sav zr_mon_pnt"));
+    EXPECT_EQ(lib_.Count("zr_get_dio"), 80);
+    EXPECT_EQ(lib_.Count("zr_err_mes"), 1);
+    // The steps' table holds the seventeen steps, the anchor last.
+    ASSERT_EQ(StatusTickSteps().size(), 17u);
+    EXPECT_STREQ(StatusTickSteps().back().name, "dialog anchor");
+}
+
+// The panel's timer keeps running the status loop while a modal form is open.
+TEST_F(MainPanelTick, TheStatusLoopRunsInsideAModalForm) {
+    panel_->show();
+    panel_->Timer1->start();
+    lib_.on.get_sim = testing::Writes(1);
+    fake.mod = 13;
+    testing::ModalHarness run;
+    int32_t ticks_before = 0;
+    run.Do(QStringLiteral("note the ticks so far"), [&] { ticks_before = lib_.Count("zr_get_com"); })
+        .Do(
+            QStringLiteral("two ticks inside the modal loop"), [] {},
+            [&] { return lib_.Count("zr_get_com") >= ticks_before + 2; })
+        .Type(QStringLiteral("SimMagnifyForm.Text1"), QStringLiteral("5"))
+        .Click(QStringLiteral("SimMagnifyForm.Command1"));
+    EXPECT_TRUE(run.Run([] { SimMagnifyForm::Instance().ShowSubForm(0); }));
+    EXPECT_EQ(panel_->Label13->text(), ModeText(13));
+    ASSERT_EQ(lib_.Count("zr_set_sim"), 1);
+    EXPECT_EQ(lib_.CallsOf("zr_set_sim")[0].Number(1), 5);
+    EXPECT_EQ(ends(), 0);
 }
 
 }  // namespace

@@ -1,26 +1,19 @@
-// The replaceable message box, its scripted responder, and the hook that puts
-// standard dialog windows at the dialog anchor.
-#include "console/core/message_box.hpp"
+// The replaceable message box, its scripted responder, the platform's box
+// (its texts, its answer, and its place above the window that asks it), and
+// the hook that moves standard dialog windows to an anchor.
+#include "qtclient/message_box.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
-#include "console/core/forms.hpp"
-#include "console/core/globals.hpp"
-
-namespace zr70::console {
+namespace zr70::forms {
 namespace {
-
-using forms::MsgButtons;
-using forms::MsgIcon;
-using forms::MsgResult;
-using forms::ScriptedResponder;
-using forms::ShowMessageBox;
 
 TEST(ScriptedResponder, RecordsEachBoxAndAnswersFromItsScript) {
     ScriptedResponder responder{MsgResult::Cancel, MsgResult::Yes};
@@ -40,7 +33,7 @@ TEST(ScriptedResponder, RecordsEachBoxAndAnswersFromItsScript) {
     EXPECT_EQ(responder.unscripted(), 2);
 
     ASSERT_EQ(responder.boxes().size(), 4u);
-    const forms::MessageBoxRequest& third = responder.boxes()[2];
+    const MessageBoxRequest& third = responder.boxes()[2];
     EXPECT_EQ(third.text, QStringLiteral("Invalid value "));  // blanks kept exactly
     EXPECT_EQ(third.caption, QStringLiteral(" Error"));
     EXPECT_EQ(third.icon, MsgIcon::Critical);
@@ -68,45 +61,96 @@ TEST(MessageBox, ResultsKeepThePlatformsValues) {
     EXPECT_EQ(static_cast<int32_t>(MsgResult::Cancel), 2);
     EXPECT_EQ(static_cast<int32_t>(MsgResult::Yes), 6);
     EXPECT_EQ(static_cast<int32_t>(MsgResult::No), 7);
-    EXPECT_EQ(forms::ResultsOf(MsgButtons::YesNoCancel),
+    EXPECT_EQ(ResultsOf(MsgButtons::YesNoCancel),
               (std::vector<MsgResult>{MsgResult::Yes, MsgResult::No, MsgResult::Cancel}));
+}
+
+// The visible platform box, or nullptr.
+QMessageBox* shown_box() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
 }
 
 TEST(MessageBox, ThePlatformBoxShowsTheTextsAndReturnsTheButtonPressed) {
     // Answer the real box from inside its own modal loop.
     QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                EXPECT_EQ(box->text(), QStringLiteral("Start Arm control"));
-                EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));
-                EXPECT_EQ(box->icon(), QMessageBox::Question);
-                ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
-                box->button(QMessageBox::Cancel)->click();
-            }
-        }
+        QMessageBox* box = shown_box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Start Arm control"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+        box->button(QMessageBox::Cancel)->click();
     });
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Start Arm control"), QStringLiteral("Confirm"),
                              MsgIcon::Question, MsgButtons::OkCancel),
               MsgResult::Cancel);
 }
 
-TEST(MsgBoxHook, PlacesStandardDialogsAtTheAnchorWhenShownAndActivated) {
-    SubFormLeft = 2175;  // 145 pixels
-    SubFormTop = 3983;   // 265.53 -> 266 pixels
-    ASSERT_EQ(InstallMsgBoxHook(nullptr), 0);
-    EXPECT_NE(MsgBoxHookHandle, 0);
+TEST(MessageBox, ABoxAskedByATopmostWindowStaysAboveIt) {
+    // A topmost window that asks a box, as the arm choice asks "Start Arm control".
+    QWidget topmost(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    topmost.setWindowTitle(QStringLiteral("Select arm"));
+    topmost.resize(266, 184);
+    topmost.show();
+    QApplication::processEvents();
+    EXPECT_EQ(BoxOwner(), &topmost);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = shown_box();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        // Owned by the window (a window manager stacks it above its owner)
+        // and topmost itself.
+        EXPECT_EQ(box->parentWidget(), &topmost);
+        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(box->isWindow());
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Start Arm control"), QStringLiteral("Confirm"),
+                             MsgIcon::Question, MsgButtons::OkCancel),
+              MsgResult::Ok);
+    EXPECT_TRUE(seen);
+    topmost.hide();
+
+    // Without a topmost window the box is an ordinary one.
+    QWidget plain;
+    plain.show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = shown_box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessageBox(QStringLiteral("x"), QString(), MsgIcon::None, MsgButtons::Ok);
+}
+
+TEST(MessageBox, AnOwnerUnloadedWhileItsBoxIsOpenEndsTheBox) {
+    auto* owner = new QWidget(nullptr, Qt::Window);
+    owner->show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, [owner] { delete owner; });
+    // Closed with its owner: the answer of a box closed by its window.
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("q"), QString(), MsgIcon::Question, MsgButtons::YesNo),
+              MsgResult::No);
+}
+
+TEST(AnchorHook, PlacesStandardDialogsAtTheAnchorWhenShownAndActivated) {
+    QPoint anchor(145, 266);
+    ASSERT_EQ(InstallDialogAnchorHook([&] { return anchor; }), 0);
+    EXPECT_TRUE(DialogAnchorHookInstalled());
 
     QMessageBox box(QMessageBox::Critical, QStringLiteral(" Error"), QStringLiteral("-20 zr_opn_arm Error"));
     box.show();
     QApplication::processEvents();
     EXPECT_EQ(box.frameGeometry().topLeft(), QPoint(145, 266));
-    EXPECT_EQ(SubFormLeftPixels, 145);
-    EXPECT_EQ(SubFormTopPixels, 266);
     const QSize size = box.size();
-
     // Moved away, it comes back when it is activated again, its size kept.
     box.move(10, 10);
-    SubFormLeft = 3000;
+    anchor = QPoint(200, 266);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&box, &activate);
     EXPECT_EQ(box.frameGeometry().topLeft(), QPoint(200, 266));
@@ -117,8 +161,7 @@ TEST(MsgBoxHook, PlacesStandardDialogsAtTheAnchorWhenShownAndActivated) {
     files.setOption(QFileDialog::DontUseNativeDialog);
     files.show();
     QApplication::processEvents();
-    EXPECT_EQ(files.frameGeometry().topLeft(),
-              forms::ClampToScreen(QPoint(200, 266), files.frameGeometry().size()));
+    EXPECT_EQ(files.frameGeometry().topLeft(), ClampToScreen(QPoint(200, 266), files.frameGeometry().size()));
     files.hide();
 
     // Other windows are left where they are.
@@ -128,35 +171,33 @@ TEST(MsgBoxHook, PlacesStandardDialogsAtTheAnchorWhenShownAndActivated) {
     QApplication::processEvents();
     EXPECT_EQ(plain.frameGeometry().topLeft(), QPoint(30, 40));
 
-    EXPECT_EQ(RemoveMsgBoxHook(), 0);
-    EXPECT_EQ(MsgBoxHookHandle, 0);
+    RemoveDialogAnchorHook();
+    EXPECT_FALSE(DialogAnchorHookInstalled());
     QMessageBox after;
     after.move(5, 6);
     after.show();
     QApplication::processEvents();
     EXPECT_EQ(after.frameGeometry().topLeft(), QPoint(5, 6));
-    SubFormLeft = SubFormTop = 0;
 }
 
-TEST(MsgBoxHook, KeepsBoxesOnTheVisibleScreen) {
+TEST(AnchorHook, KeepsBoxesOnTheVisibleScreen) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(forms::ClampToScreen(QPoint(area.right() + 500, -40), QSize(100, 50)),
+    EXPECT_EQ(ClampToScreen(QPoint(area.right() + 500, -40), QSize(100, 50)),
               QPoint(area.right() + 1 - 100, area.top()));
-    EXPECT_EQ(forms::ClampToScreen(QPoint(10, 20), QSize(100, 50)), QPoint(10, 20));
+    EXPECT_EQ(ClampToScreen(QPoint(10, 20), QSize(100, 50)), QPoint(10, 20));
     // Larger than the screen: the top-left corner stays on it.
-    EXPECT_EQ(forms::ClampToScreen(QPoint(50, 50), QSize(area.width() * 2, area.height() * 2)),
-              area.topLeft());
+    EXPECT_EQ(ClampToScreen(QPoint(50, 50), QSize(area.width() * 2, area.height() * 2)), area.topLeft());
 }
 
-TEST(MsgBoxHook, ReportsStandardDialogsAsTheDialogClass) {
+TEST(AnchorHook, ReportsStandardDialogsAsTheDialogClass) {
     QMessageBox box;
     QFileDialog files;
     QWidget plain;
-    EXPECT_EQ(forms::GetWindowClassName(&box), QStringLiteral("#32770"));
-    EXPECT_EQ(forms::GetWindowClassName(&files), QStringLiteral("#32770"));
-    EXPECT_EQ(forms::GetWindowClassName(&plain), QStringLiteral("QWidget"));
-    EXPECT_EQ(forms::GetWindowClassName(nullptr), QString());
+    EXPECT_EQ(GetWindowClassName(&box), QStringLiteral("#32770"));
+    EXPECT_EQ(GetWindowClassName(&files), QStringLiteral("#32770"));
+    EXPECT_EQ(GetWindowClassName(&plain), QStringLiteral("QWidget"));
+    EXPECT_EQ(GetWindowClassName(nullptr), QString());
 }
 
 }  // namespace
-}  // namespace zr70::console
+}  // namespace zr70::forms

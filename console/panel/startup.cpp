@@ -1,28 +1,16 @@
 // The console's start-up and the end of the program.
-#include "console/core/startup.hpp"
+#include "console/panel/startup.hpp"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QPointer>
-#include <vector>
-
-#include "console/core/arm_choice_form.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/sim_magnify_form.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/panel/arm_choice_form.hpp"
+#include "console/panel/main_form.hpp"
+#include "console/panel/sim_magnify_form.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
-
-bool program_ended = false;
-
-std::function<void()>& end_handler() {
-    static std::function<void()> handler;
-    return handler;
-}
 
 void show_error(const QString& text) {
     // The start-up's boxes carry the title with its leading blank.
@@ -38,7 +26,7 @@ void report_start_failure(ErrorLogWriter& log, int32_t r, const QString& routine
 
 void log_start_line(ErrorLogWriter& log, int32_t arm) {
     int32_t c = 0;
-    CallRoutine(&zr_get_com, arm, &c);
+    Zr().get_com(arm, &c);
     if (c == 1) log.WriteLine(QStringLiteral("Start actual machine mode"));
     if (c == 2) log.WriteLine(QStringLiteral("Start simulation mode"));
 }
@@ -46,11 +34,11 @@ void log_start_line(ErrorLogWriter& log, int32_t arm) {
 }  // namespace
 
 void Main() {
-    program_ended = false;
+    ResumeProgram();
     InitStartupGlobals();
-    if (zr_ini_sys() != 0) show_error(QStringLiteral("WINrt initialize error"));
+    if (Zr().ini_sys() != 0) show_error(QStringLiteral("WINrt initialize error"));
     const int16_t chosen = ArmChoiceForm::Instance().ShowSubForm();
-    if (program_ended) return;
+    if (ProgramEnded()) return;
     if (chosen == 1) {
         MainForm::Instance().ShowSubForm();
     } else {
@@ -65,7 +53,7 @@ int32_t StartArmControl(int32_t arm, bool simulation) {
     log.Open(StartFolder);
 
     ArmNo = arm;
-    const int32_t opened = zr_opn_arm(ArmNo);
+    const int32_t opened = Zr().opn_arm(ArmNo);
     if (opened < 0) {
         // Without a mapped block nothing below can work: the operator chooses again.
         log.WriteLine(QString::number(opened) + QStringLiteral(" zr_opn_arm error"));
@@ -75,18 +63,18 @@ int32_t StartArmControl(int32_t arm, bool simulation) {
     }
 
     if (!simulation) {
-        const int32_t r = CallRoutine(&zr_sta_arm, ArmNo);
+        const int32_t r = Zr().sta_arm(ArmNo);
         if (r != 0) report_start_failure(log, r, QStringLiteral("zr_sta_arm"), QStringLiteral("error"));
         log_start_line(log, ArmNo);
         SimulationStarted = 0;
     } else {
         int32_t c = 0;
-        CallRoutine(&zr_get_com, ArmNo, &c);
+        Zr().get_com(ArmNo, &c);
         if (c == 0) {
             SimMagnifyForm::Instance().ShowSubForm(0);
-            if (program_ended) return kStartEnded;
+            if (ProgramEnded()) return kStartEnded;
         }
-        const int32_t r = zr_sta_sim(ArmNo);
+        const int32_t r = Zr().sta_sim(ArmNo);
         if (r != 0) report_start_failure(log, r, QStringLiteral("zr_sta_sim"), QStringLiteral("Error"));
         log_start_line(log, ArmNo);
         SimulationStarted = 1;
@@ -94,10 +82,10 @@ int32_t StartArmControl(int32_t arm, bool simulation) {
     log.Close();
 
     // A record the library could not fill stays zero: 7 axes and no extended I/O remain.
-    ArmStatusWords status{};
-    ReadArmStatus(ArmNo, &status);
+    ArmStatus status{};
+    Zr().get_sts(ArmNo, &status);
     MainForm& panel = MainForm::Instance();
-    const int32_t axes = status.words[kStatusAxisCountField];
+    const int32_t axes = status.axis_count;
     if (axes == 6) {
         AxisCount = 6;
         panel.Label32->setText(QStringLiteral("6 axis"));
@@ -105,39 +93,12 @@ int32_t StartArmControl(int32_t arm, bool simulation) {
         AxisCount = 7;
         panel.Label32->setText(QStringLiteral("7 axis"));
     }
-    UserDioPresent = status.words[kStatusExtendedIoField] != 0 ? 1 : 0;
+    UserDioPresent = status.arm_status != 0 ? 1 : 0;
 
     int32_t magnification = 0;
-    CallRoutine(&zr_get_sim, ArmNo, &magnification);
+    Zr().get_sim(ArmNo, &magnification);
     panel.Label33->setText(QString::number(magnification));
     return 0;
-}
-
-void EndProgram() {
-    if (program_ended) return;
-    program_ended = true;
-    std::vector<QPointer<Form>> forms;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* form = dynamic_cast<Form*>(w)) forms.emplace_back(form);
-    }
-    for (const QPointer<Form>& form : forms) {
-        if (form && !form->IsUnloaded()) form->Unload();
-    }
-    if (end_handler()) {
-        end_handler()();
-    } else {
-        QCoreApplication::exit(0);
-    }
-}
-
-bool ProgramEnded() {
-    return program_ended;
-}
-
-std::function<void()> SetEndProgramHandler(std::function<void()> handler) {
-    std::function<void()> previous = std::move(end_handler());
-    end_handler() = std::move(handler);
-    return previous;
 }
 
 }  // namespace zr70::console

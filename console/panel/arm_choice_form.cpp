@@ -1,33 +1,36 @@
 // The arm choice of the start-up.
-#include "console/core/arm_choice_form.hpp"
+#include "console/panel/arm_choice_form.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "console/core/message_box.hpp"
-#include "console/core/startup.hpp"
+#include "console/core/program.hpp"
+#include "console/panel/startup.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 
+namespace {
+
+using namespace design;
+
+// Fixed border, no control box (and so no minimise or maximise buttons).
+constexpr FormDesign kDesign{"Select arm", 3990, 2760, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label1", -1, 240, 180, 3000, 300, "Select an arm"),
+    Combo("Combo1", -1, 240, 540, 1800, 360),
+    Option("Option1", -1, 240, 1080, 2400, 300, "Actual machine"),
+    Option("Option2", -1, 240, 1440, 2400, 300, "Simulation"),
+    Button("Command1", -1, 240, 1980, 1575, 435, "Select"),
+    Button("Command2", -1, 2100, 1980, 1575, 435, "Exit", kCancel),
+};
+
+}  // namespace
+
 ArmChoiceForm::ArmChoiceForm() : SingleForm(QStringLiteral("ArmChoiceForm")) {
-    SetCaption(QStringLiteral("Select arm"));
-    SetControlBox(false);
-    SetFixedBorder(3990, 2760);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Select an arm"), this));
-    SetTwipsGeometry(Label1.get(), 240, 180, 3000, 300);
-    Combo1.Bind(this, QStringLiteral("Combo1"), new QComboBox(this));
+    BuildForm(*this, kDesign, kControls);
     for (int arm = 0; arm <= 15; ++arm) Combo1->addItem(QStringLiteral("ARM%1").arg(arm), arm);
-    SetTwipsGeometry(Combo1.get(), 240, 540, 1800, 360);
-    Option1.Bind(this, QStringLiteral("Option1"), new QRadioButton(QStringLiteral("Actual machine"), this));
-    SetTwipsGeometry(Option1.get(), 240, 1080, 2400, 300);
-    Option2.Bind(this, QStringLiteral("Option2"), new QRadioButton(QStringLiteral("Simulation"), this));
-    SetTwipsGeometry(Option2.get(), 240, 1440, 2400, 300);
     Option1->setChecked(true);
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Select"), this));
-    SetTwipsGeometry(Command1.get(), 240, 1980, 1575, 435);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Exit"), this));
-    SetTwipsGeometry(Command2.get(), 2100, 1980, 1575, 435);
-    SetCancelButton(Command2.get());
 
     Command1.on().click = [this](int) { Select(); };
     Command2.on().click = [this](int) { Exit(); };

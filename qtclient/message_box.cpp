@@ -1,6 +1,6 @@
 // The one message-box function, its scripted responder and the anchor hook
 // that places standard dialog windows.
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -124,13 +124,43 @@ std::vector<MsgResult> ResultsOf(MsgButtons buttons) {
     return {MsgResult::Ok};
 }
 
+QWidget* BoxOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // Without an active window (a form shown but not yet activated by the
+    // window manager), the topmost visible window asks, else any visible one.
+    QWidget* visible = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || qobject_cast<QMessageBox*>(w) != nullptr) continue;
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return w;
+        if (visible == nullptr) visible = w;
+    }
+    return visible;
+}
+
+static bool TopmostWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
+    }
+    return false;
+}
+
 MsgResult PlatformMessageBox(const MessageBoxRequest& request) {
-    QMessageBox box(qt_icon(request.icon), request.caption, request.text);
+    // The box belongs to the window that asks it, so that a window manager
+    // keeps it above that window; above a topmost window it is topmost too,
+    // or it would open hidden behind it and the program would look hung.
+    QWidget* owner = BoxOwner();
+    auto* box =
+        new QMessageBox(qt_icon(request.icon), request.caption, request.text, QMessageBox::NoButton, owner);
+    if (TopmostWindowShown()) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const std::vector<MsgResult> results = ResultsOf(request.buttons);
-    for (MsgResult r : results) box.addButton(qt_button(r));
-    box.setDefaultButton(qt_button(results.front()));
-    box.setEscapeButton(box.button(qt_button(escape_result(request.buttons))));
-    const int answer = box.exec();
+    for (MsgResult r : results) box->addButton(qt_button(r));
+    box->setDefaultButton(qt_button(results.front()));
+    box->setEscapeButton(box->button(qt_button(escape_result(request.buttons))));
+    // The owner may be unloaded while the box is open; the box goes with it.
+    QPointer<QMessageBox> alive(box);
+    const int answer = box->exec();
+    if (alive) delete box;
     for (MsgResult r : results) {
         if (answer == qt_button(r)) return r;
     }

@@ -23,12 +23,12 @@ class ArmChoiceForm : public SingleForm<ArmChoiceForm, ArmChoiceValues> {
     // Topmost, ARM0 preselected, modal; the result once the form has been unloaded.
     int16_t ShowSubForm();
 
-    Control<QLabel> Label1;
-    Control<QComboBox> Combo1;
-    Control<QRadioButton> Option1;
-    Control<QRadioButton> Option2;
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    Control<QComboBox> Combo1{this, "Combo1"};
+    Control<QRadioButton> Option1{this, "Option1"};
+    Control<QRadioButton> Option2{this, "Option2"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   private:
     void Select();

@@ -1,4 +1,4 @@
-// Test entry of the console's and the demonstration client's tests: one QApplication on the offscreen
+// Test entry of the Qt clients' tests (console, demonstration client): one QApplication on the offscreen
 // platform (unless a platform is given), the C locale for the program and a
 // user locale that writes numbers differently, so that number handling that
 // leaned on the locale would show.
