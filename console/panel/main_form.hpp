@@ -71,6 +71,11 @@ class MainForm : public SingleForm<MainForm> {
     Control<QLabel> Label30{this, "Label30"};                // error text
     ControlArray<QPushButton> Command48{this, "Command48"};  // function-key bar
     QTimer* Timer1 = nullptr;
+
+  protected:
+    // The panel's Unload and its QueryUnload for the close box (function_keys.hpp).
+    void OnUnload() override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace zr70::console

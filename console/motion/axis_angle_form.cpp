@@ -1,0 +1,83 @@
+// The one-joint move-to-angle dialog: the current angle in degrees, the typed
+// target checked against the joint's limits, a confirmation, and one each-axis
+// move of that joint alone that returns at the controller's acknowledgement.
+#include "console/motion/axis_angle_form.hpp"
+
+#include "console/core/globals.hpp"
+#include "console/motion/joint_axes.hpp"
+#include "zrlib/zrlib.h"
+
+namespace zr70::console {
+namespace {
+
+constexpr const char* kCaption = "Each axis motion";
+constexpr const char* kExceedingText = "Exceeding target angle";
+constexpr const char* kStartText = "Arm is starting to move.";
+
+}  // namespace
+
+AxisAngleForm::AxisAngleForm() : SingleForm(QStringLiteral("AxisAngleForm")) {
+    SetCaption(QLatin1String(kCaption));
+    SetControlBox(false);
+    SetFixedBorder(3720, 2010);
+    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Input axis angle"), this));
+    SetTwipsGeometry(Label1.get(), 240, 120, 3000, 300);
+    Label2.Bind(this, QStringLiteral("Label2"), new QLabel(QStringLiteral("S1"), this));
+    SetTwipsGeometry(Label2.get(), 240, 600, 600, 300);
+    Text1.Bind(this, QStringLiteral("Text1"), new QLineEdit(QStringLiteral("0.000"), this));
+    Text1->setAlignment(Qt::AlignRight);
+    SetTwipsGeometry(Text1.get(), 840, 555, 1500, 360);
+    Label3.Bind(this, QStringLiteral("Label3"), new QLabel(QStringLiteral("[deg]"), this));
+    SetTwipsGeometry(Label3.get(), 2460, 600, 720, 300);
+    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
+    SetTwipsGeometry(Command1.get(), 360, 1080, 1260, 420);
+    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
+    SetTwipsGeometry(Command2.get(), 1920, 1080, 1260, 420);
+
+    dialog_.AddField(Text1, FieldKind::Real);
+    dialog_.SetButtons(Command1, Command2);
+    Command1.on().click = [this](int) { Set(); };
+}
+
+void AxisAngleForm::ShowSubForm(int16_t Index) {
+    dialog_.Open([this, Index] {
+        float angles[kJointCount] = {};
+        int32_t servo_on = 0;
+        if (zr_get_agl(ArmNo, angles) != 0 || zr_get_sav(ArmNo, &servo_on) != 0) return false;
+        if (Index < 0 || Index >= kJointCount) return false;
+        const JointAxis& axis = kJointAxes[Index];
+        if ((servo_on & axis.mask_bit) == 0) {
+            ShowErrorBox(QLatin1String(axis.servo_message));
+            return false;
+        }
+        Label2->setText(QLatin1String(axis.name));
+        Text1->setText(DegreesText(angles[Index], 3));
+        return true;
+    });
+}
+
+void AxisAngleForm::Set() {
+    ArmParameters parameters{};
+    if (zr_get_prm(ArmNo, &parameters) != 0) return;
+    float value = 0.0f;
+    if (!dialog_.ParseReal(Text1.get(), value)) return;
+    const float target = DegToRad(value);
+
+    float targets[kJointCount] = {};
+    int32_t mask = 0;
+    bool within = false;
+    for (int k = 0; k < kJointCount; ++k) {
+        if (Label2->text() != QLatin1String(kJointAxes[k].name)) continue;
+        targets[k] = target;
+        mask = kJointAxes[k].mask_bit;
+        within = WithinJointLimits(parameters, k, target);
+    }
+    if (!within) {
+        ShowErrorBox(QLatin1String(kExceedingText));
+        return;
+    }
+    if (Confirm(QLatin1String(kStartText))) zr_exe_axs(ArmNo, mask, targets, 1);
+    Unload();
+}
+
+}  // namespace zr70::console
