@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"

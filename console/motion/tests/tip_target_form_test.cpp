@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
 #include "console/motion/rmrc_noa_form.hpp"
 #include "console/motion/rmrc_noap_form.hpp"
