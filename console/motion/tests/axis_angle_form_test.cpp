@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         {6, true, 0.0, true},     {3, false, 0.0, true},     {3, false, 0.00005, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.axis) + (c.upper ? " above " : " below ") + std::to_string(c.beyond_rad));
+        SCOPED_TRACE(std::to_string(c.axis) + (c.upper ? " above " : " below ") +
+                     std::to_string(c.beyond_rad));
         const double limit = parameters_.prm.f[c.upper ? c.axis : 7 + c.axis];
         const double target = c.upper ? limit + c.beyond_rad : limit - c.beyond_rad;
         AxisAngleForm::Instance().ShowSubForm(static_cast<int16_t>(c.axis));

@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
@@ -20,6 +18,8 @@
 #include "console/motion/rmrc_restraint_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "console/testing/modal_harness.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -39,27 +39,32 @@ struct DialogCase {
 };
 
 ::testing::AssertionResult PanelLocked(MainForm* panel) {
-    if (MainPanelEnabled != 0) return ::testing::AssertionFailure() << "MainPanelEnabled " << MainPanelEnabled;
+    if (MainPanelEnabled != 0)
+        return ::testing::AssertionFailure() << "MainPanelEnabled " << MainPanelEnabled;
     for (int i = 0; i <= 34; ++i)
         if (panel->Command1(i)->isEnabled()) return ::testing::AssertionFailure() << "Command1(" << i << ")";
     if (panel->Command48(11)->isEnabled()) return ::testing::AssertionFailure() << "Exit";
     for (int i = 0; i <= 10; ++i)
-        if (!panel->Command48(i)->isEnabled()) return ::testing::AssertionFailure() << "F" << i + 1 << " locked";
+        if (!panel->Command48(i)->isEnabled())
+            return ::testing::AssertionFailure() << "F" << i + 1 << " locked";
     return ::testing::AssertionSuccess();
 }
 
 TEST_F(DialogLock, EveryDialogLocksThePanelAndEscClosesItLikeCancel) {
     bend();
     const DialogCase cases[] = {
-        {"AxisAngleForm", 841, [] { AxisAngleForm::Instance().ShowSubForm(3); }, "AxisAngleForm.Text1", false},
-        {"AllAxisAngleForm", 841, [] { AllAxisAngleForm::Instance().ShowSubForm(7); }, "AllAxisAngleForm.Text1(0)",
+        {"AxisAngleForm", 841, [] { AxisAngleForm::Instance().ShowSubForm(3); }, "AxisAngleForm.Text1",
          false},
-        {"S3RestraintForm", 841, [] { S3RestraintForm::Instance().ShowSubForm(0); }, "S3RestraintForm.Text1", false},
-        {"RMRCAnomalyForm", 841, [] { RMRCAnomalyForm::Instance().ShowSubForm(8); }, "RMRCAnomalyForm.Text1(0)",
+        {"AllAxisAngleForm", 841, [] { AllAxisAngleForm::Instance().ShowSubForm(7); },
+         "AllAxisAngleForm.Text1(0)", false},
+        {"S3RestraintForm", 841, [] { S3RestraintForm::Instance().ShowSubForm(0); }, "S3RestraintForm.Text1",
          false},
+        {"RMRCAnomalyForm", 841, [] { RMRCAnomalyForm::Instance().ShowSubForm(8); },
+         "RMRCAnomalyForm.Text1(0)", false},
         {"RMRCPForm", 841, [] { RMRCPForm::Instance().ShowSubForm(0); }, "RMRCPForm.Text1(0)", false},
         {"RMRCNOAForm", 841, [] { RMRCNOAForm::Instance().ShowSubForm(1); }, "RMRCNOAForm.Text1(0)", false},
-        {"RMRCNOAPForm", 841, [] { RMRCNOAPForm::Instance().ShowSubForm(2); }, "RMRCNOAPForm.Text1(0)", false},
+        {"RMRCNOAPForm", 841, [] { RMRCNOAPForm::Instance().ShowSubForm(2); }, "RMRCNOAPForm.Text1(0)",
+         false},
         {"RMRCRestraintForm", 844, [] { RMRCNOAForm::Instance().ShowSubForm(1); }, "RMRCRestraintForm.Text1",
          true},
         {"RMRCAllRestraintForm", 840, [] { RMRCNOAPForm::Instance().ShowSubForm(2); },
@@ -84,13 +89,9 @@ TEST_F(DialogLock, EveryDialogLocksThePanelAndEscClosesItLikeCancel) {
             EXPECT_EQ(FindForm(QLatin1String(c.name)), nullptr) << "Esc closes it";
         };
         if (c.modal) {
-            bool ran = false;
-            QTimer::singleShot(0, qApp, [&] {
-                ran = true;
-                check_and_escape();
-            });
-            c.open();
-            EXPECT_TRUE(ran) << "the restraint dialog was asked";
+            testing::ModalHarness run;
+            run.Do("in the restraint dialog", check_and_escape);
+            EXPECT_TRUE(run.Run(c.open)) << "the restraint dialog was asked";
         } else {
             c.open();
             check_and_escape();

@@ -7,16 +7,16 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
 #include "console/motion/rmrc_noa_form.hpp"
 #include "console/motion/rmrc_noap_form.hpp"
 #include "console/motion/rmrc_p_form.hpp"
 #include "console/motion/rmrc_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "console/testing/modal_harness.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -34,13 +34,7 @@ using testing::requests;
 using SevenAxisArm = testing::LiveArmTest<7>;
 using SixAxisArm = testing::LiveArmTest<6>;
 
-// Runs step inside the modal loop that the next opening starts.
-void in_modal(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, [step = std::move(step)] {
-        QApplication::processEvents();
-        step();
-    });
-}
+using testing::ModalHarness;
 
 void type_into(QLineEdit* box, const QString& text) {
     box->setFocus();
@@ -57,7 +51,8 @@ QString shown(double value, int decimals) {
 ::testing::AssertionResult Prefilled(const QString& text, double value, int decimals) {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     if (point < 0 || text.size() - point - 1 != decimals)
-        return ::testing::AssertionFailure() << "'" << text.toStdString() << "' has not " << decimals << " decimals";
+        return ::testing::AssertionFailure()
+               << "'" << text.toStdString() << "' has not " << decimals << " decimals";
     if (std::fabs(text.toDouble() - value) > 0.5 * std::pow(10.0, -decimals) + 0.01)
         return ::testing::AssertionFailure() << text.toStdString() << " for " << value;
     return ::testing::AssertionSuccess();
@@ -79,36 +74,35 @@ TEST_F(SevenAxisArm, PositionTargetAsksTheS3RestraintFirstAndCancelThereClosesBo
     bend();
     ASSERT_EQ(zr_mod_jou(kLiveArm, ZR_JOU_S3_INTERPOLATE), 0);
     const int32_t sent = requests();
-    bool asked = false;
-    in_modal([&] {
-        RMRCRestraintForm* restraint = RMRCRestraintForm::Loaded();
-        ASSERT_NE(restraint, nullptr);
-        asked = restraint->isVisible();
-        EXPECT_EQ(restraint->Caption(), QStringLiteral("Absolute position orientation"));
-        EXPECT_EQ(restraint->Label2->text(), QStringLiteral("S3"));
-        EXPECT_EQ(restraint->Text1->text(), QStringLiteral("0.0"));
-        EXPECT_EQ(MainPanelEnabled, 0) << "locked before the dialog is shown";
-        EXPECT_EQ(RMRCPForm::Loaded() != nullptr && RMRCPForm::Loaded()->isVisible(), false);
-        QTest::keyClick(restraint->Text1.get(), Qt::Key_Escape);
-    });
-    RMRCPForm::Instance().ShowSubForm(0);
-    EXPECT_TRUE(asked);
+    ModalHarness cancel;
+    cancel
+        .Do("the restraint dialog is asked first",
+            [] {
+                RMRCRestraintForm* restraint = RMRCRestraintForm::Loaded();
+                EXPECT_TRUE(restraint->isVisible());
+                EXPECT_EQ(restraint->Caption(), QStringLiteral("Absolute position orientation"));
+                EXPECT_EQ(restraint->Label2->text(), QStringLiteral("S3"));
+                EXPECT_EQ(restraint->Text1->text(), QStringLiteral("0.0"));
+                EXPECT_EQ(MainPanelEnabled, 0) << "locked before the dialog is shown";
+                EXPECT_FALSE(RMRCPForm::Loaded() != nullptr && RMRCPForm::Loaded()->isVisible());
+            })
+        .Press("RMRCRestraintForm.Text1", Qt::Key_Escape);
+    EXPECT_TRUE(cancel.Run([] { RMRCPForm::Instance().ShowSubForm(0); }));
+    EXPECT_TRUE(cancel.boxes().empty());
     EXPECT_EQ(RMRCRestraintForm::Loaded(), nullptr);
     EXPECT_EQ(RMRCPForm::Loaded(), nullptr);
-    EXPECT_EQ(S3RestraintSet, 0);
+    EXPECT_EQ(RMRCRestraintForm::Level().S3RestraintSet, 0);
     EXPECT_EQ(MainPanelEnabled, -1);
     EXPECT_EQ(panel_->focusWidget(), panel_->Command1(1));
     EXPECT_EQ(requests(), sent);
 
     // Accepted with an empty field: the restraint's box comes at the Set, after
     // the confirmation, and nothing is sent; then a field of the dialog.
-    in_modal([] {
-        RMRCRestraintForm* restraint = RMRCRestraintForm::Loaded();
-        ASSERT_NE(restraint, nullptr);
-        restraint->Text1->clear();
-        restraint->Command1->click();
-    });
-    RMRCPForm::Instance().ShowSubForm(0);
+    ModalHarness empty;
+    empty.Type("RMRCRestraintForm.Text1", QString())
+        .Press("RMRCRestraintForm.Text1", Qt::Key_Backspace)
+        .Click("RMRCRestraintForm.Command1");
+    EXPECT_TRUE(empty.Run([] { RMRCPForm::Instance().ShowSubForm(0); }));
     QApplication::processEvents();
     RMRCPForm* form = RMRCPForm::Loaded();
     ASSERT_NE(form, nullptr);
@@ -145,22 +139,23 @@ TEST_F(SevenAxisArm, PositionTargetAsksTheS3RestraintFirstAndCancelThereClosesBo
 TEST_F(SevenAxisArm, PositionTargetReachesTheTypedPositionWithS3AtTheRestraint) {
     bend();
     ASSERT_EQ(zr_mod_jou(kLiveArm, ZR_JOU_S3_INTERPOLATE), 0);
-    in_modal([] {
-        RMRCRestraintForm* restraint = RMRCRestraintForm::Loaded();
-        ASSERT_NE(restraint, nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), restraint->Text1.get()) << "focused on activation";
-        type_into(restraint->Text1.get(), QStringLiteral("20"));
-        QTest::keyClick(restraint->Text1.get(), Qt::Key_Down);
-        QTest::keyClick(restraint->Command1.get(), Qt::Key_Return);
-    });
+    ModalHarness restraint;
+    restraint
+        .Do(
+            "focused on activation",
+            [] { EXPECT_EQ(QApplication::focusWidget(), RMRCRestraintForm::Loaded()->Text1.get()); },
+            [] { return RMRCRestraintForm::Loaded()->isActiveWindow(); })
+        .Type("RMRCRestraintForm.Text1", QStringLiteral("20"))
+        .Press("RMRCRestraintForm.Text1", Qt::Key_Down)
+        .Press("RMRCRestraintForm.Command1", Qt::Key_Return);
     const PoseMatrix start = pose();
-    RMRCPForm::Instance().ShowSubForm(0);
+    EXPECT_TRUE(restraint.Run([] { RMRCPForm::Instance().ShowSubForm(0); }));
     QApplication::processEvents();
     RMRCPForm* form = RMRCPForm::Loaded();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->Caption(), QStringLiteral("Base coordinates"));
-    EXPECT_EQ(S3RestraintSet, 1);
+    EXPECT_EQ(RMRCRestraintForm::Level().S3RestraintSet, 1);
     ASSERT_NE(RMRCRestraintForm::Loaded(), nullptr) << "kept hidden for the Set";
     EXPECT_FALSE(RMRCRestraintForm::Loaded()->isVisible());
     EXPECT_EQ(MainPanelEnabled, 0);
@@ -222,25 +217,31 @@ TEST_F(SevenAxisArm, WholePoseWithAllRestraintsAndTheirOwnBoxes) {
     ASSERT_EQ(zr_mod_jou(kLiveArm, ZR_JOU_ALL_AXIS), 0);
     const std::array<float, 7> now = angles();
     const int32_t sent = requests();
-    in_modal([&] {
-        RMRCAllRestraintForm* restraint = RMRCAllRestraintForm::Loaded();
-        ASSERT_NE(restraint, nullptr);
-        EXPECT_EQ(restraint->Caption(), QStringLiteral("Set restricting axis value"));
-        for (int k = 0; k < 7; ++k) EXPECT_TRUE(Prefilled(restraint->Text1(k)->text(), now[k] / kRadPerDeg, 1)) << k;
-        EXPECT_EQ(QApplication::focusWidget(), restraint->Text1(0));
-        QTest::keyClick(restraint->Text1(6), Qt::Key_Down);
-        EXPECT_EQ(QApplication::focusWidget(), restraint->Command1.get());
-        restraint->Text1(3)->setText(QStringLiteral("1-2"));
-        restraint->Text1(5)->setText(QStringLiteral("-."));
-        restraint->Command1->click();
-    });
-    RMRCNOAPForm::Instance().ShowSubForm(2);
+    ModalHarness all;
+    all.Do(
+           "the seven angles, focus on the first",
+           [&] {
+               RMRCAllRestraintForm* restraint = RMRCAllRestraintForm::Loaded();
+               EXPECT_EQ(restraint->Caption(), QStringLiteral("Set restricting axis value"));
+               for (int k = 0; k < 7; ++k)
+                   EXPECT_TRUE(Prefilled(restraint->Text1(k)->text(), now[k] / kRadPerDeg, 1)) << k;
+               EXPECT_EQ(QApplication::focusWidget(), restraint->Text1(0));
+           },
+           [] { return RMRCAllRestraintForm::Loaded()->isActiveWindow(); })
+        .Press("RMRCAllRestraintForm.Text1(6)", Qt::Key_Down)
+        .Do("Down from the last field lands on Set",
+            [] { EXPECT_EQ(QApplication::focusWidget(), RMRCAllRestraintForm::Loaded()->Command1.get()); })
+        .Type("RMRCAllRestraintForm.Text1(3)", QStringLiteral("1-2"))
+        .Type("RMRCAllRestraintForm.Text1(5)", QStringLiteral("-."))
+        .Click("RMRCAllRestraintForm.Command1");
+    EXPECT_TRUE(all.Run([] { RMRCNOAPForm::Instance().ShowSubForm(2); }));
     QApplication::processEvents();
     RMRCNOAPForm* form = RMRCNOAPForm::Loaded();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(AllRestraintSet, 1);
+    EXPECT_EQ(RMRCAllRestraintForm::Level().AllRestraintSet, 1);
     const PoseMatrix start = pose();
-    for (int k = 0; k < 12; ++k) EXPECT_TRUE(Prefilled(form->Text1(k)->text(), start.m[k], k % 4 == 3 ? 3 : 6)) << k;
+    for (int k = 0; k < 12; ++k)
+        EXPECT_TRUE(Prefilled(form->Text1(k)->text(), start.m[k], k % 4 == 3 ? 3 : 6)) << k;
     {
         ScriptedResponder responder{MsgResult::Ok, MsgResult::Ok};
         form->Command1->click();
@@ -315,7 +316,8 @@ TEST_F(SevenAxisArm, NoTargetIsBuiltFromAPoseReadThatFailed) {
     ScriptedResponder responder{MsgResult::Ok, MsgResult::Ok};
     form->Command1->click();
     ASSERT_EQ(responder.boxes().size(), 2u);
-    EXPECT_TRUE(responder.boxes()[1].text.startsWith(QStringLiteral("-1080"))) << responder.boxes()[1].text.toStdString();
+    EXPECT_TRUE(responder.boxes()[1].text.startsWith(QStringLiteral("-1080")))
+        << responder.boxes()[1].text.toStdString();
     EXPECT_EQ(responder.boxes()[1].caption, QStringLiteral("Error"));
     EXPECT_EQ(RMRCNOAForm::Loaded(), nullptr);
     EXPECT_EQ(requests(), before);
