@@ -456,8 +456,7 @@ void PopUpPanelMenu(PanelTarget items, QPoint global) {
 }
 
 CommonDialogSetup& CommonDialog1() {
-    static CommonDialogSetup setup;
-    return setup;
+    return MainForm::Level().CommonDialog1;
 }
 
 void ServoOnAtPresentAngles(int32_t mask) {

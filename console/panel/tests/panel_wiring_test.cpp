@@ -181,7 +181,7 @@ TEST_F(WiringTable, DialogsOpenedFromThePanelLockItAndMoveTheArm) {
 }
 
 TEST_F(WiringTable, SixAxisArmOffersNoS3ItemsWhicheverWayTheMenuOpens) {
-    TearDown();
+    StopArm();
     StartArm(kArm, 6);
     ServoAllOn();
     for (int16_t button : {int16_t(0), int16_t(1), int16_t(5)}) {
