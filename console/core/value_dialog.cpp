@@ -105,6 +105,24 @@ void ValueDialog::SetButtons(Control<QPushButton>& set, Control<QPushButton>& ca
     };
 }
 
+void ValueDialog::SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
+                             std::function<void()> on_cancel) {
+    constexpr int kSet = 0;
+    constexpr int kCancel = 1;
+    set_ = buttons(kSet);
+    form_->SetCancelButton(buttons(kCancel));
+    Form* form = form_;
+    buttons.on().click = [form, on_set = std::move(on_set), on_cancel = std::move(on_cancel)](int index) {
+        if (index == kSet && on_set) on_set();
+        if (index != kCancel) return;
+        if (on_cancel) {
+            on_cancel();
+        } else {
+            form->Unload();
+        }
+    };
+}
+
 int ValueDialog::NavigationTarget(int position, int16_t key_code) const {
     int step = 0;
     if (key_code == kVkDown || key_code == kVkReturn) step = 1;
