@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <array>
 #include <cstdint>
 #include <ostream>
 
@@ -57,6 +58,17 @@ class LiveSettings : public LivePanel {
     // An error left pending on the arm: an override the controller refuses.
     void MakeErrorPending() const { ASSERT_EQ(zr_set_inc(ArmNo, 5.0f), -1080); }
     QWidget* FocusOnPanel() const { return panel_->focusWidget(); }
+
+    // An each-axis move of every joint to degrees, waited for until the arm
+    // has settled in the state after a move (23), where it takes teaching
+    // and playback commands.
+    void MoveJoints(const std::array<double, 7>& degrees) {
+        float targets[7];
+        for (int i = 0; i < 7; ++i) targets[i] = static_cast<float>(degrees[i] * 3.14159265358979 / 180.0);
+        ASSERT_EQ(zr_exe_axs(ArmNo, 127, targets, 0), 0);
+        ASSERT_TRUE(Eventually([&] { return ArmMode() == kSettledAfterMove; })) << "state " << ArmMode();
+    }
+    static constexpr int32_t kSettledAfterMove = 23;
 };
 
 }  // namespace zr70::console::testing

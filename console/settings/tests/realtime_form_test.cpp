@@ -37,7 +37,9 @@ class Realtime : public testing::LiveSettings {
         for (int i = 0; i < 7; ++i) targets[i] = DegToRad(static_cast<float>(degrees[i]));
         const int64_t start = Ticks();
         EXPECT_EQ(zr_exe_axs(ArmNo, 127, targets, 0), 0);
-        return Ticks() - start;
+        const int64_t cycles = Ticks() - start;
+        EXPECT_TRUE(Eventually([&] { return ArmMode() == kSettledAfterMove; }));
+        return cycles;
     }
 };
 
