@@ -20,6 +20,16 @@
 #include "console/panel/function_keys.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
+#include "console/settings/default_angle_form.hpp"
+#include "console/settings/default_dio_form.hpp"
+#include "console/settings/default_pos_velocity_form.hpp"
+#include "console/settings/default_tool_offset_form.hpp"
+#include "console/settings/dio_form.hpp"
+#include "console/settings/pb_coefficient_form.hpp"
+#include "console/settings/pb_do_efficiency_form.hpp"
+#include "console/settings/pb_matrix_offset_form.hpp"
+#include "console/settings/pb_shift_matrix_form.hpp"
+#include "console/settings/realtime_form.hpp"
 #include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
@@ -74,6 +84,8 @@ const WiringRow kWiring[] = {
     {T::Command1, 22, 22, &AddButton},
     {T::Command1, 23, 23, &MenuButton},
     {T::Command1, 24, 24, &ConfirmAndSend, "Replace current point data with each axis value", &replace_point},
+    {T::Command1, 25, 25, &OpenDialogWithoutIndex<RealtimeForm>},
+    {T::Command1, 26, 26, &OpenDialog<DIOForm>},
     {T::Command1, 27, 29, &MenuButton},
     {T::Command1, 31, 31, &MenuButton},
     {T::Command1, 32, 32, &PlayModeButton, "Set to Play mode"},
@@ -112,7 +124,12 @@ const WiringRow kWiring[] = {
     {T::CurrentMenu, 1, 1, &ConfirmAndSend, "Moving to current point with RMRC control", &line_to_point},
     {T::PlaybackMenu, 0, 0, &ConfirmAndSend, "Move to the next Teaching point.", &step_forward},
     {T::PlaybackMenu, 1, 1, &ConfirmAndSend, "Back to the previous Teaching point", &step_back},
+    {T::PBModeMenu, 0, 0, &OpenDialogWithoutIndex<PBCoefficientForm>},
+    {T::PBModeMenu, 1, 1, &OpenDialogVariant<PBDOEfficiencyForm, 0>},
+    {T::PBModeMenu, 2, 2, &OpenDialogVariant<PBDOEfficiencyForm, 1>},
     {T::ModeMenu, 13, 13, &ProjectNameItem},
+    {T::AxisConvertMenu, 0, 0, &OpenDialog<PBMatrixOffsetForm>},
+    {T::AxisConvertMenu, 1, 1, &OpenDialog<PBShiftMatrixForm>},
     {T::FileMenu, 0, 5, &FileItem},
     {T::CurrentMoveMenu, 0, 0, &ConfirmAndSend, "Change the current point to the top of Teaching point",
      &current_top},
@@ -128,6 +145,10 @@ const WiringRow kWiring[] = {
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},
     {T::DefaultMenu, 1, 1, &ConfirmAndSend, "Set current value as Escape position", &define_escape},
     {T::DefaultMenu, 2, 2, &ConfirmAndSend, "Set current value as Safety position", &define_safety},
+    {T::DefaultMenu, 3, 6, &OpenDialog<DefaultAngleForm>},
+    {T::DefaultMenu, 7, 8, &OpenDialog<DefaultPosVelocityForm>},
+    {T::DefaultMenu, 9, 9, &OpenDialog<DefaultToolOffsetForm>},
+    {T::DefaultMenu, 10, 10, &OpenDialogWithoutIndex<DefaultDIOForm>},
     {T::RobotFileMenu, 1, 3, &RobotFileItem},
 };
 

@@ -83,6 +83,19 @@ void OpenDialog(const WiringRow& /*row*/, const PanelEvent& event) {
     Form::Instance().ShowSubForm(event.index);
 }
 
+// The same for a dialog whose ShowSubForm takes no Index.
+template <class Form>
+void OpenDialogWithoutIndex(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    Form::Instance().ShowSubForm();
+}
+
+// The same with a fixed Index of the dialog's own (a variant that is not the item's index).
+template <class Form, int16_t kIndex>
+void OpenDialogVariant(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    int16_t index = kIndex;
+    Form::Instance().ShowSubForm(index);
+}
+
 // Keeps widget disabled whatever enables it later (the panel lock, the
 // status loop): for a panel button or function key without a row.
 void HoldDisabled(QWidget* widget);
