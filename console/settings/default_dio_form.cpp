@@ -71,7 +71,8 @@ constexpr std::array<ControlSpec, 2 + dio_boxes::kRowCount + 2> make_controls() 
     rows[n++] = Label("Label2", -1, 1800, 150, 600, 330, "", kBordered | kAlignRight);
     n = dio_boxes::Add(rows, n, kGridTop, &system_place, &user_di_place, &system_place, &user_do_place);
     rows[n++] = Button("Command1", 0, dio_boxes::kGridWidth - 3240, kButtonsTop, 1380, 435, "Set");
-    rows[n++] = Button("Command1", 1, dio_boxes::kGridWidth - 1740, kButtonsTop, 1380, 435, "Cancel", kCancel);
+    rows[n++] =
+        Button("Command1", 1, dio_boxes::kGridWidth - 1740, kButtonsTop, 1380, 435, "Cancel", kCancel);
     return rows;
 }
 constexpr auto kControls = make_controls();
@@ -97,7 +98,7 @@ bool DefaultDIOForm::ReadOpening() {
     if (Zr().get_sts(ArmNo, &status) != 0) return false;
     Label2->setText(QString::number(status.slot));
 
-    int32_t (&masks)[4] = Level().Masks;
+    int32_t(&masks)[4] = Level().Masks;
     for (int32_t& mask : masks) mask = 0;
     const bool user_io = UserDioPresent != 0;
     if (user_io) {

@@ -29,13 +29,13 @@ class DefaultDIOForm : public SingleForm<DefaultDIOForm, DefaultDIOValues> {
     void ShowSubForm();
 
     Control<QLabel> Label1{this, "Label1"};
-    Control<QLabel> Label2{this, "Label2"};          // the arm's slot number
-    Control<QGroupBox> Frame3{this, "Frame3"};       // DI, User
-    Control<QGroupBox> Frame6{this, "Frame6"};       // DO, User
-    ControlArray<QCheckBox> Check1{this, "Check1"};  // system DI mask, bits 0 to 15
-    ControlArray<QCheckBox> Check3{this, "Check3"};  // user DI mask, bits 0 to 23
-    ControlArray<QCheckBox> Check2{this, "Check2"};  // system DO mask, bits 0 to 15
-    ControlArray<QCheckBox> Check4{this, "Check4"};  // user DO mask, bits 0 to 23
+    Control<QLabel> Label2{this, "Label2"};                // the arm's slot number
+    Control<QGroupBox> Frame3{this, "Frame3"};             // DI, User
+    Control<QGroupBox> Frame6{this, "Frame6"};             // DO, User
+    ControlArray<QCheckBox> Check1{this, "Check1"};        // system DI mask, bits 0 to 15
+    ControlArray<QCheckBox> Check3{this, "Check3"};        // user DI mask, bits 0 to 23
+    ControlArray<QCheckBox> Check2{this, "Check2"};        // system DO mask, bits 0 to 15
+    ControlArray<QCheckBox> Check4{this, "Check4"};        // user DO mask, bits 0 to 23
     ControlArray<QPushButton> Command1{this, "Command1"};  // 0 Set, 1 Cancel
 
   protected:

@@ -59,7 +59,8 @@ DefaultToolOffsetForm::DefaultToolOffsetForm() : SingleForm(QStringLiteral("Defa
     dialog_.SetButtons(Command1, Command2);
     Command1.on().click = [this](int) { Set(); };
     // Esc in a field closes the dialog at once, as its Cancel does.
-    Text1.on().key_down = [this, navigate = Text1.on().key_down](int index, int16_t& key_code, int16_t shift) {
+    Text1.on().key_down = [this, navigate = Text1.on().key_down](int index, int16_t& key_code,
+                                                                 int16_t shift) {
         if (key_code == kVkEscape) {
             key_code = 0;
             Unload();
@@ -73,7 +74,8 @@ void DefaultToolOffsetForm::ShowSubForm(int16_t /*Index*/) {
     dialog_.Open([this] {
         ArmParameters parameters{};
         if (Zr().get_prm(ArmNo, &parameters) != 0) return false;
-        for (int k = 0; k < kRowCount; ++k) Text1(k)->setText(FormatShown(parameters.prm.f[kRows[k].prm_word], 3));
+        for (int k = 0; k < kRowCount; ++k)
+            Text1(k)->setText(FormatShown(parameters.prm.f[kRows[k].prm_word], 3));
         return true;
     });
 }

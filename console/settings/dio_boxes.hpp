@@ -34,7 +34,8 @@ using PlaceOf = BoxPlace (*)(int element);
 
 // The plain order: element j is port j div 8 + 1, channel j mod 8 + 1.
 constexpr BoxPlace PlainPlace(int element) {
-    return {element / kChannels, element % kChannels, kPortChannel[element / kChannels + 1][element % kChannels]};
+    return {element / kChannels, element % kChannels,
+            kPortChannel[element / kChannels + 1][element % kChannels]};
 }
 
 // Designer names of the frames: "DI" holds Frame2 (system) and Frame3 (user),
@@ -88,8 +89,9 @@ constexpr std::size_t Add(std::array<ControlSpec, N>& rows, std::size_t n, int32
         const Board& board = boards[b];
         rows[n++] = Frame(board.frame, -1, kMargin, top + b * (kBoardFrameHeight + kMargin), kBoardFrameWidth,
                           kBoardFrameHeight, board.caption);
-        rows[n++] = Frame(board.system_frame, -1, kMargin, kInnerTop, kSystemFrameWidth, kPortFrameHeight, "System")
-                        .In(board.frame);
+        rows[n++] =
+            Frame(board.system_frame, -1, kMargin, kInnerTop, kSystemFrameWidth, kPortFrameHeight, "System")
+                .In(board.frame);
         rows[n++] = Frame(board.user_frame, -1, 2 * kMargin + kSystemFrameWidth, kInnerTop, kUserFrameWidth,
                           kPortFrameHeight, "User")
                         .In(board.frame);

@@ -32,17 +32,18 @@ constexpr int32_t kGridTop = 480;
 constexpr int32_t kButtonsTop = kGridTop + dio_boxes::kGridHeight + 60;
 
 // Fixed border, no control box.
-constexpr FormDesign kDesign{"Digital input/output", dio_boxes::kGridWidth, kButtonsTop + 600, kNoColor, 0,
-                             kFixedBorder};
+constexpr FormDesign kDesign{
+    "Digital input/output", dio_boxes::kGridWidth, kButtonsTop + 600, kNoColor, 0, kFixedBorder};
 
 constexpr std::array<ControlSpec, 1 + dio_boxes::kRowCount + 2> make_controls() {
     std::array<ControlSpec, 1 + dio_boxes::kRowCount + 2> rows{};
     std::size_t n = 0;
     rows[n++] = Label("Label1", -1, 240, 120, 4000, 300, "Set digital input/output data");
-    n = dio_boxes::Add(rows, n, kGridTop, &dio_boxes::PlainPlace, &dio_boxes::PlainPlace, &dio_boxes::PlainPlace,
-                       &dio_boxes::PlainPlace);
+    n = dio_boxes::Add(rows, n, kGridTop, &dio_boxes::PlainPlace, &dio_boxes::PlainPlace,
+                       &dio_boxes::PlainPlace, &dio_boxes::PlainPlace);
     rows[n++] = Button("Command1", -1, dio_boxes::kGridWidth - 3240, kButtonsTop, 1380, 435, "Output");
-    rows[n++] = Button("Command2", -1, dio_boxes::kGridWidth - 1740, kButtonsTop, 1380, 435, "Cancel", kCancel);
+    rows[n++] =
+        Button("Command2", -1, dio_boxes::kGridWidth - 1740, kButtonsTop, 1380, 435, "Cancel", kCancel);
     return rows;
 }
 constexpr auto kControls = make_controls();

@@ -29,12 +29,12 @@ class DIOForm : public SingleForm<DIOForm> {
     void Timer1_Timer();
 
     Control<QLabel> Label1{this, "Label1"};
-    Control<QGroupBox> Frame3{this, "Frame3"};     // DI, User
-    Control<QGroupBox> Frame6{this, "Frame6"};     // DO, User
-    ControlArray<QCheckBox> Check1{this, "Check1"};  // system inputs
-    ControlArray<QCheckBox> Check3{this, "Check3"};  // user inputs
-    ControlArray<QCheckBox> Check2{this, "Check2"};  // system outputs
-    ControlArray<QCheckBox> Check4{this, "Check4"};  // user outputs
+    Control<QGroupBox> Frame3{this, "Frame3"};        // DI, User
+    Control<QGroupBox> Frame6{this, "Frame6"};        // DO, User
+    ControlArray<QCheckBox> Check1{this, "Check1"};   // system inputs
+    ControlArray<QCheckBox> Check3{this, "Check3"};   // user inputs
+    ControlArray<QCheckBox> Check2{this, "Check2"};   // system outputs
+    ControlArray<QCheckBox> Check4{this, "Check4"};   // user outputs
     Control<QPushButton> Command1{this, "Command1"};  // Output
     Control<QPushButton> Command2{this, "Command2"};  // Cancel
     QTimer* Timer1 = nullptr;

@@ -40,16 +40,17 @@ constexpr std::array<ControlSpec, 2 + 8 + 2 * kCells + 2> make_controls() {
     std::size_t n = 0;
     for (int matrix = 0; matrix < 2; ++matrix) {
         const int32_t top = kMatrixTop[matrix];
-        rows[n++] = Label("Label2", static_cast<int16_t>(matrix), kCellLeft, top, 6000, 300, kInstructions[matrix]);
+        rows[n++] =
+            Label("Label2", static_cast<int16_t>(matrix), kCellLeft, top, 6000, 300, kInstructions[matrix]);
         for (int column = 0; column < 4; ++column) {
-            rows[n++] = Label("Label1", static_cast<int16_t>(4 * matrix + column),
-                              kCellLeft + column * kCellWidth, top + 360, kCellWidth - 120, 300,
-                              kColumns[column], kAlignCenter);
+            rows[n++] =
+                Label("Label1", static_cast<int16_t>(4 * matrix + column), kCellLeft + column * kCellWidth,
+                      top + 360, kCellWidth - 120, 300, kColumns[column], kAlignCenter);
         }
         for (int k = 0; k < kCells; ++k) {
-            rows[n++] = TextBox("Text1", static_cast<int16_t>(kCells * matrix + k),
-                                kCellLeft + (k % 4) * kCellWidth, top + 720 + (k / 4) * kLineStep,
-                                kCellWidth - 120, kCellHeight, "0.0", kAlignRight);
+            rows[n++] =
+                TextBox("Text1", static_cast<int16_t>(kCells * matrix + k), kCellLeft + (k % 4) * kCellWidth,
+                        top + 720 + (k / 4) * kLineStep, kCellWidth - 120, kCellHeight, "0.0", kAlignRight);
         }
     }
     rows[n++] = Button("Command1", -1, 2520, 3960, 1380, 435, "Set");

@@ -22,8 +22,8 @@ class PBShiftMatrixForm : public SingleForm<PBShiftMatrixForm> {
     // sent back by Set.
     void ShowSubForm(int16_t Index);
 
-    ControlArray<QLabel> Label2{this, "Label2"};  // 0 work data, 1 teaching data
-    ControlArray<QLabel> Label1{this, "Label1"};  // the column headings N, O, A, P of both
+    ControlArray<QLabel> Label2{this, "Label2"};   // 0 work data, 1 teaching data
+    ControlArray<QLabel> Label1{this, "Label1"};   // the column headings N, O, A, P of both
     ControlArray<QLineEdit> Text1{this, "Text1"};  // 0-11 work data, 12-23 teaching data, row by row
     Control<QPushButton> Command1{this, "Command1"};
     Control<QPushButton> Command2{this, "Command2"};

@@ -63,7 +63,7 @@ TEST_F(DefaultForms, ToolOffsetTypedThroughReachesItsWordsAndNoOthers) {
     // The words between are the library's to set (0), the others untouched.
     for (int k = 155; k <= 157; ++k) EXPECT_EQ(after.prm.f[k], 0.0f) << k;
     for (int k = 0; k < 180; ++k) {
-        if ((k >= 152 && k <= 158)) continue;
+        if (k >= 152 && k <= 158) continue;
         EXPECT_EQ(after.prm.i[k], before.prm.i[k]) << "prm[" << k << "]";
     }
 }
@@ -149,7 +149,8 @@ TEST_F(DefaultForms, EachJointVariantShowsItsWordsInDegreesAndSetsThemInRadians)
         for (const AngleVariant& other : kAngleVariants) {
             if (other.index == v.index) continue;
             for (int k = 0; k < 7; ++k)
-                EXPECT_EQ(after.prm.i[other.first_prm + k], before.prm.i[other.first_prm + k]) << other.caption;
+                EXPECT_EQ(after.prm.i[other.first_prm + k], before.prm.i[other.first_prm + k])
+                    << other.caption;
         }
         Flush();
     }
@@ -277,8 +278,10 @@ TEST_F(DefaultForms, EachTipVariantShowsItsWordAndSetsTheTypedVelocity) {
         EXPECT_EQ(DefaultPosVelocityForm::Loaded(), nullptr);
         const ::ArmParameters after = Parameters();
         EXPECT_FLOAT_EQ(after.prm.f[v.prm_word], v.degrees ? DegToRad(1.5f) : 1.5f);
-        for (const TipVariant& other : kTipVariants)
-            if (other.index != v.index) EXPECT_EQ(after.prm.i[other.prm_word], before.prm.i[other.prm_word]);
+        for (const TipVariant& other : kTipVariants) {
+            if (other.index == v.index) continue;
+            EXPECT_EQ(after.prm.i[other.prm_word], before.prm.i[other.prm_word]);
+        }
         Flush();
     }
 }

@@ -241,7 +241,8 @@ TEST_F(DioForms, MaskDialogWithoutUserIoKeepsTheUserMasks) {
     ASSERT_NE(form, nullptr);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(form->Check1(i)->isEnabled(), i < 8) << i;
-        EXPECT_EQ(form->Check1(i)->isChecked(), (0x0F0F >> i & 1) != 0) << "shown as read, disabled too " << i;
+        EXPECT_EQ(form->Check1(i)->isChecked(), (0x0F0F >> i & 1) != 0)
+            << "shown as read, disabled too " << i;
     }
     for (int i = 0; i < 24; ++i) {
         EXPECT_FALSE(form->Check3(i)->isEnabled());
