@@ -27,7 +27,7 @@ inline constexpr uint32_t kColorPanelBack = 0x00C0C0C0;
 
 // The panel's design: its window and its controls' table.
 extern const FormDesign kMainFormDesign;
-std::span<const ControlSpec> MainFormControls();
+std::span<const ControlDesign> MainFormControls();
 
 // The common dialog control CommonDialog1's title and filter, kept from one
 // use to the next (the model-file items open it as the teaching-data items

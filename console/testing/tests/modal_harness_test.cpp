@@ -31,7 +31,7 @@ struct AskLevel {
 };
 
 constexpr FormDesign kAskDesign{"Ask", 4000, 1800, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kAskControls[] = {
+constexpr ControlDesign kAskControls[] = {
     TextBox("Text1", -1, 240, 240, 1500, 360),
     Button("Command1", -1, 240, 900, 1200, 435, "Set"),
     Button("Command2", -1, 1560, 900, 1200, 435, "More"),
@@ -74,7 +74,7 @@ class AskForm : public SingleForm<AskForm, AskLevel> {
     }
 };
 
-constexpr ControlSpec kInnerControls[] = {
+constexpr ControlDesign kInnerControls[] = {
     TextBox("Text1", -1, 240, 240, 1500, 360),
     Button("Command1", -1, 240, 900, 1200, 435, "Close"),
 };
@@ -132,6 +132,20 @@ TEST_F(ModalHarnessTest, StepsAfterOneThatOpensAModalFormRunInItsLoop) {
     EXPECT_EQ(AskForm::Level().InnerShown, 1);
     EXPECT_EQ(AskForm::Loaded(), nullptr);
     EXPECT_EQ(InnerAskForm::Loaded(), nullptr);
+}
+
+TEST_F(ModalHarnessTest, AnswersBeforeTheFirstStepAreForBoxesTheOpeningAsks) {
+    ModalHarness run;
+    run.Answer(MsgResult::Yes).Click(QStringLiteral("AskForm.Command3"));
+    bool asked = false;
+    EXPECT_TRUE(run.Run([&] {
+        asked = forms::ShowMessageBox(QStringLiteral("Open it?"), QStringLiteral("Confirm"),
+                                      MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+        AskForm::Instance().ShowModal();
+    }));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(run.boxes().size(), 1u);
+    EXPECT_EQ(run.boxes()[0].text, QStringLiteral("Open it?"));
 }
 
 TEST_F(ModalHarnessTest, EachWayAScriptGoesWrongFailsTheTestAndReturns) {
