@@ -107,14 +107,12 @@ void ValueDialog::SetButtons(Control<QPushButton>& set, Control<QPushButton>& ca
 
 void ValueDialog::SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
                              std::function<void()> on_cancel) {
-    constexpr int kSet = 0;
-    constexpr int kCancel = 1;
-    set_ = buttons(kSet);
-    form_->SetCancelButton(buttons(kCancel));
+    set_ = buttons(0);
+    form_->SetCancelButton(buttons(1));
     Form* form = form_;
     buttons.on().click = [form, on_set = std::move(on_set), on_cancel = std::move(on_cancel)](int index) {
-        if (index == kSet && on_set) on_set();
-        if (index != kCancel) return;
+        if (index == 0 && on_set) on_set();
+        if (index != 1) return;
         if (on_cancel) {
             on_cancel();
         } else {

@@ -99,6 +99,7 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         const QString typed = form->Text1->text();
         const int32_t sent = requests();
         const int32_t count = completions();
+        const std::array<float, 7> before = angles();
         // An accepted target comes to the confirmation, which is refused here.
         ScriptedResponder responder{c.accepted ? MsgResult::Cancel : MsgResult::Ok};
         form->Command1->click();
@@ -116,6 +117,9 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         }
         EXPECT_EQ(requests(), sent) << "nothing sent";
         EXPECT_EQ(completions(), count);
+        testing::settle(50);
+        EXPECT_EQ(completions(), count);
+        for (int i = 0; i < 7; ++i) EXPECT_NEAR(angles()[i], before[i], 0.0002) << "joint " << i;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
