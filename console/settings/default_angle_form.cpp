@@ -47,8 +47,8 @@ constexpr int32_t kRowStep = 420;
 // Fixed border, no control box; every opening replaces the design's texts.
 constexpr FormDesign kDesign{"Home position angle", 3960, 4620, kNoColor, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, 1 + 3 * kJoints + 2> make_controls() {
-    std::array<ControlSpec, 1 + 3 * kJoints + 2> rows{};
+constexpr std::array<ControlDesign, 1 + 3 * kJoints + 2> make_controls() {
+    std::array<ControlDesign, 1 + 3 * kJoints + 2> rows{};
     std::size_t n = 0;
     rows[n++] = Label("Label1", -1, 240, 120, 3500, 300, "Input home position angle.");
     for (int k = 0; k < kJoints; ++k) {

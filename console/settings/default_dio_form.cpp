@@ -64,8 +64,8 @@ constexpr int32_t kButtonsTop = kGridTop + dio_boxes::kGridHeight + 60;
 constexpr FormDesign kDesign{"Set DIO mask", dio_boxes::kGridWidth, kButtonsTop + 600, kNoColor, 0,
                              kFixedBorder};
 
-constexpr std::array<ControlSpec, 2 + dio_boxes::kRowCount + 2> make_controls() {
-    std::array<ControlSpec, 2 + dio_boxes::kRowCount + 2> rows{};
+constexpr std::array<ControlDesign, 2 + dio_boxes::kRowCount + 2> make_controls() {
+    std::array<ControlDesign, 2 + dio_boxes::kRowCount + 2> rows{};
     std::size_t n = 0;
     rows[n++] = Label("Label1", -1, 240, 180, 1500, 300, "Arm 0 or 1");
     rows[n++] = Label("Label2", -1, 1800, 150, 600, 330, "", kBordered | kAlignRight);

@@ -32,7 +32,7 @@ using namespace design;
 
 // Fixed border, no control box; every opening replaces the design's texts.
 constexpr FormDesign kDesign{"Set position velocity", 4530, 1980, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4000, 300, "Input tip position default velocity"),
     TextBox("Text1", 0, 600, 555, 1500, 360, "Text1", kAlignRight),
     Label("Label3", 0, 2220, 600, 960, 300, "[deg/s]"),

@@ -33,8 +33,8 @@ constexpr int32_t kRowStep = 420;
 // Fixed border, no control box.
 constexpr FormDesign kDesign{"Set tool offset", 4650, 2880, kNoColor, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, 1 + 3 * kRowCount + 2> make_controls() {
-    std::array<ControlSpec, 1 + 3 * kRowCount + 2> rows{};
+constexpr std::array<ControlDesign, 1 + 3 * kRowCount + 2> make_controls() {
+    std::array<ControlDesign, 1 + 3 * kRowCount + 2> rows{};
     std::size_t n = 0;
     rows[n++] = Label("Label1", -1, 240, 120, 4000, 300, "Input tool offset.");
     for (int k = 0; k < kRowCount; ++k) {

@@ -68,7 +68,7 @@ inline constexpr int32_t kGridWidth = kBoardFrameWidth + 2 * kMargin;
 // frame below it; Check1 system DI, Check3 user DI, Check2 system DO, Check4
 // user DO, each placed as its PlaceOf says.
 template <std::size_t N>
-constexpr std::size_t Add(std::array<ControlSpec, N>& rows, std::size_t n, int32_t top, PlaceOf system_di,
+constexpr std::size_t Add(std::array<ControlDesign, N>& rows, std::size_t n, int32_t top, PlaceOf system_di,
                           PlaceOf user_di, PlaceOf system_do, PlaceOf user_do) {
     using namespace design;
     struct Board {

@@ -35,8 +35,8 @@ constexpr int32_t kButtonsTop = kGridTop + dio_boxes::kGridHeight + 60;
 constexpr FormDesign kDesign{
     "Digital input/output", dio_boxes::kGridWidth, kButtonsTop + 600, kNoColor, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, 1 + dio_boxes::kRowCount + 2> make_controls() {
-    std::array<ControlSpec, 1 + dio_boxes::kRowCount + 2> rows{};
+constexpr std::array<ControlDesign, 1 + dio_boxes::kRowCount + 2> make_controls() {
+    std::array<ControlDesign, 1 + dio_boxes::kRowCount + 2> rows{};
     std::size_t n = 0;
     rows[n++] = Label("Label1", -1, 240, 120, 4000, 300, "Set digital input/output data");
     n = dio_boxes::Add(rows, n, kGridTop, &dio_boxes::PlainPlace, &dio_boxes::PlainPlace,

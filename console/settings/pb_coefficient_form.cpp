@@ -16,7 +16,7 @@ using namespace design;
 
 // Fixed border, no control box.
 constexpr FormDesign kDesign{"PB velocity parameter", 4530, 1980, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4000, 300, "Input playback velocity parameter"),
     TextBox("Text1", -1, 240, 555, 1500, 360, "0.000", kAlignRight),
     Label("Label2", -1, 1860, 600, 1000, 300, "(0.01-)"),

@@ -41,7 +41,7 @@ using namespace design;
 
 // Fixed border, no control box. Every opening replaces the design's texts.
 constexpr FormDesign kDesign{"Select DO status when arm is stop", 5490, 2610, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4900, 300, "Label1"),
     Option("Option1", 0, 360, 540, 4900, 330, "Option1"),
     Option("Option1", 1, 360, 960, 4900, 330, "Option1"),

@@ -21,7 +21,7 @@ using namespace design;
 
 // Fixed single border, no control box.
 constexpr FormDesign kDesign{"Coordinates conversion matrix", 3810, 2610, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3300, 300, "Input position offset"),
     Label("Label2", 0, 240, 585, 600, 300, "dX"),
     TextBox("Text1", 0, 840, 540, 1500, 360, "0.0", kAlignRight),

@@ -35,8 +35,8 @@ constexpr const char* kColumns[4] = {"N", "O", "A", "P"};
 // Fixed single border, no control box.
 constexpr FormDesign kDesign{"Coordinate conversion matrix", 6870, 4620, kNoColor, 0, kFixedBorder};
 
-constexpr std::array<ControlSpec, 2 + 8 + 2 * kCells + 2> make_controls() {
-    std::array<ControlSpec, 2 + 8 + 2 * kCells + 2> rows{};
+constexpr std::array<ControlDesign, 2 + 8 + 2 * kCells + 2> make_controls() {
+    std::array<ControlDesign, 2 + 8 + 2 * kCells + 2> rows{};
     std::size_t n = 0;
     for (int matrix = 0; matrix < 2; ++matrix) {
         const int32_t top = kMatrixTop[matrix];

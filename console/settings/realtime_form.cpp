@@ -16,7 +16,7 @@ using namespace design;
 
 // No control box.
 constexpr FormDesign kDesign{"Set real-time velocity", 4170, 1980, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label2", -1, 240, 120, 3600, 300, "Input real-time velocity"),
     Label("Label1", -1, 240, 600, 960, 300, "Velocity"),
     TextBox("Text1", -1, 1260, 555, 1380, 360, "", kAlignRight),
