@@ -45,9 +45,9 @@ struct DialogCase {
     for (int i = 0; i <= 34; ++i)
         if (panel->Command1(i)->isEnabled()) return ::testing::AssertionFailure() << "Command1(" << i << ")";
     if (panel->Command48(11)->isEnabled()) return ::testing::AssertionFailure() << "Exit";
-    // F1 to F11 stay usable, all but the keys the panel has no action for yet.
+    // F1 to F11 stay usable (a key without an action wired is disabled anyway).
     for (int16_t i = 0; i <= 10; ++i)
-        if (IsWired(PanelTarget::Command48, i) && !panel->Command48(i)->isEnabled())
+        if (!panel->Command48(i)->isEnabled() && IsWired(PanelTarget::Command48, i))
             return ::testing::AssertionFailure() << "F" << i + 1 << " locked";
     return ::testing::AssertionSuccess();
 }
