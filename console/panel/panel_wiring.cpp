@@ -30,6 +30,16 @@
 #include "console/teaching/pb_set_pattern_form.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
+#include "console/settings/default_angle_form.hpp"
+#include "console/settings/default_dio_form.hpp"
+#include "console/settings/default_pos_velocity_form.hpp"
+#include "console/settings/default_tool_offset_form.hpp"
+#include "console/settings/dio_form.hpp"
+#include "console/settings/pb_coefficient_form.hpp"
+#include "console/settings/pb_do_efficiency_form.hpp"
+#include "console/settings/pb_matrix_offset_form.hpp"
+#include "console/settings/pb_shift_matrix_form.hpp"
+#include "console/settings/realtime_form.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -140,6 +150,8 @@ const WiringRow kWiring[] = {
     {T::Command1, 22, 22, &AddButton},
     {T::Command1, 23, 23, &MenuButton},
     {T::Command1, 24, 24, &ConfirmAndSend, "Replace current point data with each axis value", &replace_point},
+    {T::Command1, 25, 25, &OpenDialogWithoutIndex<RealtimeForm>},
+    {T::Command1, 26, 26, &OpenDialog<DIOForm>},
     {T::Command1, 27, 29, &MenuButton},
     {T::Command1, 31, 31, &MenuButton},
     {T::Command1, 32, 32, &PlayModeButton, "Set to Play mode"},
@@ -181,16 +193,21 @@ const WiringRow kWiring[] = {
     {T::PlaybackMenu, 0, 0, &ConfirmAndSend, "Move to the next Teaching point.", &step_forward},
     {T::PlaybackMenu, 1, 1, &ConfirmAndSend, "Back to the previous Teaching point", &step_back},
     {T::PlaybackMenu, 2, 3, &OpenDialog<PBJumpEffectForm>},
+    {T::PBModeMenu, 0, 0, &OpenDialogWithoutIndex<PBCoefficientForm>},
+    {T::PBModeMenu, 1, 1, &OpenDialogVariant<PBDOEfficiencyForm, 0>},
+    {T::PBModeMenu, 2, 2, &OpenDialogVariant<PBDOEfficiencyForm, 1>},
     {T::PBModeMenu, 3, 3, &OpenDialogVariant<PBJumpEffectForm, 0>},
     {T::ModeMenu, 0, 3, &OpenDialog<PBSetForm>},
-    {T::ModeMenu, 4, 4, &OpenPlainDialog<PBSetPatternForm>},
-    {T::ModeMenu, 9, 9, &OpenPlainDialog<PBSetDIOForm>},
+    {T::ModeMenu, 4, 4, &OpenDialogWithoutIndex<PBSetPatternForm>},
+    {T::ModeMenu, 9, 9, &OpenDialogWithoutIndex<PBSetDIOForm>},
     {T::ModeMenu, 10, 10, &OpenDialog<PBSetForm>},
-    {T::ModeMenu, 11, 11, &OpenPlainDialog<PBSetCmtForm>},
+    {T::ModeMenu, 11, 11, &OpenDialogWithoutIndex<PBSetCmtForm>},
     {T::ModeMenu, 13, 13, &ProjectNameItem},
     {T::ModeMenu, 14, 14, &OpenDialog<PBSetForm>},
     {T::ModeSubMenu, 7, 7, &OpenDialog<PBSetForm>},
-    {T::ModeSubMenu, 8, 8, &OpenPlainDialog<PBJumpForm>},
+    {T::ModeSubMenu, 8, 8, &OpenDialogWithoutIndex<PBJumpForm>},
+    {T::AxisConvertMenu, 0, 0, &OpenDialog<PBMatrixOffsetForm>},
+    {T::AxisConvertMenu, 1, 1, &OpenDialog<PBShiftMatrixForm>},
     {T::FileMenu, 0, 5, &FileItem},
     {T::CurrentMoveMenu, 0, 0, &ConfirmAndSend, "Change the current point to the top of Teaching point",
      &current_top},
@@ -199,19 +216,23 @@ const WiringRow kWiring[] = {
      &current_previous},
     {T::CurrentMoveMenu, 3, 3, &ConfirmAndSend, "Change the current point to the last point",
      &current_bottom},
-    {T::CurrentMoveMenu, 4, 4, &OpenPlainDialog<PBSetIDForm>},
-    {T::CurrentMoveMenu, 5, 5, &OpenPlainDialog<PBJumpCmtForm>},
-    {T::CurrentMoveMenu, 7, 7, &OpenPlainDialog<PBSetKeyForm>},
+    {T::CurrentMoveMenu, 4, 4, &OpenDialogWithoutIndex<PBSetIDForm>},
+    {T::CurrentMoveMenu, 5, 5, &OpenDialogWithoutIndex<PBJumpCmtForm>},
+    {T::CurrentMoveMenu, 7, 7, &OpenDialogWithoutIndex<PBSetKeyForm>},
     {T::AddMenu, 0, 17, &AddPointItem},
     {T::AddMenu, 19, 19, &AddKeyItem},
     {T::DelMenu, 0, 2, &DeleteItem},
-    {T::DelMenu, 4, 4, &OpenPlainDialog<PBDelJumpForm>},
+    {T::DelMenu, 4, 4, &OpenDialogWithoutIndex<PBDelJumpForm>},
     {T::ArrowMenu, 0, 0, &ConfirmAndSend, "Designating arm direction as floor mounted", &floor_mounted},
     {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling",
      &ceiling_mounted},
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},
     {T::DefaultMenu, 1, 1, &ConfirmAndSend, "Set current value as Escape position", &define_escape},
     {T::DefaultMenu, 2, 2, &ConfirmAndSend, "Set current value as Safety position", &define_safety},
+    {T::DefaultMenu, 3, 6, &OpenDialog<DefaultAngleForm>},
+    {T::DefaultMenu, 7, 8, &OpenDialog<DefaultPosVelocityForm>},
+    {T::DefaultMenu, 9, 9, &OpenDialog<DefaultToolOffsetForm>},
+    {T::DefaultMenu, 10, 10, &OpenDialogWithoutIndex<DefaultDIOForm>},
     {T::RobotFileMenu, 1, 3, &RobotFileItem},
 };
 

@@ -83,16 +83,17 @@ void OpenDialog(const WiringRow& /*row*/, const PanelEvent& event) {
     Form::Instance().ShowSubForm(event.index);
 }
 
-// The action of rows that open a dialog without variants: Form::ShowSubForm().
+// The same for a dialog whose ShowSubForm takes no Index.
 template <class Form>
-void OpenPlainDialog(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+void OpenDialogWithoutIndex(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
     Form::Instance().ShowSubForm();
 }
 
-// The action of rows that open a dialog's variant Index whatever the control's index.
-template <class Form, int16_t Index>
+// The same with a fixed Index of the dialog's own (a variant that is not the item's index).
+template <class Form, int16_t kIndex>
 void OpenDialogVariant(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
-    Form::Instance().ShowSubForm(Index);
+    int16_t index = kIndex;
+    Form::Instance().ShowSubForm(index);
 }
 
 // Keeps widget disabled whatever enables it later (the panel lock, the
