@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <array>
 
+#include "console/areas/cube_cmt_form.hpp"
+#include "console/areas/cube_del_form.hpp"
+#include "console/areas/cube_effect_form.hpp"
+#include "console/areas/cube_info_form.hpp"
+#include "console/areas/cube_length_form.hpp"
+#include "console/areas/cube_set_form.hpp"
+#include "console/areas/cube_teach_form.hpp"
 #include "console/core/globals.hpp"
 #include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
@@ -123,6 +130,13 @@ const WiringRow kWiring[] = {
     {T::AddMenu, 0, 17, &AddPointItem},
     {T::AddMenu, 19, 19, &AddKeyItem},
     {T::DelMenu, 0, 2, &DeleteItem},
+    {T::InterfereSubMenu, 0, 0, &OpenPlainDialog<CubeSetForm>},
+    {T::InterfereSubMenu, 1, 1, &OpenPlainDialog<CubeTeachForm>},
+    {T::InterfereSubMenu, 2, 2, &OpenPlainDialog<CubeLengthForm>},
+    {T::InterfereMenu, 1, 1, &OpenPlainDialog<CubeEffectForm>},
+    {T::InterfereMenu, 2, 2, &OpenPlainDialog<CubeDelForm>},
+    {T::InterfereMenu, 3, 3, &OpenPlainDialog<CubeCmtForm>},
+    {T::InterfereMenu, 4, 4, &OpenPlainDialog<CubeInfoForm>},
     {T::ArrowMenu, 0, 0, &ConfirmAndSend, "Designating arm direction as floor mounted", &floor_mounted},
     {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling", &ceiling_mounted},
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},

@@ -83,6 +83,12 @@ void OpenDialog(const WiringRow& /*row*/, const PanelEvent& event) {
     Form::Instance().ShowSubForm(event.index);
 }
 
+// The action of rows that open a dialog without variants: Form::ShowSubForm().
+template <class Form>
+void OpenPlainDialog(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    Form::Instance().ShowSubForm();
+}
+
 // Keeps widget disabled whatever enables it later (the panel lock, the
 // status loop): for a panel button or function key without a row.
 void HoldDisabled(QWidget* widget);
