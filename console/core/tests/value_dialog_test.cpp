@@ -353,8 +353,8 @@ TEST_F(ValueDialogTest, OpeningShowsAtTheAnchorFocusesTheFirstFieldAndLocksThePa
     EXPECT_EQ(focused(), probe_->Rows(0));
     EXPECT_TRUE(panel_locked());
     // The bar's keys F1 to F11 and the buttons 35 to 37 stay usable.
-    for (int16_t i = 0; i <= 10; ++i)
-        EXPECT_EQ(panel_->Command48(i)->isEnabled(), IsWired(PanelTarget::Command48, i)) << i;
+    // (The stand-in panel has no wiring, so every key is enabled.)
+    for (int i = 0; i <= 10; ++i) EXPECT_TRUE(panel_->Command48(i)->isEnabled()) << i;
     for (int i = 35; i <= 37; ++i) EXPECT_TRUE(panel_->Command1(i)->isEnabled()) << i;
 
     // Cancel, and Esc from a field or a button, unload with the standard closing.
