@@ -22,7 +22,8 @@ TEST(CommonDialogFilter, PairsOfDescriptionAndPatternBecomeQtNameFilters) {
         {"Models|*.rob;*.tol|", "Models (*.rob *.tol)"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+    for (const auto& c : cases)
+        EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
 }
 
 TEST(ScriptedMenuChooser, ChoosesOnlyWhatTheOperatorCouldChoose) {
@@ -63,7 +64,8 @@ TEST(ScriptedCommonDialogs, AnswersInOrderAndCancelsWhatWasNotScripted) {
     dialogs.ChooseFile(QStringLiteral("/tmp/a.csv"));
     dialogs.CancelFile();
     dialogs.Type(QStringLiteral("name"));
-    EXPECT_EQ(ShowFileDialog({FileDialogMode::Save, QStringLiteral("T"), QString()}), QStringLiteral("/tmp/a.csv"));
+    EXPECT_EQ(ShowFileDialog({FileDialogMode::Save, QStringLiteral("T"), QString()}),
+              QStringLiteral("/tmp/a.csv"));
     EXPECT_FALSE(ShowFileDialog({}).has_value());
     EXPECT_FALSE(ShowFileDialog({}).has_value());
     EXPECT_EQ(ShowInputBox(QStringLiteral("p"), QStringLiteral("c")), QStringLiteral("name"));

@@ -16,8 +16,6 @@
 #include "console/core/ansi_text.hpp"
 #include "console/core/globals.hpp"
 #include "console/testing/console_fixture.hpp"
-#include "console/panel/main_form.hpp"
-#include "console/panel/panel_wiring.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -113,10 +111,9 @@ class ValueDialogTest : public testing::ConsoleTest {
             if (panel_->Command1(i)->isEnabled()) return false;
         return !panel_->Command48(11)->isEnabled() && MainPanelEnabled == 0;
     }
-    // Buttons without an action wired stay disabled on an unlocked panel.
     bool panel_unlocked() const {
-        for (int16_t i = 0; i <= 34; ++i)
-            if (!panel_->Command1(i)->isEnabled() && IsWired(PanelTarget::Command1, i)) return false;
+        for (int i = 0; i <= 34; ++i)
+            if (!panel_->Command1(i)->isEnabled()) return false;
         return panel_->Command48(11)->isEnabled() && MainPanelEnabled == -1;
     }
 
@@ -353,7 +350,6 @@ TEST_F(ValueDialogTest, OpeningShowsAtTheAnchorFocusesTheFirstFieldAndLocksThePa
     EXPECT_EQ(focused(), probe_->Rows(0));
     EXPECT_TRUE(panel_locked());
     // The bar's keys F1 to F11 and the buttons 35 to 37 stay usable.
-    // (The stand-in panel has no wiring, so every key is enabled.)
     for (int i = 0; i <= 10; ++i) EXPECT_TRUE(panel_->Command48(i)->isEnabled()) << i;
     for (int i = 35; i <= 37; ++i) EXPECT_TRUE(panel_->Command1(i)->isEnabled()) << i;
 

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"

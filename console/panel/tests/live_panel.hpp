@@ -17,12 +17,12 @@
 #include "console/core/common_dialogs.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
-#include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/core/popup_menu.hpp"
 #include "console/core/program.hpp"
+#include "console/panel/main_form.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "core/runtime/parameters.hpp"
+#include "qtclient/message_box.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"
 
@@ -73,11 +73,19 @@ class LivePanel : public ConsoleTest {
         AddKeyOperation = 0;
         AddMenuResult = 0;
         ReturnButton = 0;
+        // Control starts in brake stop once the core has run its start.
+        ASSERT_TRUE(Eventually([&] { return ArmMode() == 3; }));
     }
 
     void TearDown() override {
         StopArm();
         ConsoleTest::TearDown();
+        // A box that no step of the test expected would have waited for an operator.
+        for (const forms::MessageBoxRequest& box : unexpected_.boxes())
+            ADD_FAILURE() << "unexpected box: " << box.text.toStdString();
+        for (const ScriptedMenuChooser::Shown& menu : unexpected_menus_.shown())
+            ADD_FAILURE() << "unexpected menu: " << menu.menu.toStdString();
+        EXPECT_EQ(unexpected_dialogs_.unscripted(), 0) << "unexpected file dialog or input box";
     }
 
     // Ends the simulation, closes the arm and ends the scope's hosts; the
@@ -144,6 +152,11 @@ class LivePanel : public ConsoleTest {
         return texts;
     }
 
+    // Answers the boxes that no responder of the test takes, so that a test
+    // fails instead of waiting; each test's own responders come first.
+    forms::ScriptedResponder unexpected_;
+    ScriptedMenuChooser unexpected_menus_;
+    ScriptedCommonDialogs unexpected_dialogs_;
     std::unique_ptr<zr70::testing::HostScope> scope_;
     QString run_dir_;
     MainForm* panel_ = nullptr;

@@ -64,7 +64,8 @@ class PanelActions : public testing::ConsoleTest {
                 args << (c.args[i].text.empty() ? QString::number(c.args[i].number)
                                                 : QString::fromStdString(c.args[i].text));
             }
-            sent << QString::fromStdString(r) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+            sent << QString::fromStdString(r) + QLatin1Char('(') + args.join(QLatin1Char(',')) +
+                        QLatin1Char(')');
         }
         return sent;
     }
@@ -103,7 +104,8 @@ TEST_F(PanelActions, EachQuestionSendsItsCommandOnlyAfterOk) {
         {14, "CurrentMenu(1)", "Moving to current point with RMRC control", "zr_mov_pnt(1)"},
         {15, "PlaybackMenu(0)", "Move to the next Teaching point.", "zr_ply_pnt(0,0,1)"},
         {15, "PlaybackMenu(1)", "Back to the previous Teaching point", "zr_ply_pnt(1,0,1)"},
-        {21, "CurrentMoveMenu(0)", "Change the current point to the top of Teaching point", "zr_chg_pnt(28928,0)"},
+        {21, "CurrentMoveMenu(0)", "Change the current point to the top of Teaching point",
+         "zr_chg_pnt(28928,0)"},
         {21, "CurrentMoveMenu(1)", "Change the current point to the next point", "zr_chg_pnt(28929,0)"},
         {21, "CurrentMoveMenu(2)", "Change the current point to the previous point", "zr_chg_pnt(28930,0)"},
         {21, "CurrentMoveMenu(3)", "Change the current point to the last point", "zr_chg_pnt(28931,0)"},
@@ -132,8 +134,10 @@ TEST_F(PanelActions, EachQuestionSendsItsCommandOnlyAfterOk) {
             EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Confirm"));
             EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Question);
             EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::OkCancel);
-            EXPECT_EQ(Sent(), answer == MsgResult::Ok ? QStringList{QString::fromUtf8(c.sent)} : QStringList{});
-            for (const testing::RecordedCall& call : lib_.calls()) EXPECT_EQ(call.Number(0), 2) << call.routine;
+            EXPECT_EQ(Sent(),
+                      answer == MsgResult::Ok ? QStringList{QString::fromUtf8(c.sent)} : QStringList{});
+            for (const testing::RecordedCall& call : lib_.calls())
+                EXPECT_EQ(call.Number(0), 2) << call.routine;
         }
     }
     // The redundant-axis reset asks Yes or No.
@@ -144,10 +148,11 @@ TEST_F(PanelActions, EachQuestionSendsItsCommandOnlyAfterOk) {
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Reset Redundant axis parameter"));
         EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::YesNo);
-        EXPECT_EQ(Sent(), answer == MsgResult::Yes ? QStringList{QStringLiteral("zr_mod_jou(838)")} : QStringList{});
+        EXPECT_EQ(Sent(),
+                  answer == MsgResult::Yes ? QStringList{QStringLiteral("zr_mod_jou(838)")} : QStringList{});
     }
     // F1 to F6 send without a question.
-    const char* keys[] = {"zr_stp_arm(1)", "zr_rst_ctl()", "zr_sus_arm(1)",
+    const char* keys[] = {"zr_stp_arm(1)", "zr_rst_ctl()",      "zr_sus_arm(1)",
                           "zr_rsm_arm(1)", "zr_sta_log(10,30)", "zr_end_log()"};
     for (int16_t i = 0; i < 6; ++i) {
         lib_.Clear();
@@ -168,7 +173,8 @@ TEST_F(PanelActions, ServoOnIsNotSentFromAnglesThatWereNotRead) {
         ScriptedResponder boxes{MsgResult::Ok};
         Choose(0, QStringLiteral("ServoMenu(7)"));
         ASSERT_EQ(boxes.boxes().size(), 2u);
-        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("The axis angles cannot be read. Servo ON is not sent."));
+        EXPECT_EQ(boxes.boxes()[1].text,
+                  QStringLiteral("The axis angles cannot be read. Servo ON is not sent."));
         EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Critical);
         EXPECT_EQ(boxes.boxes()[1].caption, QStringLiteral("Error"));
     }
@@ -177,7 +183,8 @@ TEST_F(PanelActions, ServoOnIsNotSentFromAnglesThatWereNotRead) {
         panel_->Command48(8)->click();
         ASSERT_EQ(boxes.boxes().size(), 2u);
         EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("This will activate all axes into Servo ON."));
-        EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("The axis angles cannot be read. Servo ON is not sent."));
+        EXPECT_EQ(boxes.boxes()[1].text,
+                  QStringLiteral("The axis angles cannot be read. Servo ON is not sent."));
     }
     EXPECT_EQ(lib_.Count("zr_exe_axs"), 0);
     // A pending arm error still comes with the angles read: servo ON is sent at them.
@@ -186,7 +193,9 @@ TEST_F(PanelActions, ServoOnIsNotSentFromAnglesThatWereNotRead) {
         return -1002;
     };
     float sent[7] = {};
-    lib_.on.exe_axs = [&](int32_t, int32_t, float* a, int32_t) { return std::memcpy(sent, a, sizeof sent), 0; };
+    lib_.on.exe_axs = [&](int32_t, int32_t, float* a, int32_t) {
+        return std::memcpy(sent, a, sizeof sent), 0;
+    };
     ScriptedResponder boxes{MsgResult::Ok};
     panel_->Command48(8)->click();
     ASSERT_EQ(lib_.Count("zr_exe_axs"), 1);
@@ -277,12 +286,9 @@ TEST_F(PanelActions, SavesAndLoadsReportTheirOwnOutcome) {
         int32_t result;
         const char* text;
     } loads[] = {
-        {0, "Load completed."},
-        {-1, "The specified file does not exist."},
-        {-2, "Load failure"},
-        {-8, "A specified degree of Teaching data is out of range."},
-        {-1002, "Load failure"},
-        {3, "Load failure"},
+        {0, "Load completed."},  {-1, "The specified file does not exist."},
+        {-2, "Load failure"},    {-8, "A specified degree of Teaching data is out of range."},
+        {-1002, "Load failure"}, {3, "Load failure"},
     };
     for (const auto& l : loads) {
         lib_.on.lod_pnt = [&](int32_t, int32_t key, const char*) { return key == 0 ? l.result : -99; };
@@ -347,13 +353,14 @@ TEST_F(PanelActions, F7AndF8PauseTheOpenJogAndSelectItsModeAgain) {
         const char* menu;
         QStringList sent;
     } cases[] = {
-        {516, 4, 118, "MainForm.AddSelect",
-         {"zr_odr_vel()", "zr_sus_arm(1)", "zr_mod_vel(516,4)"}},
+        {516, 4, 118, "MainForm.AddSelect", {"zr_odr_vel()", "zr_sus_arm(1)", "zr_mod_vel(516,4)"}},
         {839, 0, 119, "MainForm.ModeSelect", {"zr_odr_vel()", "zr_sus_arm(1)", "zr_mod_jou(839)"}},
         {0, 0, 118, "MainForm.AddSelect", {}},
     };
     float velocities[7] = {1, 1, 1, 1, 1, 1, 1};
-    lib_.on.odr_vel = [&](int32_t, const float* v) { return std::memcpy(velocities, v, sizeof velocities), 0; };
+    lib_.on.odr_vel = [&](int32_t, const float* v) {
+        return std::memcpy(velocities, v, sizeof velocities), 0;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         JogModeCode = c.code;
@@ -381,7 +388,10 @@ TEST_F(PanelActions, ShutDownEndsControlThenClosesTheArmAndEndsTheProgram) {
         QStringList logged;
     } cases[] = {
         {2, 1, {"zr_ext_sim()", "zr_rst_ctl()", "zr_cls_arm()", "zr_ter_sys()"}, {"Finish simulation mode"}},
-        {1, 0, {"zr_ext_arm()", "zr_rst_ctl()", "zr_cls_arm()", "zr_ter_sys()"}, {"Finish actual machine mode"}},
+        {1,
+         0,
+         {"zr_ext_arm()", "zr_rst_ctl()", "zr_cls_arm()", "zr_ter_sys()"},
+         {"Finish actual machine mode"}},
         {0, 1, {"zr_ext_sim()", "zr_rst_ctl()", "zr_cls_arm()", "zr_ter_sys()"}, {}},
     };
     int expected_ends = 0;
@@ -423,7 +433,9 @@ TEST_F(PanelActions, ShutDownEndsControlThenClosesTheArmAndEndsTheProgram) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The window's place is kept for the next start.
-    EXPECT_TRUE(GetSetting(QStringLiteral("TAVO"), QStringLiteral("WindowsPosition"), QStringLiteral("Left")).size() > 0);
+    EXPECT_TRUE(
+        GetSetting(QStringLiteral("TAVO"), QStringLiteral("WindowsPosition"), QStringLiteral("Left")).size() >
+        0);
 }
 
 TEST_F(PanelActions, CommunicationRestartStartsWhatWasStartedAndLogsIt) {
@@ -444,7 +456,8 @@ TEST_F(PanelActions, CommunicationRestartStartsWhatWasStartedAndLogsIt) {
         lib_.Clear();
         ScriptedResponder boxes{MsgResult::Ok};
         panel_->Command48(10)->click();
-        EXPECT_EQ(boxes.boxes().at(0).text, QStringLiteral("Restart the communication with the servo driver."));
+        EXPECT_EQ(boxes.boxes().at(0).text,
+                  QStringLiteral("Restart the communication with the servo driver."));
         EXPECT_EQ(Sent(), QStringList{QString::fromUtf8(c.sent)});
         QFile log(ErrorLogDayFile(StartFolder, QDate::currentDate()));
         QStringList logged;
@@ -471,7 +484,8 @@ TEST_F(PanelActions, TheCloseBoxAsksAndDoesNothingWhileADialogHoldsThePanel) {
         ScriptedResponder boxes{MsgResult::Cancel};
         panel_->close();
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Hide the operation screen, robot operation continues."));
+        EXPECT_EQ(boxes.boxes()[0].text,
+                  QStringLiteral("Hide the operation screen, robot operation continues."));
         EXPECT_EQ(MainForm::Loaded(), panel_);
         EXPECT_EQ(ends(), 0);
     }
@@ -484,7 +498,8 @@ TEST_F(PanelActions, TheCloseBoxAsksAndDoesNothingWhileADialogHoldsThePanel) {
     EXPECT_EQ(ends(), 1);
     // The arm goes on: only its error is cleared.
     EXPECT_EQ(Sent(), QStringList{QStringLiteral("zr_rst_ctl()")});
-    EXPECT_EQ(GetSettingNumber(QStringLiteral("TAVO"), QStringLiteral("WindowsPosition"), QStringLiteral("Left"), -1),
+    EXPECT_EQ(GetSettingNumber(QStringLiteral("TAVO"), QStringLiteral("WindowsPosition"),
+                               QStringLiteral("Left"), -1),
               left);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ProjectNameDialog, SetStoresTheTypedNameAndShowsItOnThePanel) {
     ASSERT_EQ(form->focusWidget(), form->Command1(0));
     ScriptedResponder boxes;
     QTest::keyClick(form->Command1(0), Qt::Key_Return);
-    EXPECT_TRUE(boxes.boxes().empty());  // sent without a question
+    EXPECT_TRUE(boxes.boxes().empty());                       // sent without a question
     EXPECT_EQ(ArmProjectName(), QStringLiteral("Cell B  "));  // sent as typed
     EXPECT_EQ(panel_->Label35->text(), QStringLiteral("Cell B  "));
     EXPECT_EQ(PBSetPrjnameForm::Loaded(), nullptr);
@@ -97,13 +97,14 @@ TEST_F(ProjectNameDialog, TheNameFieldHoldsAtMost128BytesOfTyping) {
         QString result;
         int beeps;
     } cases[] = {
-        {QString(127, QLatin1Char('a')), 0, QStringLiteral("b"), QString(127, QLatin1Char('a')) + QLatin1Char('b'), 0},
+        {QString(127, QLatin1Char('a')), 0, QStringLiteral("b"),
+         QString(127, QLatin1Char('a')) + QLatin1Char('b'), 0},
         {QString(128, QLatin1Char('a')), 0, QStringLiteral("c"), QString(128, QLatin1Char('a')), 1},
         {QString(127, QLatin1Char('a')), 0, QStringLiteral("あ"), QString(127, QLatin1Char('a')), 1},
-        {QString(126, QLatin1Char('a')), 0, QStringLiteral("あ"), QString(126, QLatin1Char('a')) + QStringLiteral("あ"),
-         0},
-        {QString(128, QLatin1Char('a')), 2, QStringLiteral("あ"), QString(126, QLatin1Char('a')) + QStringLiteral("あ"),
-         0},
+        {QString(126, QLatin1Char('a')), 0, QStringLiteral("あ"),
+         QString(126, QLatin1Char('a')) + QStringLiteral("あ"), 0},
+        {QString(128, QLatin1Char('a')), 2, QStringLiteral("あ"),
+         QString(126, QLatin1Char('a')) + QStringLiteral("あ"), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result.size());
