@@ -18,8 +18,8 @@ constexpr const char* kDeleteSettingsText = "Are you OK to delete current settin
 }  // namespace
 
 void ShowCubeNumberBox(forms::MsgButtons buttons) {
-    forms::ShowMessageBox(QLatin1String(kCubeNumberRangeText), QStringLiteral("Error"), forms::MsgIcon::Critical,
-                          buttons);
+    forms::ShowMessageBox(QLatin1String(kCubeNumberRangeText), QStringLiteral("Error"),
+                          forms::MsgIcon::Critical, buttons);
 }
 
 bool AcceptCubeNumber(const QLineEdit* box, int32_t& number, forms::MsgButtons buttons) {
@@ -43,8 +43,9 @@ int32_t ReadCube(int32_t n, ::CubeInfo& info) {
 
 QString CubeCommentText(const ::CubeInfo& info) {
     const void* nul = std::memchr(info.comment, '\0', sizeof info.comment);
-    const std::size_t size =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - info.comment) : sizeof info.comment;
+    const std::size_t size = nul != nullptr
+                                 ? static_cast<std::size_t>(static_cast<const char*>(nul) - info.comment)
+                                 : sizeof info.comment;
     return FromAnsi(info.comment, size);
 }
 

@@ -39,7 +39,8 @@ inline constexpr const char* kCubeNumberRangeText = "Designate a positive intege
 // number shows the range box (critical icon, "Error", the given buttons; either
 // answer has the same effect) and leaves number untouched: only an accepted
 // number becomes the dialog's area. True when accepted.
-bool AcceptCubeNumber(const QLineEdit* box, int32_t& number, forms::MsgButtons buttons = forms::MsgButtons::Ok);
+bool AcceptCubeNumber(const QLineEdit* box, int32_t& number,
+                      forms::MsgButtons buttons = forms::MsgButtons::Ok);
 // The range box alone.
 void ShowCubeNumberBox(forms::MsgButtons buttons = forms::MsgButtons::Ok);
 

@@ -17,7 +17,8 @@ using namespace design;
 constexpr FormDesign kDesign{"CUBE Valid/Invalid", 5400, 3600, kNoColor, 0, kFixedBorder};
 constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4920, 660,
-          "Firstly, set the CUBE No.(0-23) you want to switch valid/invalid, or set all cubes invalid and press "
+          "Firstly, set the CUBE No.(0-23) you want to switch valid/invalid, or set all cubes invalid and "
+          "press "
           "the button.",
           kWordWrap),
     BoxFrame("Frame1", -1, 240, 900, 4920, 900),
@@ -41,7 +42,9 @@ CubeEffectForm::CubeEffectForm() : SingleForm(QStringLiteral("CubeEffectForm")) 
     Option2(0)->setChecked(true);
     // The number field is not one of the dialog's navigated fields: nothing
     // takes the focus at opening, and it leads to "Set No." alone.
-    Text1.on().key_press = [this](int, int16_t& key) { FilterFieldKey(FieldKind::Integer, key, Text1.get()); };
+    Text1.on().key_press = [this](int, int16_t& key) {
+        FilterFieldKey(FieldKind::Integer, key, Text1.get());
+    };
     Text1.on().key_down = [this](int, int16_t& key, int16_t) {
         if (key != kVkDown && key != kVkReturn) return;
         Command2->setFocus(Qt::OtherFocusReason);

@@ -25,10 +25,10 @@ class CubeEffectForm : public SingleForm<CubeEffectForm, CubeEffectValues> {
     void ShowSubForm();
 
     Control<QLabel> Label1{this, "Label1"};
-    ControlArray<QRadioButton> Option1{this, "Option1"};  // "No.", "ALL"
+    ControlArray<QRadioButton> Option1{this, "Option1"};   // "No.", "ALL"
     Control<QLineEdit> Text1{this, "Text1"};               // area number
     Control<QPushButton> Command2{this, "Command2"};       // "Set No."
-    ControlArray<QRadioButton> Option2{this, "Option2"};  // "Valid", "Invalid"
+    ControlArray<QRadioButton> Option2{this, "Option2"};   // "Valid", "Invalid"
     ControlArray<QPushButton> Command1{this, "Command1"};  // Set, Cancel
 
   protected:

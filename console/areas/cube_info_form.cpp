@@ -30,7 +30,8 @@ constexpr StateRow kStates[] = {
     {kCubeMaxTaught, "Min. value not set", kCornersCaption, "Max", "Min", -1},
     {kCubeMinTaught, "Max. value not set", kCornersCaption, "Max", "Min", -1},
     {kCubeCornersTaught, nullptr, kCornersCaption, "Max", "Min", 1},
-    {kCubeCentreTaught, "Length of sides not designated", kSidesCaption, "Length of sides", "Center point", -1},
+    {kCubeCentreTaught, "Length of sides not designated", kSidesCaption, "Length of sides", "Center point",
+     -1},
     {kCubeSidesSet, "Center point not set", kSidesCaption, "Length of sides", "Center point", -1},
     {kCubeCentreAndSides, nullptr, kSidesCaption, "Length of sides", "Center point", 2},
 };

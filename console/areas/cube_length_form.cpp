@@ -21,8 +21,8 @@ constexpr ParseBoxTexts kLengthBoxes = {"Please set a number.", "Error", "Invali
 
 using namespace design;
 
-constexpr FormDesign kDesign{"CUBE length of side & teaching center point", 5640, 3960, kNoColor, 0,
-                             kFixedBorder};
+constexpr FormDesign kDesign{
+    "CUBE length of side & teaching center point", 5640, 3960, kNoColor, 0, kFixedBorder};
 constexpr ControlDesign kControls[] = {
     Caption(240, 120, 4200, 300, "Input CUBE No.(0-23), first."),
     Caption(240, 540, 1080, 300, "Cube No."),
@@ -58,7 +58,8 @@ CubeLengthForm::CubeLengthForm() : SingleForm(QStringLiteral("CubeLengthForm")) 
     // The row of lengths ends at "Length of sides" both ways.
     Text2.on().key_down = [this](int i, int16_t& key, int16_t) {
         QWidget* target = nullptr;
-        if (key == kVkDown || key == kVkReturn) target = i < 2 ? static_cast<QWidget*>(Text2(i + 1)) : Command3.get();
+        if (key == kVkDown || key == kVkReturn)
+            target = i < 2 ? static_cast<QWidget*>(Text2(i + 1)) : Command3.get();
         if (key == kVkUp) target = i > 0 ? static_cast<QWidget*>(Text2(i - 1)) : Command3.get();
         if (target == nullptr) return;
         target->setFocus(Qt::OtherFocusReason);

@@ -25,12 +25,12 @@ class CubeLengthForm : public SingleForm<CubeLengthForm, CubeLengthValues> {
     // controls are disabled again, texts and labels stay.
     void ShowSubForm();
 
-    Control<QLineEdit> Text1{this, "Text1"};          // area number
-    Control<QPushButton> Command1{this, "Command1"};  // "Set No."
-    ControlArray<QLineEdit> Text2{this, "Text2"};     // side lengths x, y, z
-    Control<QPushButton> Command3{this, "Command3"};  // "Length of sides"
-    Control<QPushButton> Command2{this, "Command2"};  // "Teaching center point"
-    ControlArray<QLabel> Label4{this, "Label4"};      // taught centre x, y, z
+    Control<QLineEdit> Text1{this, "Text1"};               // area number
+    Control<QPushButton> Command1{this, "Command1"};       // "Set No."
+    ControlArray<QLineEdit> Text2{this, "Text2"};          // side lengths x, y, z
+    Control<QPushButton> Command3{this, "Command3"};       // "Length of sides"
+    Control<QPushButton> Command2{this, "Command2"};       // "Teaching center point"
+    ControlArray<QLabel> Label4{this, "Label4"};           // taught centre x, y, z
     ControlArray<QPushButton> Command4{this, "Command4"};  // Set, Cancel
 
   protected:

@@ -64,7 +64,8 @@ CubeSetForm::CubeSetForm() : SingleForm(QStringLiteral("CubeSetForm")) {
     };
     Text2.on().key_down = [this](int i, int16_t& key, int16_t) {
         QWidget* target = nullptr;
-        if (key == kVkDown || key == kVkReturn) target = i < 2 ? static_cast<QWidget*>(Text2(i + 1)) : Command1(0);
+        if (key == kVkDown || key == kVkReturn)
+            target = i < 2 ? static_cast<QWidget*>(Text2(i + 1)) : Command1(0);
         if (key == kVkUp) target = i > 0 ? static_cast<QWidget*>(Text2(i - 1)) : Command1(0);
         if (target == nullptr) return;
         target->setFocus(Qt::OtherFocusReason);

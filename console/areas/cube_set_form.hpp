@@ -22,10 +22,10 @@ class CubeSetForm : public SingleForm<CubeSetForm, CubeSetValues> {
 
     void ShowSubForm();
 
-    Control<QLineEdit> Text3{this, "Text3"};  // area number
-    Control<QPushButton> Command2{this, "Command2"};  // "Set No."
-    ControlArray<QLineEdit> Text1{this, "Text1"};  // Max x, y, z
-    ControlArray<QLineEdit> Text2{this, "Text2"};  // Min x, y, z
+    Control<QLineEdit> Text3{this, "Text3"};               // area number
+    Control<QPushButton> Command2{this, "Command2"};       // "Set No."
+    ControlArray<QLineEdit> Text1{this, "Text1"};          // Max x, y, z
+    ControlArray<QLineEdit> Text2{this, "Text2"};          // Min x, y, z
     ControlArray<QPushButton> Command1{this, "Command1"};  // Set, Cancel
 
   protected:

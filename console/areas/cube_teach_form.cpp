@@ -97,7 +97,8 @@ void CubeTeachForm::Teach(int corner) {
     // its own tip position for the corner either way.
     const bool read = Zr().get_xyz(ArmNo, xyz) == 0;
     ControlArray<QLabel>& labels = corner == 0 ? Label2 : Label3;
-    for (int i = 0; i < 3; ++i) labels(i)->setText(read ? FormatShown(xyz[i], 3) : QLatin1String(kNoNumberText));
+    for (int i = 0; i < 3; ++i)
+        labels(i)->setText(read ? FormatShown(xyz[i], 3) : QLatin1String(kNoNumberText));
     Zr().get_cub(ArmNo, Level().CubeNo, kCorners[corner].which);
     (corner == 0 ? Command1(1) : Command3(0))->setFocus(Qt::OtherFocusReason);
 }

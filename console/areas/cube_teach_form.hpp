@@ -25,11 +25,11 @@ class CubeTeachForm : public SingleForm<CubeTeachForm, CubeTeachValues> {
     // buttons and Set are disabled again, texts and labels stay.
     void ShowSubForm();
 
-    Control<QLineEdit> Text1{this, "Text1"};          // area number
-    Control<QPushButton> Command2{this, "Command2"};  // "Set No."
+    Control<QLineEdit> Text1{this, "Text1"};               // area number
+    Control<QPushButton> Command2{this, "Command2"};       // "Set No."
     ControlArray<QPushButton> Command1{this, "Command1"};  // teach Max, teach Min
-    ControlArray<QLabel> Label2{this, "Label2"};      // taught Max x, y, z
-    ControlArray<QLabel> Label3{this, "Label3"};      // taught Min x, y, z
+    ControlArray<QLabel> Label2{this, "Label2"};           // taught Max x, y, z
+    ControlArray<QLabel> Label3{this, "Label3"};           // taught Min x, y, z
     ControlArray<QPushButton> Command3{this, "Command3"};  // Set, Cancel
 
   protected:

@@ -160,7 +160,8 @@ TEST_F(CubeDefinition, TypedCornersMakeABoxThatStopsATipMoveOnceValid) {
 
     move_x(120.0f);
     EXPECT_EQ(arm_error(), -2100);
-    EXPECT_TRUE(panel_->Label30->text().startsWith(QStringLiteral("-2100"))) << panel_->Label30->text().toStdString();
+    EXPECT_TRUE(panel_->Label30->text().startsWith(QStringLiteral("-2100")))
+        << panel_->Label30->text().toStdString();
     EXPECT_LT(tip()[0], p[0] + 100.0f) << "stopped on entering the box";
 }
 
@@ -297,9 +298,9 @@ TEST_F(CubeDefinition, RefusedAreaNumbersShowTheRangeBoxAndAreNeverActedOn) {
     };
     const Dialog dialogs[] = {
         {"CubeSetForm", [] { CubeSetForm::Instance().ShowSubForm(); },
-         [] { return CubeSetForm::Loaded()->Text3.get(); }, [] { return CubeSetForm::Loaded()->Command2.get(); },
-         [] { return CubeSetForm::Loaded()->Text1(0); }, [] { return CubeSetForm::Level().CubeNo; },
-         MsgButtons::Ok},
+         [] { return CubeSetForm::Loaded()->Text3.get(); },
+         [] { return CubeSetForm::Loaded()->Command2.get(); }, [] { return CubeSetForm::Loaded()->Text1(0); },
+         [] { return CubeSetForm::Level().CubeNo; }, MsgButtons::Ok},
         {"CubeTeachForm", [] { CubeTeachForm::Instance().ShowSubForm(); },
          [] { return CubeTeachForm::Loaded()->Text1.get(); },
          [] { return CubeTeachForm::Loaded()->Command2.get(); },
@@ -353,7 +354,8 @@ TEST_F(CubeDefinition, ADefinedAreaIsOverwrittenOnlyAfterTheQuestion) {
         const char* question;
     } cases[] = {
         {"CubeSetForm", "CUBE information for designated No. already exists.  Are you OK to overwrite?"},
-        {"CubeTeachForm", "CUBE information for the designated No. already exists.  Are you OK to overwrite?"},
+        {"CubeTeachForm",
+         "CUBE information for the designated No. already exists.  Are you OK to overwrite?"},
         {"CubeLengthForm", "CUBE information for designated No. already exists.  Are you OK to overwrite?"},
     };
     for (const auto& c : cases) {
@@ -362,11 +364,14 @@ TEST_F(CubeDefinition, ADefinedAreaIsOverwrittenOnlyAfterTheQuestion) {
         if (name == QLatin1String("CubeSetForm")) CubeSetForm::Instance().ShowSubForm();
         if (name == QLatin1String("CubeTeachForm")) CubeTeachForm::Instance().ShowSubForm();
         if (name == QLatin1String("CubeLengthForm")) CubeLengthForm::Instance().ShowSubForm();
-        auto* number = FindControlAs<QLineEdit>(name + (name == QLatin1String("CubeSetForm") ? ".Text3" : ".Text1"));
-        auto* set_no = FindControlAs<QPushButton>(name + (name == QLatin1String("CubeLengthForm") ? ".Command1" : ".Command2"));
-        auto* set = FindControlAs<QPushButton>(name + (name == QLatin1String("CubeSetForm")     ? ".Command1(0)"
-                                                       : name == QLatin1String("CubeTeachForm") ? ".Command3(0)"
-                                                                                                : ".Command4(0)"));
+        auto* number =
+            FindControlAs<QLineEdit>(name + (name == QLatin1String("CubeSetForm") ? ".Text3" : ".Text1"));
+        auto* set_no = FindControlAs<QPushButton>(
+            name + (name == QLatin1String("CubeLengthForm") ? ".Command1" : ".Command2"));
+        auto* set =
+            FindControlAs<QPushButton>(name + (name == QLatin1String("CubeSetForm")     ? ".Command1(0)"
+                                               : name == QLatin1String("CubeTeachForm") ? ".Command3(0)"
+                                                                                        : ".Command4(0)"));
         ASSERT_TRUE(number && set_no && set);
         number->setText(QStringLiteral("3"));
         {

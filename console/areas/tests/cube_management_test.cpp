@@ -206,7 +206,8 @@ TEST_F(CubeManagement, DeleteFreesTheAreaWithoutAQuestion) {
     EXPECT_EQ(CubeDelForm::Loaded(), nullptr);
     const ::CubeInfo freed = area(0);
     const ::CubeInfo zero{};
-    EXPECT_EQ(std::memcmp(&freed, &zero, sizeof freed), 0) << "valid word, state, corners and comment cleared";
+    EXPECT_EQ(std::memcmp(&freed, &zero, sizeof freed), 0)
+        << "valid word, state, corners and comment cleared";
     EXPECT_EQ(area(6).state, 1);
 }
 
@@ -299,7 +300,7 @@ TEST_F(CubeManagement, InformationShowsEachDefinitionStateAsItsRowSays) {
     ASSERT_EQ(zr_get_cub(kLiveArm, 3, 1), 0);  // second corner only
     ASSERT_EQ(zr_get_cub(kLiveArm, 4, 1), 0);
     ASSERT_EQ(zr_get_cub(kLiveArm, 4, 2), 0);
-    ASSERT_EQ(zr_get_cub(kLiveArm, 5, 3), 0);  // centre only
+    ASSERT_EQ(zr_get_cub(kLiveArm, 5, 3), 0);    // centre only
     ASSERT_EQ(zr_cub_len(kLiveArm, 6, max), 0);  // sides only
     ASSERT_EQ(zr_get_cub(kLiveArm, 7, 3), 0);
     ASSERT_EQ(zr_cub_len(kLiveArm, 7, max), 0);
@@ -319,9 +320,10 @@ TEST_F(CubeManagement, InformationShowsEachDefinitionStateAsItsRowSays) {
         {2, 2, "Min. value not set", "Max/Min", "Max", "Min", -1},
         {3, 4, "Max. value not set", "Max/Min", "Max", "Min", -1},
         {4, 6, "", "Max/Min", "Max", "Min", 1},
-        {5, 8, "Length of sides not designated", "Length of sides/Center point", "Length of sides", "Center point",
+        {5, 8, "Length of sides not designated", "Length of sides/Center point", "Length of sides",
+         "Center point", -1},
+        {6, 16, "Center point not set", "Length of sides/Center point", "Length of sides", "Center point",
          -1},
-        {6, 16, "Center point not set", "Length of sides/Center point", "Length of sides", "Center point", -1},
         {7, 24, "", "Length of sides/Center point", "Length of sides", "Center point", 2},
     };
     for (const auto& row : rows) {
