@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <array>
 
+#include "console/areas/cube_cmt_form.hpp"
+#include "console/areas/cube_del_form.hpp"
+#include "console/areas/cube_effect_form.hpp"
+#include "console/areas/cube_info_form.hpp"
+#include "console/areas/cube_length_form.hpp"
+#include "console/areas/cube_set_form.hpp"
+#include "console/areas/cube_teach_form.hpp"
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
@@ -223,6 +230,13 @@ const WiringRow kWiring[] = {
     {T::AddMenu, 19, 19, &AddKeyItem},
     {T::DelMenu, 0, 2, &DeleteItem},
     {T::DelMenu, 4, 4, &OpenDialogWithoutIndex<PBDelJumpForm>},
+    {T::InterfereSubMenu, 0, 0, &OpenDialogWithoutIndex<CubeSetForm>},
+    {T::InterfereSubMenu, 1, 1, &OpenDialogWithoutIndex<CubeTeachForm>},
+    {T::InterfereSubMenu, 2, 2, &OpenDialogWithoutIndex<CubeLengthForm>},
+    {T::InterfereMenu, 1, 1, &OpenDialogWithoutIndex<CubeEffectForm>},
+    {T::InterfereMenu, 2, 2, &OpenDialogWithoutIndex<CubeDelForm>},
+    {T::InterfereMenu, 3, 3, &OpenDialogWithoutIndex<CubeCmtForm>},
+    {T::InterfereMenu, 4, 4, &OpenDialogWithoutIndex<CubeInfoForm>},
     {T::ArrowMenu, 0, 0, &ConfirmAndSend, "Designating arm direction as floor mounted", &floor_mounted},
     {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling",
      &ceiling_mounted},
