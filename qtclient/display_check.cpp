@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +19,22 @@ std::string env(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
-bool connects_unix(const std::string& path) {
+// A socket of that path, or (abstract) of that name, as X servers listen on both.
+bool connects_unix(const std::string& path, bool abstract = false) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) {
         ::close(fd);
         return false;
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    std::memcpy(address.sun_path + offset, path.c_str(), path.size());
+    const socklen_t length =
+        abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size())
+                 : sizeof address;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
     ::close(fd);
     return ok;
 }
@@ -60,7 +66,8 @@ bool x_display_opens(const std::string& display) {
     // A display given by a socket path (as some systems set it) is tried as it stands.
     if (!host.empty() && host[0] == '/') return connects_unix(host);
     if (host.empty() || host == "unix") {
-        return connects_unix("/tmp/.X11-unix/X" + std::to_string(number));
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        return connects_unix(socket) || connects_unix(socket, true);
     }
     return connects_tcp(host, 6000 + number);
 }

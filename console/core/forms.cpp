@@ -24,6 +24,7 @@
 #include <cstdlib>
 
 #include "console/core/ansi_text.hpp"
+#include "qtclient/window_hints.hpp"
 
 namespace zr70::console {
 
@@ -90,9 +91,12 @@ void SetForeColor(QWidget* widget, uint32_t color) {
     if (widget == nullptr) return;
     QPalette palette = widget->palette();
     const QColor c = color_of(color, QPalette::ButtonText);
-    palette.setColor(QPalette::WindowText, c);
-    palette.setColor(QPalette::ButtonText, c);
-    palette.setColor(QPalette::Text, c);
+    // A disabled control keeps the forms' disabled text colour, whatever its own.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, c);
+        palette.setColor(group, QPalette::ButtonText, c);
+        palette.setColor(group, QPalette::Text, c);
+    }
     widget->setPalette(palette);
     widget->setProperty(kForeColorProperty, static_cast<qulonglong>(color));
 }
@@ -663,6 +667,12 @@ ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
+    // Disabled captions and fields stay readable on the panels' grey: the
+    // platform's own disabled grey nearly vanishes on it.
+    QPalette disabled = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        disabled.setColor(QPalette::Disabled, role, QColor::fromRgb(kDisabledTextRgb));
+    setPalette(disabled);
     installEventFilter(new ControlEventFilter(this, this, -1, form_handlers_));
 }
 
@@ -708,6 +718,18 @@ void Form::SetTopmost(bool topmost) {
     if (visible) show();
 }
 
+void Form::ApplyWindowHints() {
+    forms::ApplyMotifHints(this, forms::MotifHintsFor(style_ & kControlBox, style_ & kMinButton,
+                                                      style_ & kMaxButton, style_ & kFixedBorder));
+}
+
+void Form::showEvent(QShowEvent* event) {
+    // Before the window is mapped, so that the window manager decorates it
+    // as designed from the start (Qt has written its own hints by now).
+    ApplyWindowHints();
+    QWidget::showEvent(event);
+}
+
 void Form::SetWindowStyle(uint32_t style) {
     style_ = style;
     const bool visible = isVisible();
@@ -735,6 +757,9 @@ void Form::SetFixedBorder(int32_t width_twips, int32_t height_twips) {
 
 void Form::closeEvent(QCloseEvent* event) {
     event->ignore();
+    // A form designed without a control box has no close box: a window
+    // manager that draws one anyway closes nothing (code unloads by Unload).
+    if (!(style_ & kControlBox)) return;
     Unload();
 }
 

@@ -55,6 +55,12 @@ inline constexpr uint32_t kColorBlue = 0x00FF0000;
 inline constexpr uint32_t kColorBlack = 0x00000000;
 inline constexpr uint32_t kColorWhite = 0x00FFFFFF;
 
+// The text colour of disabled controls on every form (RGB): dark enough to be
+// read on the panel's grey (C0C0C0) and on the button face, lighter than
+// enabled text. SetForeColor leaves it: a disabled control shows it whatever
+// its own fore colour.
+inline constexpr uint32_t kDisabledTextRgb = 0x606060;
+
 void SetForeColor(QWidget* widget, uint32_t color);
 void SetBackColor(QWidget* widget, uint32_t color);
 // The colour word last set (kColorBlack / kColorButtonFace when none was).
@@ -412,7 +418,8 @@ void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> 
 
 // A form of the console: a top-level window named by its form name. Closing it
 // (by code or by its window's close box) unloads it: OnUnload runs, then the
-// form and its controls are destroyed.
+// form and its controls are destroyed. A form without a control box ignores
+// close requests (the window manager's close box): code unloads it by Unload.
 class Form : public QWidget {
   public:
     explicit Form(const QString& form_name);
@@ -469,9 +476,13 @@ class Form : public QWidget {
     virtual void OnUnload() {}
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // The window manager's hints of the style (X11), written at each showing.
+    void ApplyWindowHints();
+
     friend void RegisterControlHandle(Form* form, ControlHandle* handle);
     friend void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls);
 

@@ -30,7 +30,8 @@ struct ParseBoxTexts {
 };
 // The trailing blank of "Invalid value " and the leading one of " Error" are
 // part of the texts.
-inline constexpr ParseBoxTexts kRealFieldBoxes = {"Please input a number.", "Error", "Invalid value ", " Error"};
+inline constexpr ParseBoxTexts kRealFieldBoxes = {"Please input a number.", "Error", "Invalid value ",
+                                                  " Error"};
 inline constexpr ParseBoxTexts kIntegerFieldBoxes = {"Please input an integer.", "Error", "Invalid value ",
                                                      " Error"};
 // The boxes of a field kind (the real ones for the real kinds and the text

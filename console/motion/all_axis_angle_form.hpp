@@ -19,12 +19,12 @@ class AllAxisAngleForm : public SingleForm<AllAxisAngleForm> {
     // servo-on; Index (7) is not used.
     void ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    ControlArray<QLabel> Label2;  // row names S1 to W2
-    ControlArray<QLineEdit> Text1;
-    ControlArray<QLabel> Label3;  // units
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    ControlArray<QLabel> Label2{this, "Label2"};  // row names S1 to W2
+    ControlArray<QLineEdit> Text1{this, "Text1"};
+    ControlArray<QLabel> Label3{this, "Label3"};  // units
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     void OnUnload() override { dialog_.Closing(0); }

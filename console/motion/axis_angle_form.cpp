@@ -3,9 +3,9 @@
 // move of that joint alone that returns at the controller's acknowledgement.
 #include "console/motion/axis_angle_form.hpp"
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/joint_axes.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -14,26 +14,23 @@ constexpr const char* kCaption = "Each axis motion";
 constexpr const char* kExceedingText = "Exceeding target angle";
 constexpr const char* kStartText = "Arm is starting to move.";
 
+using namespace design;
+
+// Fixed single border, no control box.
+constexpr FormDesign kDesign{kCaption, 3720, 2010, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label1", -1, 240, 120, 3000, 300, "Input axis angle"),
+    Label("Label2", -1, 240, 600, 600, 300, "S1"),
+    TextBox("Text1", -1, 840, 555, 1500, 360, "0.000", kAlignRight),
+    Label("Label3", -1, 2460, 600, 720, 300, "[deg]"),
+    Button("Command1", -1, 360, 1080, 1260, 420, "Set"),
+    Button("Command2", -1, 1920, 1080, 1260, 420, "Cancel", kCancel),
+};
+
 }  // namespace
 
 AxisAngleForm::AxisAngleForm() : SingleForm(QStringLiteral("AxisAngleForm")) {
-    SetCaption(QLatin1String(kCaption));
-    SetControlBox(false);
-    SetFixedBorder(3720, 2010);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Input axis angle"), this));
-    SetTwipsGeometry(Label1.get(), 240, 120, 3000, 300);
-    Label2.Bind(this, QStringLiteral("Label2"), new QLabel(QStringLiteral("S1"), this));
-    SetTwipsGeometry(Label2.get(), 240, 600, 600, 300);
-    Text1.Bind(this, QStringLiteral("Text1"), new QLineEdit(QStringLiteral("0.000"), this));
-    Text1->setAlignment(Qt::AlignRight);
-    SetTwipsGeometry(Text1.get(), 840, 555, 1500, 360);
-    Label3.Bind(this, QStringLiteral("Label3"), new QLabel(QStringLiteral("[deg]"), this));
-    SetTwipsGeometry(Label3.get(), 2460, 600, 720, 300);
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 360, 1080, 1260, 420);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
-    SetTwipsGeometry(Command2.get(), 1920, 1080, 1260, 420);
-
+    BuildForm(*this, kDesign, kControls);
     dialog_.AddField(Text1, FieldKind::Real);
     dialog_.SetButtons(Command1, Command2);
     Command1.on().click = [this](int) { Set(); };
@@ -43,7 +40,7 @@ void AxisAngleForm::ShowSubForm(int16_t Index) {
     dialog_.Open([this, Index] {
         float angles[kJointCount] = {};
         int32_t servo_on = 0;
-        if (zr_get_agl(ArmNo, angles) != 0 || zr_get_sav(ArmNo, &servo_on) != 0) return false;
+        if (Zr().get_agl(ArmNo, angles) != 0 || Zr().get_sav(ArmNo, &servo_on) != 0) return false;
         if (Index < 0 || Index >= kJointCount) return false;
         const JointAxis& axis = kJointAxes[Index];
         if ((servo_on & axis.mask_bit) == 0) {
@@ -58,7 +55,7 @@ void AxisAngleForm::ShowSubForm(int16_t Index) {
 
 void AxisAngleForm::Set() {
     ArmParameters parameters{};
-    if (zr_get_prm(ArmNo, &parameters) != 0) return;
+    if (Zr().get_prm(ArmNo, &parameters) != 0) return;
     float value = 0.0f;
     if (!dialog_.ParseReal(Text1.get(), value)) return;
     const float target = DegToRad(value);
@@ -76,7 +73,7 @@ void AxisAngleForm::Set() {
         ShowErrorBox(QLatin1String(kExceedingText));
         return;
     }
-    if (Confirm(QLatin1String(kStartText))) zr_exe_axs(ArmNo, mask, targets, 1);
+    if (Confirm(QLatin1String(kStartText))) Zr().exe_axs(ArmNo, mask, targets, 1);
     Unload();
 }
 

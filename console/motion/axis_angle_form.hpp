@@ -19,12 +19,12 @@ class AxisAngleForm : public SingleForm<AxisAngleForm> {
     // once that joint is servo-on.
     void ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    Control<QLabel> Label2;  // the joint being moved: the dialog's only record of it
-    Control<QLineEdit> Text1;
-    Control<QLabel> Label3;
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    Control<QLabel> Label2{this, "Label2"};  // the joint being moved: the dialog's only record of it
+    Control<QLineEdit> Text1{this, "Text1"};
+    Control<QLabel> Label3{this, "Label3"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     void OnUnload() override { dialog_.Closing(0); }

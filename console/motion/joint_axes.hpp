@@ -20,9 +20,12 @@ struct JointAxis {
 };
 
 inline constexpr JointAxis kJointAxes[kJointCount] = {
-    {"S1", 1, "Please activate S1 axis into Servo ON."},  {"S2", 2, "Please activate S2 axis into Servo ON."},
-    {"S3", 4, "Please activate S3 axis into Servo ON."},  {"E1", 8, "Please activate E1 axis into Servo ON."},
-    {"E2", 16, "Please activate E2 axis into Servo ON."}, {"W1", 32, "Please activate W1 axis into Servo ON."},
+    {"S1", 1, "Please activate S1 axis into Servo ON."},
+    {"S2", 2, "Please activate S2 axis into Servo ON."},
+    {"S3", 4, "Please activate S3 axis into Servo ON."},
+    {"E1", 8, "Please activate E1 axis into Servo ON."},
+    {"E2", 16, "Please activate E2 axis into Servo ON."},
+    {"W1", 32, "Please activate W1 axis into Servo ON."},
     {"W2", 64, "Please activate W2 axis into Servo ON."},
 };
 

@@ -3,49 +3,54 @@
 
 #include <QEvent>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/joint_axes.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
 
-constexpr int32_t kRowTop = 540;
-constexpr int32_t kRowStep = 420;
+using namespace design;
+
+constexpr FormDesign kDesign{"Set restricting axis value", 3720, 4860, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
+    Label("Label2", 0, 240, 585, 600, 300, "S1"),
+    TextBox("Text1", 0, 840, 540, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 0, 2460, 585, 720, 300, "[deg]"),
+    Label("Label2", 1, 240, 1005, 600, 300, "S2"),
+    TextBox("Text1", 1, 840, 960, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 1, 2460, 1005, 720, 300, "[deg]"),
+    Label("Label2", 2, 240, 1425, 600, 300, "S3"),
+    TextBox("Text1", 2, 840, 1380, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 2, 2460, 1425, 720, 300, "[deg]"),
+    Label("Label2", 3, 240, 1845, 600, 300, "E1"),
+    TextBox("Text1", 3, 840, 1800, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 3, 2460, 1845, 720, 300, "[deg]"),
+    Label("Label2", 4, 240, 2265, 600, 300, "E2"),
+    TextBox("Text1", 4, 840, 2220, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 4, 2460, 2265, 720, 300, "[deg]"),
+    Label("Label2", 5, 240, 2685, 600, 300, "W1"),
+    TextBox("Text1", 5, 840, 2640, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 5, 2460, 2685, 720, 300, "[deg]"),
+    Label("Label2", 6, 240, 3105, 600, 300, "W2"),
+    TextBox("Text1", 6, 840, 3060, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", 6, 2460, 3105, 720, 300, "[deg]"),
+    Button("Command1", -1, 360, 3600, 1260, 420, "Set"),
+    Button("Command2", -1, 1920, 3600, 1260, 420, "Cancel", kCancel),
+};
 
 }  // namespace
 
 RMRCAllRestraintForm::RMRCAllRestraintForm() : SingleForm(QStringLiteral("RMRCAllRestraintForm")) {
-    SetCaption(QStringLiteral("Set restricting axis value"));
-    SetControlBox(false);
-    SetFixedBorder(3720, 4860);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Input restricting axis value"), this));
-    SetTwipsGeometry(Label1.get(), 240, 120, 3240, 300);
-    Label2.Init(this, QStringLiteral("Label2"));
-    Text1.Init(this, QStringLiteral("Text1"));
-    Label3.Init(this, QStringLiteral("Label3"));
-    for (int i = 0; i < kJointCount; ++i) {
-        const int32_t top = kRowTop + kRowStep * i;
-        SetTwipsGeometry(Label2.Add(i, new QLabel(QLatin1String(kJointAxes[i].name), this)), 240, top + 45, 600,
-                         300);
-        QLineEdit* field = Text1.Add(i, new QLineEdit(QStringLiteral("0.0"), this));
-        field->setAlignment(Qt::AlignRight);
-        SetTwipsGeometry(field, 840, top, 1500, 360);
-        SetTwipsGeometry(Label3.Add(i, new QLabel(QStringLiteral("[deg]"), this)), 2460, top + 45, 720, 300);
-    }
-    const int32_t buttons_top = kRowTop + kRowStep * kJointCount + 120;
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 360, buttons_top, 1260, 420);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
-    SetTwipsGeometry(Command2.get(), 1920, buttons_top, 1260, 420);
-
+    BuildForm(*this, kDesign, kControls);
     dialog_.AddFields(Text1, FieldKind::Real);
     dialog_.SetButtons(Command1, Command2, [this] {
-        AllRestraintSet = 0;
+        Level().AllRestraintSet = 0;
         Unload();
     });
     Command1.on().click = [this](int) {
-        AllRestraintSet = 1;
+        Level().AllRestraintSet = 1;
         hide();
     };
 }
@@ -53,13 +58,13 @@ RMRCAllRestraintForm::RMRCAllRestraintForm() : SingleForm(QStringLiteral("RMRCAl
 int16_t RMRCAllRestraintForm::ShowSubForm(int16_t /*Index*/) {
     SetTopmost(true);
     float angles[kJointCount] = {};
-    zr_get_agl(ArmNo, angles);
+    Zr().get_agl(ArmNo, angles);
     SetMainPanelEnabled(0);
     for (int k = 0; k < kJointCount; ++k) Text1(k)->setText(DegreesText(angles[k], 1));
     PlaceAtAnchor(this);
     ShowModal();
     int16_t result = 0;
-    if (AllRestraintSet == 0) {
+    if (Level().AllRestraintSet == 0) {
         Unload();
         result = -1;
     }

@@ -12,11 +12,13 @@
 
 namespace zr70::console {
 
-// 1 when RMRCAllRestraintForm was last closed with Set, 0 when it was
-// cancelled; reset by each tip-target dialog when it opens.
-inline int16_t AllRestraintSet = 0;
+struct RMRCAllRestraintValues {
+    // 1 when the dialog was last closed with Set, 0 when it was cancelled;
+    // reset by each tip-target dialog when it opens.
+    int16_t AllRestraintSet = 0;
+};
 
-class RMRCAllRestraintForm : public SingleForm<RMRCAllRestraintForm> {
+class RMRCAllRestraintForm : public SingleForm<RMRCAllRestraintForm, RMRCAllRestraintValues> {
   public:
     RMRCAllRestraintForm();
 
@@ -25,12 +27,12 @@ class RMRCAllRestraintForm : public SingleForm<RMRCAllRestraintForm> {
     // Cancel or Esc (unloaded). Index is not used.
     int16_t ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    ControlArray<QLabel> Label2;  // S1 to W2
-    ControlArray<QLineEdit> Text1;
-    ControlArray<QLabel> Label3;
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    ControlArray<QLabel> Label2{this, "Label2"};  // S1 to W2
+    ControlArray<QLineEdit> Text1{this, "Text1"};
+    ControlArray<QLabel> Label3{this, "Label3"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     // The focus goes to the first field when the dialog is activated.

@@ -3,13 +3,14 @@
 // dialog like Cancel, without a confirmation.
 #include "console/motion/rmrc_anomaly_form.hpp"
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
 
-using TipMove = int32_t (*)(int32_t arm, float a, float b, float c, int32_t nowait);
+// The routine of a variant, as a member of the library's routine table.
+using TipMove = decltype(ArmRoutines::mov_XYZ) ArmRoutines::*;
 
 struct AnomalyVariant {
     int16_t index;  // the main-panel button that opens it
@@ -21,20 +22,20 @@ struct AnomalyVariant {
     TipMove move;
 };
 
+// clang-format off
 constexpr AnomalyVariant kVariants[] = {
-    {7, "Base position deviation", "Input Base position deviation", {"dX", "dY", "dZ"}, "[mm]", false,
-     &zr_mov_XYZ},
-    {8, "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"}, "[deg]",
-     true, &zr_mov_YPR},
-    {9, "Tip position deviation", "Input Tip position deviation", {"dx", "dy", "dz"}, "[mm]", false,
-     &zr_mov_XYZ0},
-    {10, "Tip orientation deviation", "Input Tip orientation deviation", {"dyaw", "dpitch", "droll"}, "[deg]",
-     true, &zr_mov_YPR0},
+    {7,  "Base position deviation",    "Input Base position deviation",    {"dX", "dY", "dZ"},
+     "[mm]",  false, &ArmRoutines::mov_XYZ},
+    {8,  "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"},
+     "[deg]", true,  &ArmRoutines::mov_YPR},
+    {9,  "Tip position deviation",     "Input Tip position deviation",     {"dx", "dy", "dz"},
+     "[mm]",  false, &ArmRoutines::mov_XYZ0},
+    {10, "Tip orientation deviation",  "Input Tip orientation deviation",  {"dyaw", "dpitch", "droll"},
+     "[deg]", true,  &ArmRoutines::mov_YPR0},
 };
+// clang-format on
 
 constexpr const char* kStartText = "Arm is starting to move.";
-constexpr int32_t kRowTop = 540;
-constexpr int32_t kRowStep = 420;
 
 const AnomalyVariant* variant_of_index(int16_t index) {
     for (const AnomalyVariant& v : kVariants)
@@ -42,30 +43,29 @@ const AnomalyVariant* variant_of_index(int16_t index) {
     return nullptr;
 }
 
+using namespace design;
+
+// The design texts never show: the opening sets every one for its variant.
+constexpr FormDesign kDesign{"RMRCAnomalyForm", 4200, 2850, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label1", -1, 240, 120, 3720, 300, "Label1"),
+    Label("Label2", 0, 240, 585, 1080, 300, "Label2"),
+    TextBox("Text1", 0, 1320, 540, 1500, 360, "Text1", kAlignRight),
+    Label("Label3", 0, 2940, 585, 720, 300, "Label3"),
+    Label("Label2", 1, 240, 1005, 1080, 300, "Label2"),
+    TextBox("Text1", 1, 1320, 960, 1500, 360, "Text1", kAlignRight),
+    Label("Label3", 1, 2940, 1005, 720, 300, "Label3"),
+    Label("Label2", 2, 240, 1425, 1080, 300, "Label2"),
+    TextBox("Text1", 2, 1320, 1380, 1500, 360, "Text1", kAlignRight),
+    Label("Label3", 2, 2940, 1425, 720, 300, "Label3"),
+    Button("Command1", -1, 600, 1920, 1260, 420, "Set"),
+    Button("Command2", -1, 2160, 1920, 1260, 420, "Cancel", kCancel),
+};
+
 }  // namespace
 
 RMRCAnomalyForm::RMRCAnomalyForm() : SingleForm(QStringLiteral("RMRCAnomalyForm")) {
-    SetControlBox(false);
-    SetFixedBorder(4200, 2850);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Label1"), this));
-    SetTwipsGeometry(Label1.get(), 240, 120, 3720, 300);
-    Label2.Init(this, QStringLiteral("Label2"));
-    Text1.Init(this, QStringLiteral("Text1"));
-    Label3.Init(this, QStringLiteral("Label3"));
-    for (int i = 0; i < 3; ++i) {
-        const int32_t top = kRowTop + kRowStep * i;
-        SetTwipsGeometry(Label2.Add(i, new QLabel(QStringLiteral("Label2"), this)), 240, top + 45, 1080, 300);
-        QLineEdit* field = Text1.Add(i, new QLineEdit(QStringLiteral("Text1"), this));
-        field->setAlignment(Qt::AlignRight);
-        SetTwipsGeometry(field, 1320, top, 1500, 360);
-        SetTwipsGeometry(Label3.Add(i, new QLabel(QStringLiteral("Label3"), this)), 2940, top + 45, 720, 300);
-    }
-    const int32_t buttons_top = kRowTop + kRowStep * 3 + 120;
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 600, buttons_top, 1260, 420);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
-    SetTwipsGeometry(Command2.get(), 2160, buttons_top, 1260, 420);
-
+    BuildForm(*this, kDesign, kControls);
     dialog_.AddFields(Text1, FieldKind::Real);
     dialog_.SetButtons(Command1, Command2);
     Command1.on().click = [this](int) { Set(); };
@@ -94,7 +94,7 @@ void RMRCAnomalyForm::Set() {
         if (const AnomalyVariant* variant = VariantOfCaption(kVariants, Caption())) {
             if (variant->degrees)
                 for (float& v : values) v = DegToRad(v);
-            variant->move(ArmNo, values[0], values[1], values[2], 1);
+            (Zr().*variant->move)(ArmNo, values[0], values[1], values[2], 1);
         }
     }
     Unload();

@@ -19,11 +19,11 @@ class RMRCNOAForm : public SingleForm<RMRCNOAForm> {
     // that the redundancy mode asks; Index (1) goes on to the restraint dialog.
     void ShowSubForm(int16_t Index);
 
-    ControlArray<QLabel> Label2;  // title line
-    ControlArray<QLabel> Label1;  // column headings N, O, A
-    ControlArray<QLineEdit> Text1;  // line r holds 3r to 3r + 2
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    ControlArray<QLabel> Label2{this, "Label2"};   // title line
+    ControlArray<QLabel> Label1{this, "Label1"};   // column headings N, O, A
+    ControlArray<QLineEdit> Text1{this, "Text1"};  // line r holds 3r to 3r + 2
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     void OnUnload() override { dialog_.Closing(0); }

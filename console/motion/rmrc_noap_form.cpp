@@ -2,8 +2,8 @@
 // Its restraint fields have boxes of their own texts.
 #include "console/motion/rmrc_noap_form.hpp"
 
+#include "console/core/arm_routines.hpp"
 #include "console/motion/tip_target.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -18,42 +18,36 @@ constexpr TipTargetData kData = {
     {"Please input number", "Error", "Invalid value ", "Error"},
 };
 
-constexpr const char* kColumnNames[4] = {"N", "O", "A", "P"};
-constexpr int32_t kGridLeft = 240;
-constexpr int32_t kColumnStep = 1440;
-constexpr int32_t kRowTop = 840;
-constexpr int32_t kRowStep = 420;
+using namespace design;
+
+constexpr FormDesign kDesign{
+    "Absolute position orientation coordinates", 6240, 3150, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label2", 0, 240, 120, 5640, 300, "Input absolute position orientation coordinates."),
+    Label("Label1", 0, 240, 480, 1320, 300, "N", kAlignCenter),
+    Label("Label1", 1, 1680, 480, 1320, 300, "O", kAlignCenter),
+    Label("Label1", 2, 3120, 480, 1320, 300, "A", kAlignCenter),
+    Label("Label1", 3, 4560, 480, 1320, 300, "P", kAlignCenter),
+    TextBox("Text1", 0, 240, 840, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 1, 1680, 840, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 2, 3120, 840, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 3, 4560, 840, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 4, 240, 1260, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 5, 1680, 1260, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 6, 3120, 1260, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 7, 4560, 1260, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 8, 240, 1680, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 9, 1680, 1680, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 10, 3120, 1680, 1320, 360, "0.0", kAlignRight),
+    TextBox("Text1", 11, 4560, 1680, 1320, 360, "0.0", kAlignRight),
+    Button("Command1", -1, 1680, 2220, 1260, 420, "Set"),
+    Button("Command2", -1, 3240, 2220, 1260, 420, "Cancel", kCancel),
+};
 
 }  // namespace
 
 RMRCNOAPForm::RMRCNOAPForm() : SingleForm(QStringLiteral("RMRCNOAPForm")) {
-    SetCaption(QStringLiteral("Absolute position orientation coordinates"));
-    SetControlBox(false);
-    SetFixedBorder(6240, 3150);
-    Label2.Init(this, QStringLiteral("Label2"));
-    SetTwipsGeometry(
-        Label2.Add(0, new QLabel(QStringLiteral("Input absolute position orientation coordinates."), this)), 240,
-        120, 5640, 300);
-    Label1.Init(this, QStringLiteral("Label1"));
-    for (int c = 0; c < 4; ++c) {
-        QLabel* heading = Label1.Add(c, new QLabel(QLatin1String(kColumnNames[c]), this));
-        heading->setAlignment(Qt::AlignCenter);
-        SetTwipsGeometry(heading, kGridLeft + kColumnStep * c, 480, 1320, 300);
-    }
-    Text1.Init(this, QStringLiteral("Text1"));
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            QLineEdit* field = Text1.Add(4 * r + c, new QLineEdit(QStringLiteral("0.0"), this));
-            field->setAlignment(Qt::AlignRight);
-            SetTwipsGeometry(field, kGridLeft + kColumnStep * c, kRowTop + kRowStep * r, 1320, 360);
-        }
-    }
-    const int32_t buttons_top = kRowTop + kRowStep * 3 + 120;
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 1680, buttons_top, 1260, 420);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
-    SetTwipsGeometry(Command2.get(), 3240, buttons_top, 1260, 420);
-
+    BuildForm(*this, kDesign, kControls);
     dialog_.AddFields(Text1, FieldKind::Real);
     dialog_.SetButtons(Command1, Command2, [this] { CancelTipTarget(dialog_); });
     Command1.on().click = [this](int) { SetTipTarget(dialog_, Text1, kData); };

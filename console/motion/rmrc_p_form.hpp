@@ -19,12 +19,12 @@ class RMRCPForm : public SingleForm<RMRCPForm> {
     // the redundancy mode asks; Index (0) goes on to the restraint dialog.
     void ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    ControlArray<QLabel> Label2;  // X, Y, Z
-    ControlArray<QLineEdit> Text1;
-    ControlArray<QLabel> Label3;  // units
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    ControlArray<QLabel> Label2{this, "Label2"};  // X, Y, Z
+    ControlArray<QLineEdit> Text1{this, "Text1"};
+    ControlArray<QLabel> Label3{this, "Label3"};  // units
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     void OnUnload() override { dialog_.Closing(0); }

@@ -6,38 +6,38 @@
 
 #include <QEvent>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/joint_axes.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 
-RMRCRestraintForm::RMRCRestraintForm() : SingleForm(QStringLiteral("RMRCRestraintForm")) {
-    SetCaption(QStringLiteral("Absolute position orientation"));
-    SetControlBox(false);
-    SetFixedBorder(3720, 2010);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Input restricting axis value"), this));
-    SetTwipsGeometry(Label1.get(), 240, 120, 3240, 300);
-    Label2.Bind(this, QStringLiteral("Label2"), new QLabel(QStringLiteral("S3"), this));
-    SetTwipsGeometry(Label2.get(), 240, 600, 600, 300);
-    Text1.Bind(this, QStringLiteral("Text1"), new QLineEdit(QStringLiteral("0.0"), this));
-    Text1->setAlignment(Qt::AlignRight);
-    SetTwipsGeometry(Text1.get(), 840, 555, 1500, 360);
-    Label3.Bind(this, QStringLiteral("Label3"), new QLabel(QStringLiteral("[deg]"), this));
-    SetTwipsGeometry(Label3.get(), 2460, 600, 720, 300);
-    Command1.Bind(this, QStringLiteral("Command1"), new QPushButton(QStringLiteral("Set"), this));
-    SetTwipsGeometry(Command1.get(), 360, 1080, 1260, 420);
-    Command2.Bind(this, QStringLiteral("Command2"), new QPushButton(QStringLiteral("Cancel"), this));
-    SetTwipsGeometry(Command2.get(), 1920, 1080, 1260, 420);
+namespace {
 
+using namespace design;
+
+constexpr FormDesign kDesign{"Absolute position orientation", 3720, 2010, kNoColor, 0, kFixedBorder};
+constexpr ControlSpec kControls[] = {
+    Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
+    Label("Label2", -1, 240, 600, 600, 300, "S3"),
+    TextBox("Text1", -1, 840, 555, 1500, 360, "0.0", kAlignRight),
+    Label("Label3", -1, 2460, 600, 720, 300, "[deg]"),
+    Button("Command1", -1, 360, 1080, 1260, 420, "Set"),
+    Button("Command2", -1, 1920, 1080, 1260, 420, "Cancel", kCancel),
+};
+
+}  // namespace
+
+RMRCRestraintForm::RMRCRestraintForm() : SingleForm(QStringLiteral("RMRCRestraintForm")) {
+    BuildForm(*this, kDesign, kControls);
     dialog_.AddField(Text1, FieldKind::Real);
     dialog_.SetButtons(Command1, Command2, [this] {
-        S3RestraintSet = 0;
+        Level().S3RestraintSet = 0;
         Unload();
     });
     Command1.on().click = [this](int) {
         // The field is not validated here; the tip-target dialog does it.
-        S3RestraintSet = 1;
+        Level().S3RestraintSet = 1;
         hide();
     };
 }
@@ -46,13 +46,13 @@ int16_t RMRCRestraintForm::ShowSubForm(int16_t /*Index*/) {
     SetTopmost(true);
     // Not examined: an angle that was not read shows as 0.
     float angles[kJointCount] = {};
-    zr_get_agl(ArmNo, angles);
+    Zr().get_agl(ArmNo, angles);
     SetMainPanelEnabled(0);
     Text1->setText(DegreesText(angles[kS3Joint], 1));
     PlaceAtAnchor(this);
     ShowModal();
     int16_t result = 0;
-    if (S3RestraintSet == 0) {
+    if (Level().S3RestraintSet == 0) {
         Unload();
         result = -1;
     }

@@ -12,11 +12,13 @@
 
 namespace zr70::console {
 
-// 1 when RMRCRestraintForm was last closed with Set, 0 when it was cancelled;
-// reset by each tip-target dialog when it opens.
-inline int16_t S3RestraintSet = 0;
+struct RMRCRestraintValues {
+    // 1 when the dialog was last closed with Set, 0 when it was cancelled;
+    // reset by each tip-target dialog when it opens.
+    int16_t S3RestraintSet = 0;
+};
 
-class RMRCRestraintForm : public SingleForm<RMRCRestraintForm> {
+class RMRCRestraintForm : public SingleForm<RMRCRestraintForm, RMRCRestraintValues> {
   public:
     RMRCRestraintForm();
 
@@ -25,12 +27,12 @@ class RMRCRestraintForm : public SingleForm<RMRCRestraintForm> {
     // after Cancel or Esc (the dialog is unloaded). Index is not used.
     int16_t ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    Control<QLabel> Label2;
-    Control<QLineEdit> Text1;
-    Control<QLabel> Label3;
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    Control<QLabel> Label2{this, "Label2"};
+    Control<QLineEdit> Text1{this, "Text1"};
+    Control<QLabel> Label3{this, "Label3"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     // The focus goes to the field when the dialog is activated.

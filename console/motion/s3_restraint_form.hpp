@@ -19,12 +19,12 @@ class S3RestraintForm : public SingleForm<S3RestraintForm> {
     // Opens the dialog with the current S3 angle; Index (0) is not used.
     void ShowSubForm(int16_t Index);
 
-    Control<QLabel> Label1;
-    Control<QLabel> Label2;
-    Control<QLineEdit> Text1;
-    Control<QLabel> Label3;
-    Control<QPushButton> Command1;
-    Control<QPushButton> Command2;
+    Control<QLabel> Label1{this, "Label1"};
+    Control<QLabel> Label2{this, "Label2"};
+    Control<QLineEdit> Text1{this, "Text1"};
+    Control<QLabel> Label3{this, "Label3"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
 
   protected:
     void OnUnload() override { dialog_.Closing(0); }

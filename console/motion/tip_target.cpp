@@ -5,11 +5,11 @@
 
 #include <QPointer>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/joint_axes.hpp"
 #include "console/motion/rmrc_all_restraint_form.hpp"
 #include "console/motion/rmrc_restraint_form.hpp"
-#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -17,19 +17,19 @@ namespace {
 constexpr const char* kStartText = "Arm is starting to move.";
 
 void unload_restraints() {
-    if (S3RestraintSet == 1)
+    if (RMRCRestraintForm::Level().S3RestraintSet == 1)
         if (RMRCRestraintForm* form = RMRCRestraintForm::Loaded()) form->Unload();
-    if (AllRestraintSet == 1)
+    if (RMRCAllRestraintForm::Level().AllRestraintSet == 1)
         if (RMRCAllRestraintForm* form = RMRCAllRestraintForm::Loaded()) form->Unload();
 }
 
 // Asks the restraint dialog of the redundancy mode; false when it was cancelled.
 bool ask_restraints(int16_t Index) {
-    S3RestraintSet = 0;
-    AllRestraintSet = 0;
+    RMRCRestraintForm::Level().S3RestraintSet = 0;
+    RMRCAllRestraintForm::Level().AllRestraintSet = 0;
     // Not examined: a six-axis arm leaves the mode at 0, and so does a failed read.
     int32_t mode = 0;
-    zr_get_jou(ArmNo, &mode);
+    Zr().get_jou(ArmNo, &mode);
     if (AxisCount != 7) return true;
     if (mode == ZR_JOU_S3_RESTRICT || mode == ZR_JOU_S3_INTERPOLATE || mode == ZR_JOU_S3_FIXED) {
         if (RMRCRestraintForm::Instance().ShowSubForm(Index) < 0) return false;
@@ -45,7 +45,7 @@ bool ask_restraints(int16_t Index) {
 // then, so the focus stays in the tip-target dialog.
 bool read_restraints(const TipTargetData& data, float angles[kJointCount]) {
     int16_t status = kParseValid;
-    if (S3RestraintSet == 1) {
+    if (RMRCRestraintForm::Level().S3RestraintSet == 1) {
         const RMRCRestraintForm* form = RMRCRestraintForm::Loaded();
         const float value = ParseRealText(form != nullptr ? form->Text1->text() : QString(), status);
         if (status != kParseValid) {
@@ -54,7 +54,7 @@ bool read_restraints(const TipTargetData& data, float angles[kJointCount]) {
         }
         angles[kS3Joint] = DegToRad(value);
     }
-    if (AllRestraintSet == 1) {
+    if (RMRCAllRestraintForm::Level().AllRestraintSet == 1) {
         const RMRCAllRestraintForm* form = RMRCAllRestraintForm::Loaded();
         for (int k = 0; k < kJointCount; ++k) {
             const float value = ParseRealText(form != nullptr ? form->Text1(k)->text() : QString(), status);
@@ -71,7 +71,7 @@ bool read_restraints(const TipTargetData& data, float angles[kJointCount]) {
 // The text of the arm's error code, for a box that says why nothing was sent.
 QString error_text(int32_t code) {
     char buffer[ZR_ERR_MES_BUFFER_SIZE] = {};
-    zr_err_mes(code, buffer);
+    Zr().err_mes(code, buffer);
     return QString::fromLatin1(buffer);
 }
 
@@ -83,7 +83,7 @@ void OpenTipTarget(ValueDialog& dialog, ControlArray<QLineEdit>& fields, const T
     dialog.Open([&] {
         if (!ask_restraints(Index)) return false;
         PoseMatrix pose{};
-        if (zr_get_noa(ArmNo, &pose) != 0) {
+        if (Zr().get_noa(ArmNo, &pose) != 0) {
             unload_restraints();
             return false;
         }
@@ -104,7 +104,7 @@ void SetTipTarget(ValueDialog& dialog, ControlArray<QLineEdit>& fields, const Ti
 
     PoseMatrix pose{};
     if (data.position_read_at_set) {
-        const int32_t result = zr_get_noa(ArmNo, &pose);
+        const int32_t result = Zr().get_noa(ArmNo, &pose);
         if (result != 0) {
             // The position column would be sent as read: never from a failed read.
             ShowErrorBox(error_text(result));
@@ -118,7 +118,7 @@ void SetTipTarget(ValueDialog& dialog, ControlArray<QLineEdit>& fields, const Ti
         pose.m[data.element[i]] = value;
     }
     unload_restraints();
-    zr_mov_mat(ArmNo, data.move_kind, &pose, restraints, 1);
+    Zr().mov_mat(ArmNo, data.move_kind, &pose, restraints, 1);
     dialog.form().Unload();
 }
 

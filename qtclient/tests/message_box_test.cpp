@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+
+#include "qtclient/window_hints.hpp"
 
 namespace zr70::forms {
 namespace {
@@ -197,6 +200,70 @@ TEST(AnchorHook, ReportsStandardDialogsAsTheDialogClass) {
     EXPECT_EQ(GetWindowClassName(&files), QStringLiteral("#32770"));
     EXPECT_EQ(GetWindowClassName(&plain), QStringLiteral("QWidget"));
     EXPECT_EQ(GetWindowClassName(nullptr), QString());
+}
+
+// Under X11 with a window manager (run with QT_QPA_PLATFORM=xcb): the box that
+// a topmost window asks is stacked above it by the window manager itself.
+TEST(MessageBox, UnderAWindowManagerTheBoxIsStackedAboveTheTopmostWindow) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
+    QWidget topmost(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    topmost.setWindowTitle(QStringLiteral("Select arm"));
+    topmost.resize(266, 184);
+    topmost.show();
+    QApplication::processEvents();
+    if (StackingOrder().empty()) GTEST_SKIP() << "no window manager publishes a stacking order";
+    std::vector<uint32_t> seen;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = shown_box();
+        ASSERT_NE(box, nullptr);
+        // Polled by a count of event-loop passes until the window manager has placed the box.
+        const uint32_t box_id = static_cast<uint32_t>(box->winId());
+        for (int pass = 0; pass < 2000; ++pass) {
+            seen = StackingOrder();
+            if (std::find(seen.begin(), seen.end(), box_id) != seen.end()) break;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        seen.push_back(box_id);  // the box's id last, to be found below
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessageBox(QStringLiteral("Start Arm control"), QStringLiteral("Confirm"), MsgIcon::Question,
+                   MsgButtons::OkCancel);
+    ASSERT_GE(seen.size(), 2u);
+    const uint32_t box_id = seen.back();
+    seen.pop_back();
+    const auto box_at = std::find(seen.begin(), seen.end(), box_id);
+    const auto form_at = std::find(seen.begin(), seen.end(), static_cast<uint32_t>(topmost.winId()));
+    ASSERT_NE(box_at, seen.end());
+    ASSERT_NE(form_at, seen.end());
+    EXPECT_GT(box_at - seen.begin(), form_at - seen.begin());  // bottom first: the box above
+}
+
+TEST(WindowHints, StateEveryFunctionAndDecoration) {
+    struct Case {
+        bool control_box, minimise, maximise, fixed;
+        uint32_t functions, decorations;
+    };
+    constexpr uint32_t kTitled = kMwmDecorBorder | kMwmDecorTitle;
+    const Case cases[] = {
+        // No control box: moved only, a title without any button, whatever else is asked.
+        {false, false, false, true, kMwmFuncMove, kTitled},
+        {false, true, true, true, kMwmFuncMove, kTitled},
+        // A control box: the menu and close.
+        {true, false, false, true, kMwmFuncMove | kMwmFuncClose, kTitled | kMwmDecorMenu},
+        // A sizable window with both buttons.
+        {true, true, true, false,
+         kMwmFuncMove | kMwmFuncResize | kMwmFuncClose | kMwmFuncMinimize | kMwmFuncMaximize,
+         kTitled | kMwmDecorResizeHandle | kMwmDecorMenu | kMwmDecorMinimize | kMwmDecorMaximize},
+        // A fixed border is never maximised.
+        {true, true, true, true, kMwmFuncMove | kMwmFuncClose | kMwmFuncMinimize,
+         kTitled | kMwmDecorMenu | kMwmDecorMinimize},
+    };
+    for (const Case& c : cases) {
+        const MotifHints h = MotifHintsFor(c.control_box, c.minimise, c.maximise, c.fixed);
+        EXPECT_EQ(h.flags, kMwmHintsFunctions | kMwmHintsDecorations);
+        EXPECT_EQ(h.functions, c.functions) << c.control_box << c.minimise << c.maximise << c.fixed;
+        EXPECT_EQ(h.decorations, c.decorations) << c.control_box << c.minimise << c.maximise << c.fixed;
+    }
 }
 
 }  // namespace

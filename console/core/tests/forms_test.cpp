@@ -22,6 +22,7 @@
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
 #include "console/core/load_sign_form.hpp"
+#include "console/testing/console_fixture.hpp"
 
 namespace zr70::console {
 namespace {
@@ -81,22 +82,15 @@ class PanelForm : public SingleForm<PanelForm, PanelLevel> {
     void OnUnload() override { ++unloads; }
 };
 
-class FormsTest : public testing::Test {
+class FormsTest : public testing::ConsoleTest {
   protected:
     void SetUp() override {
+        ConsoleTest::SetUp();
         panel = &PanelForm::Instance();
         panel->move(100, 80);
         panel->show();
         QApplication::processEvents();
-        AxisCount = 7;
         MainPanelEnabled = -1;
-    }
-    void TearDown() override {
-        if (PanelForm* p = PanelForm::Loaded()) p->Unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AxisCount = 7;
-        SubFormLeft = SubFormTop = 0;
-        ReturnButton = 0;
     }
     template <class T>
     T* control(const char* name) {

@@ -10,14 +10,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 #include <limits>
 
 #include "console/core/ansi_text.hpp"
 #include "console/core/globals.hpp"
-#include "console/panel/main_form.hpp"
-#include "console/panel/panel_wiring.hpp"
+#include "console/testing/console_fixture.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -32,6 +30,24 @@ struct ProbeLevel {
     int16_t handed_over = 0;  // the chaining flag
 };
 
+// The main panel's buttons that the lock touches, by their names.
+class PanelForm : public SingleForm<PanelForm> {
+  public:
+    PanelForm() : SingleForm(QStringLiteral("MainForm")) {
+        resize(700, 300);
+        Command1.Init(this, QStringLiteral("Command1"));
+        for (int i = 0; i < 38; ++i)
+            Command1.Add(i, new QPushButton(QString::number(i), this))
+                ->setGeometry(5 + (i % 10) * 60, 10 + (i / 10) * 40, 55, 30);
+        Command48.Init(this, QStringLiteral("Command48"));
+        for (int i = 0; i < 12; ++i)
+            Command48.Add(i, new QPushButton(QStringLiteral("F%1").arg(i + 1), this))
+                ->setGeometry(5 + i * 50, 200, 45, 30);
+    }
+    ControlArray<QPushButton> Command1;
+    ControlArray<QPushButton> Command48;
+};
+
 // A dialog with one field of each kind and a seven-row joint column.
 class ProbeForm : public SingleForm<ProbeForm, ProbeLevel> {
   public:
@@ -39,7 +55,8 @@ class ProbeForm : public SingleForm<ProbeForm, ProbeLevel> {
         SetControlBox(false);
         resize(400, 400);
         Rows.Init(this, QStringLiteral("Rows"));
-        for (int i = 0; i < 7; ++i) Rows.Add(i, new QLineEdit(QStringLiteral("0.0"), this))->move(10, 10 + 30 * i);
+        for (int i = 0; i < 7; ++i)
+            Rows.Add(i, new QLineEdit(QStringLiteral("0.0"), this))->move(10, 10 + 30 * i);
         const auto single = [this](Control<QLineEdit>& box, const char* name, int y) {
             box.Bind(this, QLatin1String(name), new QLineEdit(this))->move(200, y);
         };
@@ -72,28 +89,16 @@ class ProbeForm : public SingleForm<ProbeForm, ProbeLevel> {
     void OnUnload() override { dialog.Closing(Level().handed_over); }
 };
 
-class ValueDialogTest : public testing::Test {
+class ValueDialogTest : public testing::ConsoleTest {
   protected:
     void SetUp() override {
-        AxisCount = 7;
-        ArmNo = 0;
+        ConsoleTest::SetUp();
         ReturnButton = 11;
-        MainPanelEnabled = -1;
-        panel_ = &MainForm::Instance();
-        panel_->Timer1->stop();
+        panel_ = &PanelForm::Instance();
         panel_->show();
-        QApplication::processEvents();
-        ProbeForm::Level() = ProbeLevel{};
-        probe_ = &ProbeForm::Instance();
-    }
-    void TearDown() override {
-        if (ProbeForm* p = ProbeForm::Loaded()) p->Unload();
-        if (MainForm* m = MainForm::Loaded()) m->Unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetMainPanelEnabled(-1);
-        AxisCount = 7;
-        ReturnButton = 0;
-        SubFormLeft = SubFormTop = 0;
+        QApplication::processEvents();
+        probe_ = &ProbeForm::Instance();
     }
     // Opens the probe with the standard opening and a read that succeeds.
     void open() {
@@ -106,14 +111,13 @@ class ValueDialogTest : public testing::Test {
             if (panel_->Command1(i)->isEnabled()) return false;
         return !panel_->Command48(11)->isEnabled() && MainPanelEnabled == 0;
     }
-    // Buttons without an action wired stay disabled on an unlocked panel.
     bool panel_unlocked() const {
-        for (int16_t i = 0; i <= 34; ++i)
-            if (!panel_->Command1(i)->isEnabled() && IsWired(PanelTarget::Command1, i)) return false;
+        for (int i = 0; i <= 34; ++i)
+            if (!panel_->Command1(i)->isEnabled()) return false;
         return panel_->Command48(11)->isEnabled() && MainPanelEnabled == -1;
     }
 
-    MainForm* panel_ = nullptr;
+    PanelForm* panel_ = nullptr;
     ProbeForm* probe_ = nullptr;
 };
 
@@ -140,7 +144,10 @@ TEST_F(ValueDialogTest, KeyFiltersLetThroughOnlyTheCharactersOfTheirKind) {
         {"UnsignedBox", "-1.5e", "1.5", 2},
         {"TextBox", "ab -+.1", "ab -+.1", 0},
         // Full-width digits are no digits.
-        {"RealBox", "\xef\xbc\x91" "2", "2", 1},
+        {"RealBox",
+         "\xef\xbc\x91"
+         "2",
+         "2", 1},
     };
     open();
     for (const auto& c : cases) {
@@ -215,9 +222,9 @@ TEST_F(ValueDialogTest, NavigationMovesOverTheRowsAndSkipsTheDisabledS3Row) {
         Qt::Key key;
         int to;  // row index, or kSet
     } cases[] = {
-        {true, 0, Qt::Key_Down, 1},    {true, 1, Qt::Key_Down, 2},   {true, 1, Qt::Key_Return, 2},
-        {true, 3, Qt::Key_Up, 2},      {true, 0, Qt::Key_Up, kSet},  {false, 1, Qt::Key_Down, 3},
-        {false, 1, Qt::Key_Return, 3}, {false, 3, Qt::Key_Up, 1},    {false, 4, Qt::Key_Up, 3},
+        {true, 0, Qt::Key_Down, 1},    {true, 1, Qt::Key_Down, 2},  {true, 1, Qt::Key_Return, 2},
+        {true, 3, Qt::Key_Up, 2},      {true, 0, Qt::Key_Up, kSet}, {false, 1, Qt::Key_Down, 3},
+        {false, 1, Qt::Key_Return, 3}, {false, 3, Qt::Key_Up, 1},   {false, 4, Qt::Key_Up, 3},
         {false, 0, Qt::Key_Up, kSet},  {false, 5, Qt::Key_Down, 6},
     };
     for (const auto& c : cases) {
@@ -263,7 +270,10 @@ TEST_F(ValueDialogTest, ParseFailuresShowTheBoxOfTheirStatusAndFocusTheField) {
         {"RealBox", "1-2", -1, "Please input a number.", "Error"},
         {"RealBox", "1..2", -1, "Please input a number.", "Error"},
         {"RealBox", "-.", -2, "Invalid value ", " Error"},
-        {"RealBox", "1" "000000000000000000000000000000000000000000", -2, "Invalid value ", " Error"},
+        {"RealBox",
+         "1"
+         "000000000000000000000000000000000000000000",
+         -2, "Invalid value ", " Error"},
         {"RealBox", "-12.5", 0, nullptr, nullptr},
         {"IntegerBox", "", -1, "Please input an integer.", "Error"},
         {"IntegerBox", "99999999999", -2, "Invalid value ", " Error"},
@@ -340,8 +350,7 @@ TEST_F(ValueDialogTest, OpeningShowsAtTheAnchorFocusesTheFirstFieldAndLocksThePa
     EXPECT_EQ(focused(), probe_->Rows(0));
     EXPECT_TRUE(panel_locked());
     // The bar's keys F1 to F11 and the buttons 35 to 37 stay usable.
-    for (int16_t i = 0; i <= 10; ++i)
-        EXPECT_EQ(panel_->Command48(i)->isEnabled(), IsWired(PanelTarget::Command48, i)) << i;
+    for (int i = 0; i <= 10; ++i) EXPECT_TRUE(panel_->Command48(i)->isEnabled()) << i;
     for (int i = 35; i <= 37; ++i) EXPECT_TRUE(panel_->Command1(i)->isEnabled()) << i;
 
     // Cancel, and Esc from a field or a button, unload with the standard closing.

@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QTest>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         {6, true, 0.0, true},     {3, false, 0.0, true},     {3, false, 0.00005, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.axis) + (c.upper ? " above " : " below ") + std::to_string(c.beyond_rad));
+        SCOPED_TRACE(std::to_string(c.axis) + (c.upper ? " above " : " below ") +
+                     std::to_string(c.beyond_rad));
         const double limit = parameters_.prm.f[c.upper ? c.axis : 7 + c.axis];
         const double target = c.upper ? limit + c.beyond_rad : limit - c.beyond_rad;
         AxisAngleForm::Instance().ShowSubForm(static_cast<int16_t>(c.axis));
@@ -98,6 +99,7 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         const QString typed = form->Text1->text();
         const int32_t sent = requests();
         const int32_t count = completions();
+        const std::array<float, 7> before = angles();
         // An accepted target comes to the confirmation, which is refused here.
         ScriptedResponder responder{c.accepted ? MsgResult::Cancel : MsgResult::Ok};
         form->Command1->click();
@@ -115,6 +117,9 @@ TEST_F(SevenAxisArm, TargetsBeyondTheLimitsAndTheirToleranceAreRefused) {
         }
         EXPECT_EQ(requests(), sent) << "nothing sent";
         EXPECT_EQ(completions(), count);
+        testing::settle(50);
+        EXPECT_EQ(completions(), count);
+        for (int i = 0; i < 7; ++i) EXPECT_NEAR(angles()[i], before[i], 0.0002) << "joint " << i;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -1,5 +1,6 @@
 // Test support for the motion dialogs against the real library, simulator host
-// and core: each test in a scope and a working folder of its own, an arm of
+// and core: each test in a scope and a working folder of its own (the test
+// calls the library directly; the dialogs through the console's seam), an arm of
 // six or seven axes in simulation with all axes servo-on, the main panel
 // loaded with its status loop run by the test, and bounded polls of the arm.
 #pragma once
@@ -15,8 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/panel/main_form.hpp"
+#include "console/testing/console_fixture.hpp"
 #include "core/runtime/parameters.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"
@@ -66,11 +69,32 @@ inline bool completes_after(int32_t count, int32_t arm = kLiveArm) {
     return false;
 }
 
+// The core's elapsed time in ms (2 ms a cycle), from the diagnostic words.
+inline int32_t elapsed_ms(int32_t arm = kLiveArm) {
+    int32_t elapsed = 0;
+    PoseMatrix unused{};
+    zr_get_cnp(arm, &elapsed, &unused);
+    return elapsed;
+}
+
+// Polls (bounded) until the core has run cycles more control cycles: the
+// servo settles on its target.
+inline bool settle(int32_t cycles, int32_t arm = kLiveArm) {
+    const int32_t from = elapsed_ms(arm);
+    for (int poll = 0; poll < kMotionPolls; ++poll) {
+        const int32_t now = elapsed_ms(arm);
+        if (now < from || now - from >= 2 * cycles) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    return false;
+}
+
 // A fixture with a live arm of kAxes axes.
 template <int kAxes>
-class LiveArmTest : public ::testing::Test {
+class LiveArmTest : public ConsoleTest {
   protected:
     void SetUp() override {
+        ConsoleTest::SetUp();
         static int serial = 0;
         scope_ = std::make_unique<zr70::testing::HostScope>("cmo" + std::to_string(kAxes) +
                                                             std::to_string(serial++) + "x");
@@ -80,8 +104,6 @@ class LiveArmTest : public ::testing::Test {
         ASSERT_EQ(zr_opn_arm(kLiveArm), 0);
         ASSERT_EQ(zr_sta_sim(kLiveArm), 0);
         ASSERT_EQ(zr_get_prm(kLiveArm, &parameters_), 0);
-        StartFolder = QString::fromStdString(scope_->folder().string());
-        SetSettingsFolder(StartFolder);
         ArmNo = kLiveArm;
         AxisCount = kAxes;
         ReturnButton = 1;
@@ -93,12 +115,7 @@ class LiveArmTest : public ::testing::Test {
         QApplication::processEvents();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = dynamic_cast<Form*>(w)) form->Unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AxisCount = 7;
-        ReturnButton = 0;
-        MainPanelEnabled = -1;
+        ConsoleTest::TearDown();
         zr_ext_sim(kLiveArm);
         zr_cls_arm(kLiveArm);
         scope_.reset();
@@ -118,9 +135,11 @@ class LiveArmTest : public ::testing::Test {
         std::array<float, 7> a = angles();
         ASSERT_EQ(zr_exe_axs(kLiveArm, mask, a.data(), 0), 0);
     }
-    // Waits for the arm to end the motion started after count, then runs the status loop once.
+    // Waits for the arm to end the motion started after count and to settle
+    // for 100 cycles, then runs the status loop once.
     void wait_motion(int32_t count) {
         ASSERT_TRUE(completes_after(count)) << "the motion never completed";
+        ASSERT_TRUE(settle(100)) << "the core's cycles stand still";
         panel_->Tick();
     }
 

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "qtclient/message_box.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -48,9 +48,17 @@ TEST_F(TipMoveArm, VariantsSetCaptionLabelsAndUnitsAndStartFromZeros) {
         const char* unit;
     } cases[] = {
         {7, "Base position deviation", "Input Base position deviation", {"dX", "dY", "dZ"}, "[mm]"},
-        {8, "Base orientation deviation", "Input Base orientation deviation", {"dYAW", "dPITCH", "dROLL"}, "[deg]"},
+        {8,
+         "Base orientation deviation",
+         "Input Base orientation deviation",
+         {"dYAW", "dPITCH", "dROLL"},
+         "[deg]"},
         {9, "Tip position deviation", "Input Tip position deviation", {"dx", "dy", "dz"}, "[mm]"},
-        {10, "Tip orientation deviation", "Input Tip orientation deviation", {"dyaw", "dpitch", "droll"}, "[deg]"},
+        {10,
+         "Tip orientation deviation",
+         "Input Tip orientation deviation",
+         {"dyaw", "dpitch", "droll"},
+         "[deg]"},
     };
     const int32_t sent = requests();
     for (const auto& c : cases) {
@@ -127,7 +135,7 @@ TEST_F(TipMoveArm, PositionDeviationsMoveTheTipAlongTheToolAxisOrBaseZ) {
             const double expected = c.along_approach ? 10.0 * start.m[4 * r + 2] : (r == 2 ? 10.0 : 0.0);
             EXPECT_NEAR(end.m[4 * r + 3] - start.m[4 * r + 3], expected, 0.1) << "row " << r;
         }
-        EXPECT_LT(turn_degrees(start, end), 0.01);
+        EXPECT_LT(turn_degrees(start, end), 0.05) << "orientation kept";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -190,5 +190,25 @@ TEST_F(DesignTable, TheWindowStyleStatesEveryDecoration) {
     }
 }
 
+TEST_F(DesignTable, AFormWithoutAControlBoxIgnoresTheWindowManagersClose) {
+    for (uint32_t style : {uint32_t{kFixedBorder}, uint32_t{kControlBox | kFixedBorder}}) {
+        SCOPED_TRACE(style);
+        auto* form = new Form(QStringLiteral("CloseForm"));
+        form->SetWindowStyle(style);
+        form->show();
+        QApplication::processEvents();
+        QPointer<Form> alive(form);
+        // What the window manager's close box does.
+        form->close();
+        const bool has_close_box = style & kControlBox;
+        EXPECT_EQ(form->IsUnloaded(), has_close_box);
+        EXPECT_EQ(form->isVisible(), !has_close_box);
+        form->Unload();
+        EXPECT_TRUE(form->IsUnloaded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
+}
+
 }  // namespace
 }  // namespace zr70::console
