@@ -25,15 +25,16 @@ using forms::ScriptedResponder;
 using testing::Angles;
 using testing::ArmMode;
 using testing::RunCycles;
+using testing::RunTicks;
 using testing::RunUntil;
 
 class AxisJog : public testing::JogArm {
   protected:
-    // Lets the last orders go out (the one-joint panel ticks every 50
-    // cycles, the all-joint panel every 250) and the arm come to rest, then tells
-    // whether joint j stood still over the next 50 cycles.
-    bool StandsStill(int j, int32_t settle_cycles = 150) {
-        RunCycles(kArm, settle_cycles);
+    // Lets the panel's next two ticks send their orders and the arm come to
+    // rest, then tells whether joint j stood still over the next 50 cycles.
+    bool StandsStill(QTimer* timer, int j) {
+        EXPECT_TRUE(RunTicks(kArm, timer, 2));
+        RunCycles(kArm, 20);
         const float before = Angles(kArm)[static_cast<size_t>(j)];
         RunCycles(kArm, 50);
         // Within the encoder's resolution: a held joint may show one count either way.
@@ -78,7 +79,7 @@ TEST_F(AxisJog, OneJointPanelOpensHoldsStepsAndExitPausesTheArm) {
     // Released, even with the pointer outside the button: S1 holds still.
     QTest::mouseRelease(panel->Command1(6), Qt::LeftButton, {}, QPoint(-40, -40));
     EXPECT_EQ(AxisHoldDirection, 0);
-    EXPECT_TRUE(StandsStill(0));
+    EXPECT_TRUE(StandsStill(panel->Timer1, 0));
 
     // The speed steps: a tenth of the maximum, never above it nor below 0.
     for (int k = 0; k < 8; ++k) QTest::mouseClick(panel->Command1(3), Qt::LeftButton);
@@ -96,7 +97,10 @@ TEST_F(AxisJog, OneJointPanelOpensHoldsStepsAndExitPausesTheArm) {
     EXPECT_TRUE(RunUntil(
         kArm, [&] { return ArmMode(kArm) != kArmModeEachAxisVelocity; }, 500))
         << "the pause takes the arm out of the jog mode";
-    EXPECT_TRUE(StandsStill(0));
+    RunCycles(kArm, 20);
+    const float paused = Angles(kArm)[0];
+    RunCycles(kArm, 50);
+    EXPECT_NEAR(Angles(kArm)[0], paused, 1.5f * parameters_.rad_per_count);
 }
 
 TEST_F(AxisJog, AKeyPressSendsOneOrderAndEscExits) {
@@ -112,7 +116,7 @@ TEST_F(AxisJog, AKeyPressSendsOneOrderAndEscExits) {
     ASSERT_TRUE(RunUntil(
         kArm, [&] { return Angles(kArm)[1] < s2 - 1e-4f; }, 500))
         << "keypad 4 turns S2 down";
-    EXPECT_TRUE(StandsStill(1)) << "the next tick sends zeros";
+    EXPECT_TRUE(StandsStill(panel->Timer1, 1)) << "the next tick sends zeros";
     QTest::keyClick(panel->Command2.get(), Qt::Key_Escape);
     EXPECT_EQ(AxisVelocityForm::Loaded(), nullptr);
     EXPECT_TRUE(RunUntil(
@@ -198,7 +202,7 @@ TEST_F(AxisJog, AllJointKeysHoldUntilReleasedAndFocusLossLetsGoOfEveryJoint) {
         << "still turning";
     QTest::keyRelease(focus, Qt::Key_1);
     EXPECT_EQ(AllAxisHeld[0], 0);
-    EXPECT_TRUE(StandsStill(0, 300)) << "the next 500 ms tick sends the order without S1";
+    EXPECT_TRUE(StandsStill(panel->Timer1, 0)) << "the next tick sends the order without S1";
 
     // Two joints held, then the focus goes to another window: both stop.
     QTest::keyPress(focus, Qt::Key_1);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -55,6 +56,17 @@ bool RunUntil(int32_t arm, Pred pred, int32_t max_cycles) {
 inline void RunCycles(int32_t arm, int32_t n) {
     RunUntil(
         arm, [] { return false; }, n);
+}
+
+// Runs the console's events until timer has fired n more times (the panel's
+// orders of those ticks have gone out), or the core has run max_cycles.
+inline bool RunTicks(int32_t arm, QTimer* timer, int n, int32_t max_cycles = 2500) {
+    int fired = 0;
+    const QMetaObject::Connection c = QObject::connect(timer, &QTimer::timeout, [&fired] { ++fired; });
+    const bool done = RunUntil(
+        arm, [&] { return fired >= n; }, max_cycles);
+    QObject::disconnect(c);
+    return done;
 }
 
 inline std::array<float, 7> Angles(int32_t arm) {

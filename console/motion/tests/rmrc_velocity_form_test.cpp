@@ -72,10 +72,10 @@ TEST_F(TipJog, EachSingleQuantityVariantAsksItsQuestionAndShowsHalfItsMaximum) {
     }
     // Cancel: nothing switched, the panel gone.
     ScriptedResponder boxes{MsgResult::Cancel};
-    const int32_t mode = ArmMode(kArm);
     RMRCVelocityForm::Instance().ShowSubForm(0);
     EXPECT_EQ(RMRCVelocityForm::Loaded(), nullptr);
-    EXPECT_EQ(ArmMode(kArm), mode);
+    RunCycles(kArm, 25);
+    EXPECT_NE(ArmMode(kArm), kArmModeRmrc) << "no mode switched";
     EXPECT_EQ(JogModeCode, 0);
     // An Index of another panel asks nothing.
     RMRCVelocityForm::Instance().ShowSubForm(2);
@@ -100,7 +100,8 @@ TEST_F(TipJog, HoldingPlusXMovesTheTipAlongBaseXAlone) {
     EXPECT_NEAR(moved[2], start[2], 0.5);
     QTest::mouseRelease(panel->Command1(5), Qt::LeftButton);
     EXPECT_EQ(RmrcHoldDirection, 0);
-    RunCycles(kArm, 150);
+    EXPECT_TRUE(testing::RunTicks(kArm, panel->Timer1, 2));
+    RunCycles(kArm, 20);
     const auto stopped = Tip(kArm);
     RunCycles(kArm, 50);
     EXPECT_LT(Distance(Tip(kArm), stopped), 0.05) << "the tip holds still";

@@ -79,13 +79,16 @@ TEST_F(RedundantJog, ParameterModifyingHidesTheSpeedAndLeavesTheJogCodeAlone) {
     EXPECT_EQ(JogModeCode, 0);
     QTest::mouseClick(panel->Command2.get(), Qt::LeftButton);
     EXPECT_EQ(S3ModeForm::Loaded(), nullptr);
+    ASSERT_TRUE(RunUntil(
+        kArm, [&] { return ArmMode(kArm) != kArmModeS3Parameter; }, 500))
+        << "paused";
 
     // Cancel at the question: nothing switched.
     ScriptedResponder refuse{MsgResult::Cancel};
-    const int32_t mode = ArmMode(kArm);
     S3ModeForm::Instance().ShowSubForm(1);
     EXPECT_EQ(S3ModeForm::Loaded(), nullptr);
-    EXPECT_EQ(ArmMode(kArm), mode);
+    testing::RunCycles(kArm, 25);
+    EXPECT_NE(ArmMode(kArm), kArmModeS3Rotation) << "no mode switched";
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ using forms::ScriptedResponder;
 
 class JogKeys : public testing::LivePanel {
   protected:
+    // Every axis in servo ON and the servo-on move ended: the arm holds
+    // still in each-axis servo lock, where a jog mode may be asked.
+    void ServoOnAndSettled() {
+        ServoAllOn();
+        ASSERT_TRUE(Eventually([&] { return ArmMode() == kEachAxisServoLock; }));
+    }
+    static constexpr int32_t kEachAxisServoLock = 23;
+
     float S1() const {
         float a[7] = {};
         zr_get_agl(ArmNo, a);
@@ -30,7 +38,7 @@ class JogKeys : public testing::LivePanel {
 };
 
 TEST_F(JogKeys, F7OnAJogPanelPausesTheJogAroundTheMenuAndRestoresIt) {
-    ServoAllOn();
+    ServoOnAndSettled();
     // "Rotational direction of axis", item S1, OK: the one-joint panel.
     ScriptedMenuChooser menus;
     menus.Pick(QStringLiteral("SpeedAxisMenu(0)"));
@@ -75,7 +83,7 @@ TEST_F(JogKeys, F7OnAJogPanelPausesTheJogAroundTheMenuAndRestoresIt) {
 }
 
 TEST_F(JogKeys, F10OnATipJogOpensTheOffsetPanelOnTheKindUsedLast) {
-    ServoAllOn();
+    ServoOnAndSettled();
     std::array<float, 7> bent = {0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 0.0f};
     ASSERT_EQ(zr_exe_axs(ArmNo, 127, bent.data(), 0), 0);
     ScriptedMenuChooser menus;
