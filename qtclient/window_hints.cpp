@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,7 +57,23 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// The native window now behind the widget. QWidget::winId() can keep the id
+// of a native window that Qt replaced when the flags of a shown window
+// changed; the widget's QWindow knows the current one.
+xcb_window_t native_window(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (handle == nullptr) {
+        window->winId();  // creates the native window
+        handle = window->windowHandle();
+    }
+    return handle != nullptr ? static_cast<xcb_window_t>(handle->winId()) : XCB_WINDOW_NONE;
+}
+
 }  // namespace
+
+uint32_t NativeWindowId(QWidget* window) {
+    return window != nullptr && x_connection() != nullptr ? native_window(window) : 0;
+}
 
 bool ApplyMotifHints(QWidget* window, const MotifHints& hints) {
     xcb_connection_t* c = x_connection();
@@ -69,6 +86,24 @@ bool ApplyMotifHints(QWidget* window, const MotifHints& hints) {
                         property, 32, 5, words);
     xcb_flush(c);
     return true;
+}
+
+bool ReadMotifHints(QWidget* window, MotifHints* hints) {
+    xcb_connection_t* c = x_connection();
+    if (c == nullptr || window == nullptr || hints == nullptr) return false;
+    const xcb_atom_t property = atom(c, "_MOTIF_WM_HINTS");
+    if (property == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), property, property, 0, 5),
+        nullptr);
+    if (reply == nullptr) return false;
+    const bool ok = reply->format == 32 && xcb_get_property_value_length(reply) == 20;
+    if (ok) {
+        const auto* w = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        *hints = MotifHints{w[0], w[1], w[2], w[3], w[4]};
+    }
+    std::free(reply);
+    return ok;
 }
 
 std::vector<uint32_t> StackingOrder() {
@@ -95,6 +130,14 @@ std::vector<uint32_t> StackingOrder() {
 
 bool ApplyMotifHints(QWidget*, const MotifHints&) {
     return false;
+}
+
+bool ReadMotifHints(QWidget*, MotifHints*) {
+    return false;
+}
+
+uint32_t NativeWindowId(QWidget*) {
+    return 0;
 }
 
 std::vector<uint32_t> StackingOrder() {

@@ -45,6 +45,13 @@ MotifHints MotifHintsFor(bool control_box, bool minimise, bool maximise, bool fi
 // False where the platform is not X11 or the window has none.
 bool ApplyMotifHints(QWidget* window, const MotifHints& hints);
 
+// The hints the window carries now (read back from the X server); false
+// where the platform is not X11 or the window has none.
+bool ReadMotifHints(QWidget* window, MotifHints* hints);
+
+// The X11 id of the native window now behind the widget (0 without X11).
+uint32_t NativeWindowId(QWidget* window);
+
 // The window manager's stacking order of the program's top-level windows
 // (bottom first) as native window ids; empty without X11 or without a window
 // manager that publishes it.

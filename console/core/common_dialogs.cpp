@@ -75,8 +75,8 @@ std::optional<QString> PlatformFileDialog(const FileDialogRequest& request) {
 QString ShowInputBox(const QString& prompt, const QString& caption, const QString& default_text) {
     if (const InputBoxHandler& handler = input_handler()) return handler(prompt, caption);
     bool accepted = false;
-    const QString text = QInputDialog::getText(dialog_parent(), caption, prompt, QLineEdit::Normal,
-                                               default_text, &accepted);
+    const QString text =
+        QInputDialog::getText(dialog_parent(), caption, prompt, QLineEdit::Normal, default_text, &accepted);
     return accepted ? text : QString();
 }
 

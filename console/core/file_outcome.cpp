@@ -35,8 +35,9 @@ int32_t SaveCheck::Outcome(int32_t result) const {
     if (result == 0) return 0;
     if (result != pending_) return result;
     const FileStamp after = StampOf(path_);
-    const bool written = after.exists && (!before_.exists || after.inode != before_.inode ||
-                                          after.size != before_.size || after.modified_ns != before_.modified_ns);
+    const bool written =
+        after.exists && (!before_.exists || after.inode != before_.inode || after.size != before_.size ||
+                         after.modified_ns != before_.modified_ns);
     return written ? 0 : result;
 }
 

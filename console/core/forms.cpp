@@ -499,25 +499,25 @@ Qt::Alignment alignment_of(uint32_t flags) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
-    const QString caption = QString::fromUtf8(spec.caption ? spec.caption : "");
-    switch (spec.kind) {
+QWidget* make_control(const ControlDesign& row, QWidget* parent) {
+    const QString caption = QString::fromUtf8(row.caption ? row.caption : "");
+    switch (row.kind) {
         case ControlKind::Label:
         case ControlKind::PictureBox: {
             auto* label = new QLabel(caption, parent);
-            label->setAlignment(spec.kind == ControlKind::PictureBox ? Qt::AlignCenter
-                                                                     : alignment_of(spec.flags));
-            if (spec.flags & kBordered) {
+            label->setAlignment(row.kind == ControlKind::PictureBox ? Qt::AlignCenter
+                                                                    : alignment_of(row.flags));
+            if (row.flags & kBordered) {
                 label->setFrameShape(QFrame::Box);
                 label->setLineWidth(1);
             }
-            if (spec.flags & kWordWrap) label->setWordWrap(true);
+            if (row.flags & kWordWrap) label->setWordWrap(true);
             return label;
         }
         case ControlKind::TextBox: {
             auto* edit = new QLineEdit(caption, parent);
-            edit->setAlignment(alignment_of(spec.flags));
-            if (spec.flags & kLocked) edit->setReadOnly(true);
+            edit->setAlignment(alignment_of(row.flags));
+            if (row.flags & kLocked) edit->setReadOnly(true);
             return edit;
         }
         case ControlKind::CommandButton:
@@ -541,17 +541,17 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
     return new QWidget(parent);
 }
 
-void apply_font(QWidget* widget, const ControlSpec& spec, const QFont& form_font) {
-    if (spec.font_px == 0 && (spec.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
+void apply_font(QWidget* widget, const ControlDesign& row, const QFont& form_font) {
+    if (row.font_px == 0 && (row.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
     QFont font = form_font;
-    if (spec.flags & kFixedPitch) {
+    if (row.flags & kFixedPitch) {
         font = QFont(QStringLiteral("DejaVu Sans Mono"));
         font.setStyleHint(QFont::Monospace);
         if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
     }
-    if (spec.font_px > 0) font.setPixelSize(spec.font_px);
-    if (spec.flags & kBold) font.setBold(true);
-    if (spec.flags & kItalic) font.setItalic(true);
+    if (row.font_px > 0) font.setPixelSize(row.font_px);
+    if (row.flags & kBold) font.setBold(true);
+    if (row.flags & kItalic) font.setItalic(true);
     widget->setFont(font);
 }
 
@@ -584,7 +584,7 @@ void DesignMismatch(Form& form, const QString& name, const char* why) {
     std::abort();
 }
 
-void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls) {
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls) {
     form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
     if (look.font_px > 0) {
         QFont font = form.font();
@@ -600,27 +600,27 @@ void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> 
     }
 
     std::map<QString, QWidget*> containers;
-    for (const ControlSpec& spec : controls) {
+    for (const ControlDesign& row : controls) {
         QWidget* parent = &form;
-        if (spec.container != nullptr) {
-            const auto it = containers.find(QString::fromLatin1(spec.container));
+        if (row.container != nullptr) {
+            const auto it = containers.find(QString::fromLatin1(row.container));
             if (it == containers.end())
-                DesignMismatch(form, QString::fromLatin1(spec.container), "is used before it is designed");
+                DesignMismatch(form, QString::fromLatin1(row.container), "is used before it is designed");
             parent = it->second;
         }
-        QWidget* widget = make_control(spec, parent);
-        const QString name = QString::fromLatin1(spec.name ? spec.name : "");
+        QWidget* widget = make_control(row, parent);
+        const QString name = QString::fromLatin1(row.name ? row.name : "");
         if (!name.isEmpty())
-            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, spec.index));
-        SetTwipsGeometry(widget, spec.left, spec.top, spec.width, spec.height);
-        apply_font(widget, spec, form.font());
-        if (spec.fore != kNoColor) SetForeColor(widget, spec.fore);
-        if (spec.back != kNoColor) SetBackColor(widget, spec.back);
-        if (spec.flags & kDisabled) widget->setEnabled(false);
-        if (spec.flags & kHidden) widget->setVisible(false);
-        if (spec.flags & kLowered) widget->lower();
-        if (spec.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
-        if (spec.kind == ControlKind::Frame || spec.kind == ControlKind::BoxFrame) containers[name] = widget;
+            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, row.index));
+        SetTwipsGeometry(widget, row.left, row.top, row.width, row.height);
+        apply_font(widget, row, form.font());
+        if (row.fore != kNoColor) SetForeColor(widget, row.fore);
+        if (row.back != kNoColor) SetBackColor(widget, row.back);
+        if (row.flags & kDisabled) widget->setEnabled(false);
+        if (row.flags & kHidden) widget->setVisible(false);
+        if (row.flags & kLowered) widget->lower();
+        if (row.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
+        if (row.kind == ControlKind::Frame || row.kind == ControlKind::BoxFrame) containers[name] = widget;
     }
     for (ControlHandle* handle : form.handles_) handle->Attach(form);
 }

@@ -278,7 +278,7 @@ enum ControlFlag : uint32_t {
 // caption (UTF-8), colours as colour words (kNoColor: the palette's), flags,
 // font size in pixels (0: the form's), and the name of the frame it sits in
 // (nullptr: the form). A control without a name is a fixed caption.
-struct ControlSpec {
+struct ControlDesign {
     ControlKind kind = ControlKind::Label;
     const char* name = nullptr;
     int16_t index = -1;
@@ -298,7 +298,7 @@ struct ControlSpec {
 //   design::Label("Label11", -1, 120, 0, 8895, 330, "ZR70", kAlignCenter).Colors(kColorWhite, kColorBlue)
 namespace design {
 
-struct Row : ControlSpec {
+struct Row : ControlDesign {
     constexpr Row Colors(uint32_t fore_color, uint32_t back_color) const {
         Row r = *this;
         r.fore = fore_color;
@@ -412,7 +412,7 @@ struct FormDesign {
 // font, then every control of the table in its order (containers before the
 // controls inside them), named "<form>.<name>(<index>)", then attaches the
 // form's handles. Called once, from the form's constructor.
-void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls);
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls);
 
 // ---- Forms ------------------------------------------------------------------
 
@@ -456,9 +456,14 @@ class Form : public QWidget {
     void SetCancelButton(QAbstractButton* button) { cancel_button_ = button; }
     QAbstractButton* CancelButton() const { return cancel_button_; }
 
-    // Window decoration of the form design. The style (FormStyle flags) holds
-    // under a window manager too: a form without a control box has no
-    // title-bar buttons, one without minimise/maximise has neither.
+    // Window decoration of the form design. The style (FormStyle flags) is
+    // stated whole to a window manager (Qt's flags, and the Motif functions
+    // and decorations under X11): without a control box no title-bar button,
+    // without minimise/maximise neither. A window manager that draws a close
+    // box anyway (some never remove it) closes nothing: see closeEvent.
+    // Style and topmost are set before the form is shown (every ShowSubForm
+    // does): changing the flags of a shown window makes Qt replace its native
+    // window, which then carries Qt's own hints only.
     void SetTopmost(bool topmost);
     bool IsTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     void SetWindowStyle(uint32_t style);
@@ -484,7 +489,7 @@ class Form : public QWidget {
     void ApplyWindowHints();
 
     friend void RegisterControlHandle(Form* form, ControlHandle* handle);
-    friend void BuildForm(Form& form, const FormDesign& look, std::span<const ControlSpec> controls);
+    friend void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls);
 
     QString form_name_;
     bool unloaded_ = false;

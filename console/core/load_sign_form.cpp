@@ -14,7 +14,7 @@ using namespace design;
 
 // No control box.
 constexpr FormDesign kDesign{"Load", 2895, 855, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 240, 2415, 375, "Loading ..."),
 };
 

@@ -105,6 +105,22 @@ void ValueDialog::SetButtons(Control<QPushButton>& set, Control<QPushButton>& ca
     };
 }
 
+void ValueDialog::SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
+                             std::function<void()> on_cancel) {
+    set_ = buttons(0);
+    form_->SetCancelButton(buttons(1));
+    Form* form = form_;
+    buttons.on().click = [form, on_set = std::move(on_set), on_cancel = std::move(on_cancel)](int index) {
+        if (index == 0 && on_set) on_set();
+        if (index != 1) return;
+        if (on_cancel) {
+            on_cancel();
+        } else {
+            form->Unload();
+        }
+    };
+}
+
 int ValueDialog::NavigationTarget(int position, int16_t key_code) const {
     int step = 0;
     if (key_code == kVkDown || key_code == kVkReturn) step = 1;

@@ -89,6 +89,10 @@ class ValueDialog {
     // on_cancel when given).
     void SetButtons(Control<QPushButton>& set, Control<QPushButton>& cancel,
                     std::function<void()> on_cancel = {});
+    // The same for a form whose two buttons are one array: element 0 is Set
+    // (its click runs on_set), element 1 Cancel.
+    void SetButtons(ControlArray<QPushButton>& buttons, std::function<void()> on_set,
+                    std::function<void()> on_cancel = {});
 
     // Field navigation from the field at position (its place in the
     // navigation order): Down or Enter to the next enabled field, Up to the

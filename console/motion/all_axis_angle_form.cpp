@@ -17,8 +17,8 @@ constexpr const char* kStartText = "Arm is starting to move.";
 
 using namespace design;
 
-constexpr FormDesign kDesign{kCaption, 3720, 4860, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{kCaption, 3720, 4260, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3000, 300, "Input axis angle"),
     Label("Label2", 0, 240, 585, 600, 300, "S1"),
     TextBox("Text1", 0, 840, 540, 1500, 360, "0.0", kAlignRight),

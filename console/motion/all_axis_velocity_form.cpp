@@ -54,7 +54,7 @@ constexpr Row Cell(int16_t element, const char* caption) {
 constexpr Row Speed(int16_t joint) {
     return Label("Label3", joint, 240 + joint * 855, 2505, 735, 375, "100.0", kBordered | kAlignRight);
 }
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Cell(0, "+S1"),
     Cell(1, "+S2"),
     Cell(2, "+S3"),

@@ -17,8 +17,8 @@ constexpr const char* kStartText = "Arm is starting to move.";
 using namespace design;
 
 // Fixed single border, no control box.
-constexpr FormDesign kDesign{kCaption, 3720, 2010, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{kCaption, 3720, 1800, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3000, 300, "Input axis angle"),
     Label("Label2", -1, 240, 600, 600, 300, "S1"),
     TextBox("Text1", -1, 840, 555, 1500, 360, "0.000", kAlignRight),

@@ -35,7 +35,7 @@ constexpr int32_t kGridLeft = 780;
 constexpr int32_t kGridTop = 1050;
 // Command1 on the keypad grid: "UP" top centre, "-" and "+" in the middle
 // row, "DN" bottom centre; the corners have no caption and no action.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3570, 300, "Axis S1 velocity control"),
     Label("Label2", -1, 240, 570, 900, 300, "Velocity"),
     Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight),

@@ -91,7 +91,7 @@ constexpr int32_t kRow1 = 1215;
 constexpr int32_t kRow2 = 1830;
 // The buttons mirror the numeric keypad: 7, 4, 1 the minus buttons of X, Y,
 // Z; 9, 6, 3 the plus buttons; 8 and 2 the step.
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3300, 300, "Tip coordinate absolute deviation offset"),
     Label("Label2", 0, 240, kRow0 + 90, 450, 300, "dX"),
     Label("Label2", 1, 240, kRow1 + 90, 450, 300, "dY"),

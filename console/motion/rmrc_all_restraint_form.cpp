@@ -12,8 +12,8 @@ namespace {
 
 using namespace design;
 
-constexpr FormDesign kDesign{"Set restricting axis value", 3720, 4860, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{"Set restricting axis value", 3720, 4260, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
     Label("Label2", 0, 240, 585, 600, 300, "S1"),
     TextBox("Text1", 0, 840, 540, 1500, 360, "0.0", kAlignRight),

@@ -78,7 +78,7 @@ constexpr FormDesign kDesign{"Position orientation velocity control", 5610, 3015
 constexpr Row Cell(int16_t element, int column, int32_t top, const char* caption) {
     return Button("Command1", element, 240 + column * 855, top, 735, 495, caption);
 }
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Cell(0, 0, 240, "+X"),
     Cell(1, 1, 240, "+Y"),
     Cell(2, 2, 240, "+Z"),

@@ -46,8 +46,8 @@ const AnomalyVariant* variant_of_index(int16_t index) {
 using namespace design;
 
 // The design texts never show: the opening sets every one for its variant.
-constexpr FormDesign kDesign{"RMRCAnomalyForm", 4200, 2850, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{"RMRCAnomalyForm", 4200, 2580, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3720, 300, "Label1"),
     Label("Label2", 0, 240, 585, 1080, 300, "Label2"),
     TextBox("Text1", 0, 1320, 540, 1500, 360, "Text1", kAlignRight),

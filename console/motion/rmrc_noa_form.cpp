@@ -16,8 +16,8 @@ constexpr TipTargetData kData = {
 
 using namespace design;
 
-constexpr FormDesign kDesign{"Tip coordinates", 4800, 3150, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{"Tip coordinates", 4800, 2880, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label2", 0, 240, 120, 4200, 300, "Input tip coordinates"),
     Label("Label1", 0, 240, 480, 1320, 300, "N", kAlignCenter),
     Label("Label1", 1, 1680, 480, 1320, 300, "O", kAlignCenter),

@@ -21,8 +21,8 @@ constexpr TipTargetData kData = {
 using namespace design;
 
 constexpr FormDesign kDesign{
-    "Absolute position orientation coordinates", 6240, 3150, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+    "Absolute position orientation coordinates", 6240, 2880, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label2", 0, 240, 120, 5640, 300, "Input absolute position orientation coordinates."),
     Label("Label1", 0, 240, 480, 1320, 300, "N", kAlignCenter),
     Label("Label1", 1, 1680, 480, 1320, 300, "O", kAlignCenter),

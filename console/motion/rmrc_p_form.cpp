@@ -14,8 +14,8 @@ constexpr TipTargetData kData = {
 
 using namespace design;
 
-constexpr FormDesign kDesign{"Base coordinates", 3720, 2850, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{"Base coordinates", 3720, 2580, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3240, 300, "Input base coordinates"),
     Label("Label2", 0, 240, 585, 600, 300, "X"),
     TextBox("Text1", 0, 840, 540, 1500, 360, "0.0", kAlignRight),

@@ -16,8 +16,8 @@ namespace {
 
 using namespace design;
 
-constexpr FormDesign kDesign{"Absolute position orientation", 3720, 2010, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{"Absolute position orientation", 3720, 1800, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
     Label("Label2", -1, 240, 600, 600, 300, "S3"),
     TextBox("Text1", -1, 840, 555, 1500, 360, "0.0", kAlignRight),

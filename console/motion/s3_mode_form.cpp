@@ -36,7 +36,7 @@ using namespace design;
 constexpr FormDesign kDesign{"Redundant axis", 4050, 3900, kNoColor, 0, kFixedBorder};
 constexpr int32_t kGridLeft = 780;
 constexpr int32_t kGridTop = 1050;
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 3570, 300, "Redundant axis velocity mode"),
     Label("Label2", -1, 240, 570, 900, 300, "Velocity"),
     Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight),

@@ -15,8 +15,8 @@ constexpr const char* kMoveText = "Redundant axis (elbow) will move.";
 
 using namespace design;
 
-constexpr FormDesign kDesign{kCaption, 4800, 2010, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr FormDesign kDesign{kCaption, 4800, 1800, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 120, 4320, 300, "Input restriction angle for a redundant axis"),
     Label("Label2", -1, 840, 600, 600, 300, "S3"),
     TextBox("Text1", -1, 1440, 555, 1500, 360, "0.000", kAlignRight),

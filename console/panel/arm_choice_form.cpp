@@ -16,7 +16,7 @@ using namespace design;
 
 // Fixed border, no control box (and so no minimise or maximise buttons).
 constexpr FormDesign kDesign{"Select arm", 3990, 2760, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label1", -1, 240, 180, 3000, 300, "Select an arm"),
     Combo("Combo1", -1, 240, 540, 1800, 360),
     Option("Option1", -1, 240, 1080, 2400, 300, "Actual machine"),

@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "console/core/ansi_text.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/core/common_dialogs.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/load_sign_form.hpp"
 #include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
-#include "console/core/arm_routines.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -60,8 +60,8 @@ QString root_of(const QString& folder) {
 
 // A folder name typed by the operator names one folder inside the current one.
 bool plain_folder_name(const QString& name) {
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 }  // namespace
@@ -69,7 +69,8 @@ bool plain_folder_name(const QString& name) {
 // ---- FolderList ---------------------------------------------------------------------
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
-    QObject::connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { OpenEntry(item); });
+    QObject::connect(this, &QListWidget::itemDoubleClicked, this,
+                     [this](QListWidgetItem* item) { OpenEntry(item); });
     QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (frmOpenFolder::Level().ClickOpensFolder) OpenEntry(item);
     });
@@ -101,7 +102,8 @@ void FolderList::Refresh() {
         if (p == path_) setCurrentItem(item);
         ++depth;
     }
-    QStringList inside = QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QStringList inside =
+        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : inside) {
         auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
         item->setData(kPathRole, QDir(path_).filePath(name));
@@ -306,7 +308,8 @@ void frmOpenFolder::ClosingSteps() {
 void frmOpenFolder::cmdMkDir_Click() {
     QString base = dirSelectFolder->Path();
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-    const QString name = ShowInputBox(QStringLiteral("Please input the directory name."), application_title());
+    const QString name =
+        ShowInputBox(QStringLiteral("Please input the directory name."), application_title());
     if (name.isEmpty()) return;
     const QString folder = base + name;
     if (!plain_folder_name(name) || !QDir().mkpath(folder)) {

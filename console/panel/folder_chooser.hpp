@@ -35,10 +35,10 @@ class FolderList : public QListWidget {
 };
 
 struct frmOpenFolderValues {
-    QString OKlabel;             // "Save" or "Load": cmdOK's caption
-    QString FolderResult;        // the chooser routine's result
+    QString OKlabel;       // "Save" or "Load": cmdOK's caption
+    QString FolderResult;  // the chooser routine's result
     bool ClickOpensFolder = false;
-    bool HandedOver = false;     // a save went on to the project-name dialog
+    bool HandedOver = false;  // a save went on to the project-name dialog
 };
 
 class frmOpenFolder : public SingleForm<frmOpenFolder, frmOpenFolderValues> {

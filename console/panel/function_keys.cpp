@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
-#include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/core/program.hpp"
+#include "console/panel/main_form.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "console/core/arm_routines.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -25,15 +25,15 @@ using forms::MsgResult;
 
 constexpr int16_t kFirstKeyCode = 112;  // F1
 constexpr int16_t kKeyCount = 12;
-constexpr int16_t kTeachingKey = 6;     // F7: the Add menu
+constexpr int16_t kTeachingKey = 6;  // F7: the Add menu
 constexpr int32_t kRedundantRotation = 839;
 constexpr int32_t kActualMachine = 1;
 constexpr int32_t kSimulation = 2;
 
 bool confirmed(const WiringRow& row) {
     return row.question != nullptr &&
-           forms::ShowMessageBox(QString::fromUtf8(row.question), QStringLiteral("Confirm"), MsgIcon::Question,
-                                 MsgButtons::OkCancel) == MsgResult::Ok;
+           forms::ShowMessageBox(QString::fromUtf8(row.question), QStringLiteral("Confirm"),
+                                 MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
 }
 
 int32_t running_mode() {
@@ -87,7 +87,8 @@ void JogPausedMenuKey(const WiringRow& /*row*/, const PanelEvent& event) {
         Zr().odr_vel(ArmNo, zeros);
         Zr().sus_arm(ArmNo, 1);
     }
-    PopUpPanelMenu(event.index == kTeachingKey ? PanelTarget::AddMenu : PanelTarget::ModeMenu, event.popup_at);
+    PopUpPanelMenu(event.index == kTeachingKey ? PanelTarget::AddMenu : PanelTarget::ModeMenu,
+                   event.popup_at);
     if (JogModeCode != 0) {
         if (JogModeCode == kRedundantRotation) {
             Zr().mod_jou(ArmNo, kRedundantRotation);
@@ -146,7 +147,8 @@ bool MainForm_QueryUnload(int16_t UnloadMode) {
     // A dialog or the pendant holds the panel: the close box does nothing.
     if (panel != nullptr && panel->Command1(0) != nullptr && !panel->Command1(0)->isEnabled()) return true;
     if (forms::ShowMessageBox(QStringLiteral("Hide the operation screen, robot operation continues."),
-                              QStringLiteral("Confirm"), MsgIcon::Question, MsgButtons::OkCancel) != MsgResult::Ok)
+                              QStringLiteral("Confirm"), MsgIcon::Question,
+                              MsgButtons::OkCancel) != MsgResult::Ok)
         return true;
     Zr().rst_ctl(ArmNo);
     return false;

@@ -81,7 +81,7 @@ constexpr std::array<RedundancyEntry, 5> kRedundancyTexts = {{
 using namespace design;
 
 // The panel's controls, as designed (twips).
-constexpr ControlSpec kMainFormControls[] = {
+constexpr ControlDesign kMainFormControls[] = {
     // Banner, icon and the mode row.
     Label("Label11", -1, 120, 0, 8895, 330, "ZR70", kAlignCenter | kBold | kItalic)
         .Colors(kColorWhite, kColorBlue)
@@ -235,7 +235,7 @@ constexpr ControlSpec kMainFormControls[] = {
 // Caption "TAVO", fixed border, no minimise or maximise buttons, grey.
 const FormDesign kMainFormDesign{"TAVO", 9825, 9210, kColorPanelBack, 11, kControlBox | kFixedBorder};
 
-std::span<const ControlSpec> MainFormControls() {
+std::span<const ControlDesign> MainFormControls() {
     return kMainFormControls;
 }
 

@@ -27,9 +27,21 @@ inline constexpr uint32_t kColorPanelBack = 0x00C0C0C0;
 
 // The panel's design: its window and its controls' table.
 extern const FormDesign kMainFormDesign;
-std::span<const ControlSpec> MainFormControls();
+std::span<const ControlDesign> MainFormControls();
 
-class MainForm : public SingleForm<MainForm> {
+// The common dialog control CommonDialog1's title and filter, kept from one
+// use to the next (the model-file items open it as the teaching-data items
+// left it).
+struct CommonDialogSetup {
+    QString title;
+    QString filter;
+};
+
+struct MainFormValues {
+    CommonDialogSetup CommonDialog1;
+};
+
+class MainForm : public SingleForm<MainForm, MainFormValues> {
   public:
     MainForm();
 

@@ -8,13 +8,13 @@
 #include <array>
 #include <cmath>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
-#include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/panel/function_keys.hpp"
+#include "console/panel/main_form.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "console/core/arm_routines.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -32,13 +32,13 @@ struct ButtonMenu {
     PanelTarget items;
 };
 constexpr ButtonMenu kButtonMenus[] = {
-    {0, PanelTarget::ServoMenu},         {1, PanelTarget::AxisMenu},         {5, PanelTarget::SpeedAxisMenu},
-    {6, PanelTarget::JouMoveMenu},       {11, PanelTarget::ABSmenu},         {12, PanelTarget::SpeedRMRCmenu},
-    {13, PanelTarget::JouMenu},          {14, PanelTarget::CurrentMenu},     {15, PanelTarget::PlaybackMenu},
-    {16, PanelTarget::PBModeMenu},       {17, PanelTarget::ModeMenu},        {18, PanelTarget::EdgeMenu},
-    {19, PanelTarget::AxisConvertMenu},  {20, PanelTarget::FileMenu},        {21, PanelTarget::CurrentMoveMenu},
-    {22, PanelTarget::AddMenu},          {23, PanelTarget::DelMenu},         {27, PanelTarget::InterfereMenu},
-    {28, PanelTarget::ArrowMenu},        {29, PanelTarget::DefaultMenu},     {31, PanelTarget::RobotFileMenu},
+    {0, PanelTarget::ServoMenu},        {1, PanelTarget::AxisMenu},     {5, PanelTarget::SpeedAxisMenu},
+    {6, PanelTarget::JouMoveMenu},      {11, PanelTarget::ABSmenu},     {12, PanelTarget::SpeedRMRCmenu},
+    {13, PanelTarget::JouMenu},         {14, PanelTarget::CurrentMenu}, {15, PanelTarget::PlaybackMenu},
+    {16, PanelTarget::PBModeMenu},      {17, PanelTarget::ModeMenu},    {18, PanelTarget::EdgeMenu},
+    {19, PanelTarget::AxisConvertMenu}, {20, PanelTarget::FileMenu},    {21, PanelTarget::CurrentMoveMenu},
+    {22, PanelTarget::AddMenu},         {23, PanelTarget::DelMenu},     {27, PanelTarget::InterfereMenu},
+    {28, PanelTarget::ArrowMenu},       {29, PanelTarget::DefaultMenu}, {31, PanelTarget::RobotFileMenu},
 };
 
 bool menu_of(int16_t index, PanelTarget* items) {
@@ -68,7 +68,8 @@ QPushButton* button(int16_t index) {
 }
 
 void error_box(const char* text) {
-    forms::ShowMessageBox(QString::fromUtf8(text), QStringLiteral("Error"), MsgIcon::Critical, MsgButtons::Ok);
+    forms::ShowMessageBox(QString::fromUtf8(text), QStringLiteral("Error"), MsgIcon::Critical,
+                          MsgButtons::Ok);
 }
 
 // The S3 items are not offered on a six-axis arm, whichever way the menu opens.
@@ -137,8 +138,8 @@ void Command1_MouseDown(int16_t Index, int16_t Button, int16_t /*Shift*/, float 
         PanelEvent event;
         event.index = Index;
         event.by_mouse = true;
-        event.popup_at = b->mapToGlobal(
-            QPoint(static_cast<int>(std::lround(X / kTwipsPerPixel)), static_cast<int>(std::lround(Y / kTwipsPerPixel))));
+        event.popup_at = b->mapToGlobal(QPoint(static_cast<int>(std::lround(X / kTwipsPerPixel)),
+                                               static_cast<int>(std::lround(Y / kTwipsPerPixel))));
         RunWiring(PanelTarget::Command1, event);
     } else if (passed) {
         return;  // nothing shown: the release clicks the button as usual

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <array>
 
+#include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/all_axis_velocity_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
@@ -25,7 +25,7 @@
 #include "console/panel/function_keys.hpp"
 #include "console/panel/panel_buttons.hpp"
 #include "console/panel/popup_menus.hpp"
-#include "console/core/arm_routines.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -33,34 +33,90 @@ namespace {
 using T = PanelTarget;
 
 // Commands of the rows that send one (every motion returns after the acknowledge).
-int32_t home(int32_t arm) { return Zr().exe_hom(arm, 1); }
-int32_t escape(int32_t arm) { return Zr().exe_esc(arm, 1); }
-int32_t safety(int32_t arm) { return Zr().exe_saf(arm, 1); }
-int32_t replace_point(int32_t arm) { return Zr().rpl_pnt(arm); }
-int32_t joint_mode_841(int32_t arm) { return Zr().mod_jou(arm, 841); }
-int32_t joint_mode_840(int32_t arm) { return Zr().mod_jou(arm, 840); }
-int32_t joint_mode_842(int32_t arm) { return Zr().mod_jou(arm, 842); }
-int32_t joint_mode_843(int32_t arm) { return Zr().mod_jou(arm, 843); }
-int32_t joint_mode_844(int32_t arm) { return Zr().mod_jou(arm, 844); }
-int32_t each_axis_to_point(int32_t arm) { return Zr().axs_pnt(arm, 1); }
-int32_t line_to_point(int32_t arm) { return Zr().mov_pnt(arm, 1); }
-int32_t step_forward(int32_t arm) { return Zr().ply_pnt(arm, 0, 0, 1); }
-int32_t step_back(int32_t arm) { return Zr().ply_pnt(arm, 1, 0, 1); }
-int32_t current_top(int32_t arm) { return Zr().chg_pnt(arm, 0x7100, 0); }
-int32_t current_next(int32_t arm) { return Zr().chg_pnt(arm, 0x7101, 0); }
-int32_t current_previous(int32_t arm) { return Zr().chg_pnt(arm, 0x7102, 0); }
-int32_t current_bottom(int32_t arm) { return Zr().chg_pnt(arm, 0x7103, 0); }
-int32_t floor_mounted(int32_t arm) { return Zr().drt_ded(arm, 1); }
-int32_t ceiling_mounted(int32_t arm) { return Zr().drt_ded(arm, -1); }
-int32_t define_home(int32_t arm) { return Zr().def_hom(arm); }
-int32_t define_escape(int32_t arm) { return Zr().def_esc(arm); }
-int32_t define_safety(int32_t arm) { return Zr().def_saf(arm); }
-int32_t brake(int32_t arm) { return Zr().stp_arm(arm, 1); }
-int32_t clear_error(int32_t arm) { return Zr().rst_ctl(arm); }
-int32_t pause(int32_t arm) { return Zr().sus_arm(arm, 1); }
-int32_t resume(int32_t arm) { return Zr().rsm_arm(arm, 1); }
-int32_t log_start(int32_t arm) { return Zr().sta_log(arm, 10, 30); }
-int32_t log_end(int32_t arm) { return Zr().end_log(arm); }
+int32_t home(int32_t arm) {
+    return Zr().exe_hom(arm, 1);
+}
+int32_t escape(int32_t arm) {
+    return Zr().exe_esc(arm, 1);
+}
+int32_t safety(int32_t arm) {
+    return Zr().exe_saf(arm, 1);
+}
+int32_t replace_point(int32_t arm) {
+    return Zr().rpl_pnt(arm);
+}
+int32_t joint_mode_841(int32_t arm) {
+    return Zr().mod_jou(arm, 841);
+}
+int32_t joint_mode_840(int32_t arm) {
+    return Zr().mod_jou(arm, 840);
+}
+int32_t joint_mode_842(int32_t arm) {
+    return Zr().mod_jou(arm, 842);
+}
+int32_t joint_mode_843(int32_t arm) {
+    return Zr().mod_jou(arm, 843);
+}
+int32_t joint_mode_844(int32_t arm) {
+    return Zr().mod_jou(arm, 844);
+}
+int32_t each_axis_to_point(int32_t arm) {
+    return Zr().axs_pnt(arm, 1);
+}
+int32_t line_to_point(int32_t arm) {
+    return Zr().mov_pnt(arm, 1);
+}
+int32_t step_forward(int32_t arm) {
+    return Zr().ply_pnt(arm, 0, 0, 1);
+}
+int32_t step_back(int32_t arm) {
+    return Zr().ply_pnt(arm, 1, 0, 1);
+}
+int32_t current_top(int32_t arm) {
+    return Zr().chg_pnt(arm, 0x7100, 0);
+}
+int32_t current_next(int32_t arm) {
+    return Zr().chg_pnt(arm, 0x7101, 0);
+}
+int32_t current_previous(int32_t arm) {
+    return Zr().chg_pnt(arm, 0x7102, 0);
+}
+int32_t current_bottom(int32_t arm) {
+    return Zr().chg_pnt(arm, 0x7103, 0);
+}
+int32_t floor_mounted(int32_t arm) {
+    return Zr().drt_ded(arm, 1);
+}
+int32_t ceiling_mounted(int32_t arm) {
+    return Zr().drt_ded(arm, -1);
+}
+int32_t define_home(int32_t arm) {
+    return Zr().def_hom(arm);
+}
+int32_t define_escape(int32_t arm) {
+    return Zr().def_esc(arm);
+}
+int32_t define_safety(int32_t arm) {
+    return Zr().def_saf(arm);
+}
+int32_t brake(int32_t arm) {
+    return Zr().stp_arm(arm, 1);
+}
+int32_t clear_error(int32_t arm) {
+    return Zr().rst_ctl(arm);
+}
+int32_t pause(int32_t arm) {
+    return Zr().sus_arm(arm, 1);
+}
+int32_t resume(int32_t arm) {
+    return Zr().rsm_arm(arm, 1);
+}
+int32_t log_start(int32_t arm) {
+    return Zr().sta_log(arm, 10, 30);
+}
+int32_t log_end(int32_t arm) {
+    return Zr().end_log(arm);
+}
 
 const WiringRow kWiring[] = {
     // The panel's buttons.
@@ -116,12 +172,14 @@ const WiringRow kWiring[] = {
     {T::SpeedRMRCmenu, 2, 2, &OpenDialog<RMRCAllVelocityForm>},
     {T::SpeedRMRCmenu, 3, 4, &OpenDialog<RMRCVelocityForm>},
     {T::SpeedRMRCmenu, 5, 5, &OpenDialog<RMRCAllVelocityForm>},
-    {T::JouMenu, 0, 0, &ConfirmAndSend, "Set to Tip position/orientation restricting control", &joint_mode_841},
+    {T::JouMenu, 0, 0, &ConfirmAndSend, "Set to Tip position/orientation restricting control",
+     &joint_mode_841},
     {T::JouMenu, 1, 1, &ConfirmAndSend, "Set to all axis control", &joint_mode_840},
     {T::JouMenu, 2, 2, &ConfirmAndSend, "Set to S3 axis restricting control", &joint_mode_842},
     {T::JouMenu, 3, 3, &ConfirmAndSend, "Set to S3 axis interpolation control", &joint_mode_843},
     {T::JouMenu, 4, 4, &ConfirmAndSend, "Set to S3 axis fixed control", &joint_mode_844},
-    {T::CurrentMenu, 0, 0, &ConfirmAndSend, "Moving to current point with each axis control", &each_axis_to_point},
+    {T::CurrentMenu, 0, 0, &ConfirmAndSend, "Moving to current point with each axis control",
+     &each_axis_to_point},
     {T::CurrentMenu, 1, 1, &ConfirmAndSend, "Moving to current point with RMRC control", &line_to_point},
     {T::PlaybackMenu, 0, 0, &ConfirmAndSend, "Move to the next Teaching point.", &step_forward},
     {T::PlaybackMenu, 1, 1, &ConfirmAndSend, "Back to the previous Teaching point", &step_back},
@@ -133,12 +191,14 @@ const WiringRow kWiring[] = {
     {T::CurrentMoveMenu, 1, 1, &ConfirmAndSend, "Change the current point to the next point", &current_next},
     {T::CurrentMoveMenu, 2, 2, &ConfirmAndSend, "Change the current point to the previous point",
      &current_previous},
-    {T::CurrentMoveMenu, 3, 3, &ConfirmAndSend, "Change the current point to the last point", &current_bottom},
+    {T::CurrentMoveMenu, 3, 3, &ConfirmAndSend, "Change the current point to the last point",
+     &current_bottom},
     {T::AddMenu, 0, 17, &AddPointItem},
     {T::AddMenu, 19, 19, &AddKeyItem},
     {T::DelMenu, 0, 2, &DeleteItem},
     {T::ArrowMenu, 0, 0, &ConfirmAndSend, "Designating arm direction as floor mounted", &floor_mounted},
-    {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling", &ceiling_mounted},
+    {T::ArrowMenu, 1, 1, &ConfirmAndSend, "Designating arm direction as suspending from ceiling",
+     &ceiling_mounted},
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},
     {T::DefaultMenu, 1, 1, &ConfirmAndSend, "Set current value as Escape position", &define_escape},
     {T::DefaultMenu, 2, 2, &ConfirmAndSend, "Set current value as Safety position", &define_safety},
@@ -146,11 +206,11 @@ const WiringRow kWiring[] = {
 };
 
 constexpr std::array<const char*, 25> kTargetNames = {
-    "Command1",        "Command48",   "ServoMenu",     "AxisMenu",      "SpeedAxisMenu",
-    "JouMoveMenu",     "ABSmenu",     "SpeedRMRCmenu", "JouMenu",       "CurrentMenu",
-    "PlaybackMenu",    "PBModeMenu",  "ModeMenu",      "ModeSubMenu",   "EdgeMenu",
-    "AxisConvertMenu", "FileMenu",    "CurrentMoveMenu", "AddMenu",     "DelMenu",
-    "InterfereMenu",   "InterfereSubMenu", "ArrowMenu", "DefaultMenu",  "RobotFileMenu",
+    "Command1",        "Command48",        "ServoMenu",       "AxisMenu",    "SpeedAxisMenu",
+    "JouMoveMenu",     "ABSmenu",          "SpeedRMRCmenu",   "JouMenu",     "CurrentMenu",
+    "PlaybackMenu",    "PBModeMenu",       "ModeMenu",        "ModeSubMenu", "EdgeMenu",
+    "AxisConvertMenu", "FileMenu",         "CurrentMoveMenu", "AddMenu",     "DelMenu",
+    "InterfereMenu",   "InterfereSubMenu", "ArrowMenu",       "DefaultMenu", "RobotFileMenu",
 };
 static_assert(kTargetNames.size() == static_cast<std::size_t>(PanelTarget::RobotFileMenu) + 1);
 
@@ -203,8 +263,8 @@ void HoldDisabled(QWidget* widget) {
 
 void ConfirmAndSend(const WiringRow& row, const PanelEvent& /*event*/) {
     if (row.question == nullptr || row.command == nullptr) return;
-    if (forms::ShowMessageBox(QString::fromUtf8(row.question), QStringLiteral("Confirm"), forms::MsgIcon::Question,
-                              forms::MsgButtons::OkCancel) != forms::MsgResult::Ok)
+    if (forms::ShowMessageBox(QString::fromUtf8(row.question), QStringLiteral("Confirm"),
+                              forms::MsgIcon::Question, forms::MsgButtons::OkCancel) != forms::MsgResult::Ok)
         return;
     row.command(ArmNo);
 }

@@ -11,16 +11,16 @@
 #include <span>
 
 #include "console/core/ansi_text.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/core/common_dialogs.hpp"
 #include "console/core/file_outcome.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/load_sign_form.hpp"
-#include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/core/popup_menu.hpp"
-#include "console/core/arm_routines.hpp"
 #include "console/panel/folder_chooser.hpp"
+#include "console/panel/main_form.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -143,14 +143,8 @@ constexpr ItemDesign kFileItems[] = {
 };
 
 constexpr ItemDesign kCurrentMoveItems[] = {
-    {0, "Top"},
-    {1, "Next point"},
-    {2, "Previous point"},
-    {3, "Bottom"},
-    {4, "Set ID"},
-    {5, "Comment define"},
-    {6, kSeparator},
-    {7, "Modify Active teaching data"},
+    {0, "Top"},    {1, "Next point"},     {2, "Previous point"}, {3, "Bottom"},
+    {4, "Set ID"}, {5, "Comment define"}, {6, kSeparator},       {7, "Modify Active teaching data"},
 };
 
 // The Add items: caption, confirmation and the point kind of zr_add_pnt.
@@ -165,15 +159,18 @@ constexpr AddItem kAddPoints[] = {
     {1, "PTP            Each axis data  Insert", "Inserting each axis data as PTP each axis data", 0x710B},
     {2, "PTP            Linear data  Load", "Loading each axis data as PTP linear data", 0x7101},
     {3, "PTP            Linear data  Insert", "Inserting each axis data as PTP linear data", 0x7103},
-    {4, "PTP            Load the 1st point of arc", "Loading each axis data as PTP 1st point of arc data", 0x7104},
-    {5, "PTP            Load the 2nd point of arc", "Loading each axis data as PTP 2nd point of arc data", 0x7105},
-    {6, "PTP            Load the 3rd point of arc", "Loading each axis data as PTP 3rd point of arc data", 0x7106},
-    {7, "PTP            Load the 1st point of circle", "Loading each axis data as PTP 1st point of circle data",
-     0x7107},
-    {8, "PTP            Load the 2nd point of circle", "Loading each axis data as PTP 2nd point of circle data",
-     0x7108},
-    {9, "PTP            Load the 3rd point of circle", "Loading each axis data as PTP 3rd point of circle data",
-     0x7109},
+    {4, "PTP            Load the 1st point of arc", "Loading each axis data as PTP 1st point of arc data",
+     0x7104},
+    {5, "PTP            Load the 2nd point of arc", "Loading each axis data as PTP 2nd point of arc data",
+     0x7105},
+    {6, "PTP            Load the 3rd point of arc", "Loading each axis data as PTP 3rd point of arc data",
+     0x7106},
+    {7, "PTP            Load the 1st point of circle",
+     "Loading each axis data as PTP 1st point of circle data", 0x7107},
+    {8, "PTP            Load the 2nd point of circle",
+     "Loading each axis data as PTP 2nd point of circle data", 0x7108},
+    {9, "PTP            Load the 3rd point of circle",
+     "Loading each axis data as PTP 3rd point of circle data", 0x7109},
     {10, "POS(NOAP)  Load linear data", "Loading as POS line", 0x710C},
     {11, "POS(NOAP)  Insert linear data", "Inserting as POS line", 0x710D},
     {12, "POS(NOAP)  Load the 1st point of arc", "Loading as POS 1st point of arc", 0x710E},
@@ -188,15 +185,17 @@ constexpr int32_t kEachAxisInsert = 0x710B;
 
 constexpr std::array<ItemDesign, 20> kAddItems = [] {
     std::array<ItemDesign, 20> items{};
-    for (std::size_t i = 0; i < std::size(kAddPoints); ++i) items[i] = {kAddPoints[i].index, kAddPoints[i].caption};
+    for (std::size_t i = 0; i < std::size(kAddPoints); ++i)
+        items[i] = {kAddPoints[i].index, kAddPoints[i].caption};
     items[18] = {18, kSeparator};
     items[19] = {19, "Add            Teaching data Key"};
     return items;
 }();
 
 constexpr ItemDesign kDelItems[] = {
-    {0, "Delete  Current point"}, {1, "Delete  Active Teaching data"}, {2, "Delete  Project"},
-    {3, kSeparator},           {4, "Delete  JUMP information"},
+    {0, "Delete  Current point"},    {1, "Delete  Active Teaching data"},
+    {2, "Delete  Project"},          {3, kSeparator},
+    {4, "Delete  JUMP information"},
 };
 
 constexpr ItemDesign kInterfereItems[] = {
@@ -219,10 +218,17 @@ constexpr ItemDesign kArrowItems[] = {
 };
 
 constexpr ItemDesign kDefaultItems[] = {
-    {0, "Define Home position"},     {1, "Define Escape position"},       {2, "Define Safety position"},
-    {3, "Set Home position"},        {4, "Set Escape position"},          {5, "Set Safety position"},
-    {6, "Set each axis velocity"},   {7, "Set Tip position velocity"},    {8, "Set Tip orientation velocity"},
-    {9, "Set Tool offset"},          {10, "Set DIO mask"},
+    {0, "Define Home position"},
+    {1, "Define Escape position"},
+    {2, "Define Safety position"},
+    {3, "Set Home position"},
+    {4, "Set Escape position"},
+    {5, "Set Safety position"},
+    {6, "Set each axis velocity"},
+    {7, "Set Tip position velocity"},
+    {8, "Set Tip orientation velocity"},
+    {9, "Set Tool offset"},
+    {10, "Set DIO mask"},
 };
 
 constexpr ItemDesign kRobotFileItems[] = {
@@ -324,7 +330,8 @@ void save_teaching_data(bool with_jump) {
     if (!file) return;
     const SaveCheck check(ArmNo, *file);
     const QByteArray path = path_bytes(*file);
-    const int32_t r = with_jump ? Zr().sav_ptj(ArmNo, path.constData()) : Zr().sav_pnt(ArmNo, path.constData());
+    const int32_t r =
+        with_jump ? Zr().sav_ptj(ArmNo, path.constData()) : Zr().sav_pnt(ArmNo, path.constData());
     if (check.Outcome(r) != 0) {
         show_box("Save failure", "Error", MsgIcon::Critical);
     } else {
@@ -339,13 +346,14 @@ void load_teaching_data(bool with_jump) {
     if (!file) return;
     const QByteArray path = path_bytes(*file);
     LoadSignForm::Instance().ShowSubForm();
-    const int32_t r = with_jump ? Zr().lod_ptj(ArmNo, path.constData()) : Zr().lod_pnt(ArmNo, 0, path.constData());
+    const int32_t r =
+        with_jump ? Zr().lod_ptj(ArmNo, path.constData()) : Zr().lod_pnt(ArmNo, 0, path.constData());
     if (LoadSignForm* sign = LoadSignForm::Loaded()) sign->EndSubForm();
     if (r == 0) {
         show_box("Load completed.", "Confirm", MsgIcon::None);
     } else if (r == -1) {
-        show_box(with_jump ? "The specified file does not exist" : "The specified file does not exist.", "Error",
-                 MsgIcon::Critical);
+        show_box(with_jump ? "The specified file does not exist" : "The specified file does not exist.",
+                 "Error", MsgIcon::Critical);
     } else if (r == -8) {
         show_box("A specified degree of Teaching data is out of range.", "Error", MsgIcon::Critical);
     } else {
@@ -385,7 +393,8 @@ void load_model_file(bool tool) {
     if (!file) return;
     if (!answered_yes(texts.question)) return;
     const QByteArray path = path_bytes(*file);
-    report_model_file(tool ? Zr().lod_tol(ArmNo, path.constData()) : Zr().lod_rob(ArmNo, path.constData()), texts);
+    report_model_file(tool ? Zr().lod_tol(ArmNo, path.constData()) : Zr().lod_rob(ArmNo, path.constData()),
+                      texts);
 }
 
 }  // namespace
@@ -456,8 +465,7 @@ void PopUpPanelMenu(PanelTarget items, QPoint global) {
 }
 
 CommonDialogSetup& CommonDialog1() {
-    static CommonDialogSetup setup;
-    return setup;
+    return MainForm::Level().CommonDialog1;
 }
 
 void ServoOnAtPresentAngles(int32_t mask) {

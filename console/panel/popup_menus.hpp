@@ -40,12 +40,8 @@ void ProjectNameItem(const WiringRow& row, const PanelEvent& event);
 void FileItem(const WiringRow& row, const PanelEvent& event);
 void RobotFileItem(const WiringRow& row, const PanelEvent& event);
 
-// The common dialog control's title and filter, kept from one use to the next
-// (the model-file items open it as the teaching-data items left it).
-struct CommonDialogSetup {
-    QString title;
-    QString filter;
-};
+// The common dialog control's set-up (a form-level value of the main panel).
+struct CommonDialogSetup;
 CommonDialogSetup& CommonDialog1();
 
 // Servo ON of the axes in mask at their present angles (zr_exe_axs with

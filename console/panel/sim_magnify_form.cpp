@@ -17,7 +17,7 @@ using namespace design;
 
 // Fixed border, no control box (and so no minimise or maximise buttons).
 constexpr FormDesign kDesign{"Magnification for simulation", 5070, 2100, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     Label("Label2", -1, 240, 180, 4590, 495, "Please set the magnification for simulation (by integer 1-50)",
           kWordWrap),
     Label("Label1", -1, 240, 900, 1500, 300, "Magnification"),

@@ -5,11 +5,11 @@
 #include <array>
 
 #include "console/core/ansi_text.hpp"
+#include "console/core/arm_routines.hpp"
 #include "console/core/file_outcome.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
 #include "qtclient/message_box.hpp"
-#include "console/core/arm_routines.hpp"
 
 namespace zr70::console {
 namespace {
@@ -127,12 +127,12 @@ void PBSetPrjnameForm::Command1_Click(int index) {
         const QByteArray path = QFile::encodeName(folder);
         const int32_t outcome = check.Outcome(Zr().sav_prj(ArmNo, path.constData()));
         if (outcome != 0) {
-            forms::ShowMessageBox(QStringLiteral("Project save failure"), QStringLiteral("Error"), MsgIcon::Critical,
-                                  MsgButtons::Ok);
+            forms::ShowMessageBox(QStringLiteral("Project save failure"), QStringLiteral("Error"),
+                                  MsgIcon::Critical, MsgButtons::Ok);
             Zr().set_prj(ArmNo, "");
         } else {
-            forms::ShowMessageBox(QStringLiteral("Project save completed"), QStringLiteral("Confirm"), MsgIcon::None,
-                                  MsgButtons::Ok);
+            forms::ShowMessageBox(QStringLiteral("Project save completed"), QStringLiteral("Confirm"),
+                                  MsgIcon::None, MsgButtons::Ok);
         }
     } else {
         Unload();

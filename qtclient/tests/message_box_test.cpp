@@ -217,7 +217,7 @@ TEST(MessageBox, UnderAWindowManagerTheBoxIsStackedAboveTheTopmostWindow) {
         QMessageBox* box = shown_box();
         ASSERT_NE(box, nullptr);
         // Polled by a count of event-loop passes until the window manager has placed the box.
-        const uint32_t box_id = static_cast<uint32_t>(box->winId());
+        const uint32_t box_id = NativeWindowId(box);
         for (int pass = 0; pass < 2000; ++pass) {
             seen = StackingOrder();
             if (std::find(seen.begin(), seen.end(), box_id) != seen.end()) break;
@@ -232,7 +232,7 @@ TEST(MessageBox, UnderAWindowManagerTheBoxIsStackedAboveTheTopmostWindow) {
     const uint32_t box_id = seen.back();
     seen.pop_back();
     const auto box_at = std::find(seen.begin(), seen.end(), box_id);
-    const auto form_at = std::find(seen.begin(), seen.end(), static_cast<uint32_t>(topmost.winId()));
+    const auto form_at = std::find(seen.begin(), seen.end(), NativeWindowId(&topmost));
     ASSERT_NE(box_at, seen.end());
     ASSERT_NE(form_at, seen.end());
     EXPECT_GT(box_at - seen.begin(), form_at - seen.begin());  // bottom first: the box above

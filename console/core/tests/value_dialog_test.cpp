@@ -409,6 +409,41 @@ TEST_F(ValueDialogTest, AHandOverKeepsThePanelLockedForTheNextDialog) {
     EXPECT_TRUE(panel_unlocked());
 }
 
+// A dialog whose Set and Cancel are one button array.
+class PairForm : public SingleForm<PairForm> {
+  public:
+    PairForm() : SingleForm(QStringLiteral("PairForm")) {
+        Text1.Bind(this, QStringLiteral("Text1"), new QLineEdit(this));
+        Command1.Init(this, QStringLiteral("Command1"));
+        Command1.Add(0, new QPushButton(QStringLiteral("Set"), this))->move(0, 40);
+        Command1.Add(1, new QPushButton(QStringLiteral("Cancel"), this))->move(100, 40);
+        dialog.AddField(Text1, FieldKind::Integer);
+        dialog.SetButtons(Command1, [this] { ++sets; });
+    }
+    Control<QLineEdit> Text1;
+    ControlArray<QPushButton> Command1;
+    ValueDialog dialog{*this};
+    int sets = 0;
+
+  protected:
+    void OnUnload() override { dialog.Closing(0); }
+};
+
+TEST_F(ValueDialogTest, ButtonArraysUseElementZeroForSetAndOneForCancel) {
+    PairForm& pair = PairForm::Instance();
+    ASSERT_TRUE(pair.dialog.Open([] { return true; }));
+    QApplication::processEvents();
+    QTest::keyClick(pair.Text1.get(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), pair.Command1(0));
+    QTest::keyClick(pair.Command1(0), Qt::Key_Return);
+    EXPECT_EQ(pair.sets, 1);
+    EXPECT_EQ(PairForm::Loaded(), &pair);
+    QTest::keyClick(pair.Text1.get(), Qt::Key_Escape);
+    EXPECT_EQ(pair.sets, 1);
+    EXPECT_EQ(PairForm::Loaded(), nullptr);
+    EXPECT_TRUE(panel_unlocked());
+}
+
 TEST(ValueDialogTexts, ShownNumbersAndCaptionDispatch) {
     EXPECT_EQ(FormatShown(30.0, 3), QStringLiteral("30.000"));
     EXPECT_EQ(FormatShown(-0.25, 6), QStringLiteral("-0.250000"));

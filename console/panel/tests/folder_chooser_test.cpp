@@ -216,8 +216,8 @@ TEST_F(FolderChooser, NewFoldersAreOneNameInsideTheCurrentFolder) {
     ASSERT_TRUE(chooser->dirSelectFolder->SetPath(run_dir_));
     ScriptedCommonDialogs dialogs;
     // Names that would leave the folder, and an empty answer.
-    for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("."),
-                               QStringLiteral("x\\y")}) {
+    for (const QString& bad :
+         {QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("x\\y")}) {
         ScriptedResponder boxes;
         dialogs.Type(bad);
         chooser->cmdMkDir->click();

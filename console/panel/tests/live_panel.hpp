@@ -17,11 +17,12 @@
 #include "console/core/common_dialogs.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
-#include "console/panel/main_form.hpp"
-#include "qtclient/message_box.hpp"
 #include "console/core/popup_menu.hpp"
 #include "console/core/program.hpp"
+#include "console/panel/main_form.hpp"
+#include "console/testing/console_fixture.hpp"
 #include "core/runtime/parameters.hpp"
+#include "qtclient/message_box.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/zrlib.h"
 
@@ -29,11 +30,14 @@ namespace zr70::console::testing {
 
 inline constexpr int32_t kDoneCountOffset = 4936;  // the completion counter in the arm's block
 
-class LivePanel : public ::testing::Test {
+class LivePanel : public ConsoleTest {
   protected:
     static constexpr int32_t kArm = 3;
 
-    void SetUp() override { StartArm(kArm, 7); }
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        StartArm(kArm, 7);
+    }
 
     // A host for arm with a parameter file of axes axes, control started in
     // simulation, the console's globals for it, and the panel shown.
@@ -43,9 +47,6 @@ class LivePanel : public ::testing::Test {
         QDir().mkpath(run_dir_);
         QDir::setCurrent(run_dir_);
         WriteParameters(arm, axes);
-        ASSERT_TRUE(settings_.isValid());
-        SetSettingsFolder(settings_.path());
-        previous_end_ = SetEndProgramHandler([this] { ++ends_; });
         OpenArm(arm, axes);
         panel_ = &MainForm::Instance();
         panel_->Timer1->stop();
@@ -72,22 +73,31 @@ class LivePanel : public ::testing::Test {
         AddKeyOperation = 0;
         AddMenuResult = 0;
         ReturnButton = 0;
+        // Control starts in brake stop once the core has run its start.
+        ASSERT_TRUE(Eventually([&] { return ArmMode() == 3; }));
     }
 
     void TearDown() override {
+        StopArm();
+        ConsoleTest::TearDown();
+        // A box that no step of the test expected would have waited for an operator.
+        for (const forms::MessageBoxRequest& box : unexpected_.boxes())
+            ADD_FAILURE() << "unexpected box: " << box.text.toStdString();
+        for (const ScriptedMenuChooser::Shown& menu : unexpected_menus_.shown())
+            ADD_FAILURE() << "unexpected menu: " << menu.menu.toStdString();
+        EXPECT_EQ(unexpected_dialogs_.unscripted(), 0) << "unexpected file dialog or input box";
+    }
+
+    // Ends the simulation, closes the arm and ends the scope's hosts; the
+    // panel and every other form are discarded.
+    void StopArm() {
         if (!scope_) return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* form = dynamic_cast<Form*>(w); form != nullptr && form != MainForm::Loaded()) form->Unload();
-        }
-        if (MainForm* panel = MainForm::Loaded()) panel->Unload();
-        RemoveMsgBoxHook();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetEndProgramHandler(previous_end_);
-        zr_ext_sim(ArmNo);
-        zr_cls_arm(ArmNo);
+        const int32_t arm = ArmNo;
+        ResetConsole();
+        zr_ext_sim(arm);
+        zr_cls_arm(arm);
         QDir::setCurrent(QString::fromStdString(scope_->folder().string()));
         scope_.reset();  // ends the hosts of the scope by their pids
-        AxisCount = 7;
     }
 
     void Tick(int times = 1) {
@@ -142,12 +152,14 @@ class LivePanel : public ::testing::Test {
         return texts;
     }
 
+    // Answers the boxes that no responder of the test takes, so that a test
+    // fails instead of waiting; each test's own responders come first.
+    forms::ScriptedResponder unexpected_;
+    ScriptedMenuChooser unexpected_menus_;
+    ScriptedCommonDialogs unexpected_dialogs_;
     std::unique_ptr<zr70::testing::HostScope> scope_;
     QString run_dir_;
-    QTemporaryDir settings_;
     MainForm* panel_ = nullptr;
-    int ends_ = 0;
-    std::function<void()> previous_end_;
 };
 
 }  // namespace zr70::console::testing

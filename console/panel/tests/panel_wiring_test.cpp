@@ -57,13 +57,13 @@ struct ItemArray {
     int count;
 };
 constexpr ItemArray kItemArrays[] = {
-    {PanelTarget::ServoMenu, 8},       {PanelTarget::AxisMenu, 8},          {PanelTarget::SpeedAxisMenu, 8},
-    {PanelTarget::JouMoveMenu, 4},     {PanelTarget::ABSmenu, 3},           {PanelTarget::SpeedRMRCmenu, 6},
-    {PanelTarget::JouMenu, 5},         {PanelTarget::CurrentMenu, 2},       {PanelTarget::PlaybackMenu, 4},
-    {PanelTarget::PBModeMenu, 4},      {PanelTarget::ModeMenu, 12},         {PanelTarget::ModeSubMenu, 2},
-    {PanelTarget::EdgeMenu, 6},        {PanelTarget::AxisConvertMenu, 2},   {PanelTarget::FileMenu, 6},
-    {PanelTarget::CurrentMoveMenu, 8}, {PanelTarget::AddMenu, 20},          {PanelTarget::DelMenu, 5},
-    {PanelTarget::InterfereMenu, 5},   {PanelTarget::InterfereSubMenu, 3},  {PanelTarget::ArrowMenu, 2},
+    {PanelTarget::ServoMenu, 8},       {PanelTarget::AxisMenu, 8},         {PanelTarget::SpeedAxisMenu, 8},
+    {PanelTarget::JouMoveMenu, 4},     {PanelTarget::ABSmenu, 3},          {PanelTarget::SpeedRMRCmenu, 6},
+    {PanelTarget::JouMenu, 5},         {PanelTarget::CurrentMenu, 2},      {PanelTarget::PlaybackMenu, 4},
+    {PanelTarget::PBModeMenu, 4},      {PanelTarget::ModeMenu, 12},        {PanelTarget::ModeSubMenu, 2},
+    {PanelTarget::EdgeMenu, 6},        {PanelTarget::AxisConvertMenu, 2},  {PanelTarget::FileMenu, 6},
+    {PanelTarget::CurrentMoveMenu, 8}, {PanelTarget::AddMenu, 20},         {PanelTarget::DelMenu, 5},
+    {PanelTarget::InterfereMenu, 5},   {PanelTarget::InterfereSubMenu, 3}, {PanelTarget::ArrowMenu, 2},
     {PanelTarget::DefaultMenu, 11},    {PanelTarget::RobotFileMenu, 4},
 };
 
@@ -71,11 +71,13 @@ TEST_F(WiringTable, NoEnabledControlDoesNothing) {
     // Brake stop and play mode: the status loop has enabled what it enables.
     Tick(2);
     for (int16_t i = 0; i < 38; ++i) {
-        if (panel_->Command1(i)->isEnabled()) EXPECT_TRUE(IsWired(PanelTarget::Command1, i)) << "Command1 " << i;
+        if (panel_->Command1(i)->isEnabled())
+            EXPECT_TRUE(IsWired(PanelTarget::Command1, i)) << "Command1 " << i;
         if (!IsWired(PanelTarget::Command1, i)) EXPECT_FALSE(panel_->Command1(i)->isEnabled()) << i;
     }
     for (int16_t i = 0; i < 12; ++i) {
-        if (!IsWired(PanelTarget::Command48, i)) EXPECT_FALSE(panel_->Command48(i)->isEnabled()) << "F" << i + 1;
+        if (!IsWired(PanelTarget::Command48, i))
+            EXPECT_FALSE(panel_->Command48(i)->isEnabled()) << "F" << i + 1;
     }
     // The panel's lock and unlock leave the unwired buttons disabled.
     SetMainPanelEnabled(0);
@@ -181,7 +183,7 @@ TEST_F(WiringTable, DialogsOpenedFromThePanelLockItAndMoveTheArm) {
 }
 
 TEST_F(WiringTable, SixAxisArmOffersNoS3ItemsWhicheverWayTheMenuOpens) {
-    TearDown();
+    StopArm();
     StartArm(kArm, 6);
     ServoAllOn();
     for (int16_t button : {int16_t(0), int16_t(1), int16_t(5)}) {

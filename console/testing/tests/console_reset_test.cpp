@@ -22,6 +22,7 @@
 #include "console/core/program.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "qtclient/message_box.hpp"
+#include "qtclient/window_hints.hpp"
 
 namespace zr70::console {
 namespace {
@@ -34,7 +35,7 @@ struct ValueLevel {
 };
 
 constexpr FormDesign kValueDesign{"Value", 4800, 3000, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kValueControls[] = {
+constexpr ControlDesign kValueControls[] = {
     Label("Label1", -1, 240, 240, 2000, 300, "Value"),
     TextBox("Text1", -1, 2400, 200, 1200, 360, "", kAlignRight),
     Frame("Frame1", -1, 240, 700, 4200, 1200, "Kind"),
@@ -49,7 +50,7 @@ constexpr ControlSpec kValueControls[] = {
 class ValueForm : public SingleForm<ValueForm, ValueLevel> {
   public:
     ValueForm() : SingleForm(QStringLiteral("ValueForm")) {
-        BuildForm(*this, kValueDesign, std::span<const ControlSpec>(kValueControls).subspan(0, 2));
+        BuildForm(*this, kValueDesign, std::span<const ControlDesign>(kValueControls).subspan(0, 2));
     }
     Control<QLabel> Label1{this, "Label1"};
     Control<QLineEdit> Text1{this, "Text1"};
@@ -207,6 +208,30 @@ TEST_F(DesignTable, AFormWithoutAControlBoxIgnoresTheWindowManagersClose) {
         EXPECT_TRUE(form->IsUnloaded());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull());
+    }
+}
+
+// On X11 (run with QT_QPA_PLATFORM=xcb): each style reaches the window as
+// Motif hints with functions and decorations, a topmost form's too (made
+// topmost before it shows, as every opening does).
+TEST_F(DesignTable, OnX11TheWindowCarriesTheStylesHints) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
+    for (uint32_t style : {uint32_t{kFixedBorder}, uint32_t{kControlBox | kFixedBorder},
+                           uint32_t{kControlBox | kMinButton | kMaxButton}}) {
+        SCOPED_TRACE(style);
+        Form form(QStringLiteral("StyleForm"));
+        form.SetWindowStyle(style);
+        form.resize(200, 100);
+        form.SetTopmost(true);
+        form.show();
+        QApplication::processEvents();
+        forms::MotifHints shown;
+        ASSERT_TRUE(forms::ReadMotifHints(&form, &shown));
+        const forms::MotifHints designed = forms::MotifHintsFor(style & kControlBox, style & kMinButton,
+                                                                style & kMaxButton, style & kFixedBorder);
+        EXPECT_EQ(shown.flags, designed.flags);
+        EXPECT_EQ(shown.functions, designed.functions);
+        EXPECT_EQ(shown.decorations, designed.decorations);
     }
 }
 

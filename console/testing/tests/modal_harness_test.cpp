@@ -31,7 +31,7 @@ struct AskLevel {
 };
 
 constexpr FormDesign kAskDesign{"Ask", 4000, 1800, kNoColor, 0, kFixedBorder};
-constexpr ControlSpec kAskControls[] = {
+constexpr ControlDesign kAskControls[] = {
     TextBox("Text1", -1, 240, 240, 1500, 360),
     Button("Command1", -1, 240, 900, 1200, 435, "Set"),
     Button("Command2", -1, 1560, 900, 1200, 435, "More"),
@@ -74,7 +74,7 @@ class AskForm : public SingleForm<AskForm, AskLevel> {
     }
 };
 
-constexpr ControlSpec kInnerControls[] = {
+constexpr ControlDesign kInnerControls[] = {
     TextBox("Text1", -1, 240, 240, 1500, 360),
     Button("Command1", -1, 240, 900, 1200, 435, "Close"),
 };
