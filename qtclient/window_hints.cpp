@@ -82,8 +82,7 @@ bool ApplyMotifHints(QWidget* window, const MotifHints& hints) {
     if (property == XCB_ATOM_NONE) return false;
     const uint32_t words[5] = {hints.flags, hints.functions, hints.decorations, hints.input_mode,
                                hints.status};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), property,
-                        property, 32, 5, words);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, native_window(window), property, property, 32, 5, words);
     xcb_flush(c);
     return true;
 }
@@ -94,8 +93,7 @@ bool ReadMotifHints(QWidget* window, MotifHints* hints) {
     const xcb_atom_t property = atom(c, "_MOTIF_WM_HINTS");
     if (property == XCB_ATOM_NONE) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), property, property, 0, 5),
-        nullptr);
+        c, xcb_get_property(c, 0, native_window(window), property, property, 0, 5), nullptr);
     if (reply == nullptr) return false;
     const bool ok = reply->format == 32 && xcb_get_property_value_length(reply) == 20;
     if (ok) {

@@ -715,7 +715,11 @@ void Form::ShowModal() {
 void Form::SetTopmost(bool topmost) {
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    if (visible) show();
+    if (visible) {
+        show();
+        // Qt gave the shown window a new native window with its own hints.
+        ApplyWindowHints();
+    }
 }
 
 void Form::ApplyWindowHints() {
@@ -743,7 +747,10 @@ void Form::SetWindowStyle(uint32_t style) {
     }
     if (IsTopmost()) flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
-    if (visible) show();
+    if (visible) {
+        show();
+        ApplyWindowHints();
+    }
 }
 
 void Form::SetControlBox(bool control_box) {

@@ -461,9 +461,6 @@ class Form : public QWidget {
     // and decorations under X11): without a control box no title-bar button,
     // without minimise/maximise neither. A window manager that draws a close
     // box anyway (some never remove it) closes nothing: see closeEvent.
-    // Style and topmost are set before the form is shown (every ShowSubForm
-    // does): changing the flags of a shown window makes Qt replace its native
-    // window, which then carries Qt's own hints only.
     void SetTopmost(bool topmost);
     bool IsTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     void SetWindowStyle(uint32_t style);

@@ -206,6 +206,11 @@ bool ModalHarness::Run(const std::function<void()>& open) {
             if (*alive && run == run_) Pump();
         });
     });
+    // Answers before the first action belong to boxes the opening asks.
+    while (!steps_.empty() && steps_.front().is_answer) {
+        armed_.push_back(std::move(steps_.front()));
+        steps_.pop_front();
+    }
     open();
     SetModalLoopObserver(std::move(previous));
     running_ = false;

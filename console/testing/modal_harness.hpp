@@ -49,6 +49,7 @@ class ModalHarness {
     ModalHarness& Click(const QString& control);
     // The answer to the next message box; it must be asked by the step before
     // this one (or inside a form that step opens), before the next step runs.
+    // Answers before the first step are for boxes the opening itself asks.
     ModalHarness& Answer(forms::MsgResult result);
     // Any action, run once ready() holds (immediately when ready is empty).
     ModalHarness& Do(const QString& what, std::function<void()> action, std::function<bool()> ready = {});

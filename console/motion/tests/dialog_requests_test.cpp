@@ -122,6 +122,17 @@ TEST_F(DialogRequests, MoveToAngleSendsOneAxisAloneOrAllAxesWithTheNoWaitFlag) {
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(values_[i], i == 2 ? 0.0f : DegToRad(static_cast<float>(10 * i))) << i;
 
+    // The servo word must be exactly the arm's: 127 does not do for six axes.
+    lib_.on.get_sav = testing::Writes(127);
+    {
+        ScriptedResponder refused;
+        AllAxisAngleForm::Instance().ShowSubForm(7);
+        ASSERT_EQ(refused.boxes().size(), 1u);
+        EXPECT_EQ(refused.boxes()[0].text, QStringLiteral("Please activate all axes into Servo ON."));
+        EXPECT_EQ(AllAxisAngleForm::Loaded(), nullptr);
+    }
+    AxisCount = 7;
+
     // The redundancy move makes no limit test of its own.
     int32_t jou_calls = 0;
     lib_.on.mov_jou = [&](int32_t, float angle, int32_t nowait) {
@@ -178,6 +189,14 @@ TEST_F(DialogRequests, RelativeTipMovesPickTheRoutineByTheCaptionAndConvertTurns
         EXPECT_EQ(calls[0].Number(4), 1.0) << "no-wait";
     }
     EXPECT_EQ(DegToRad(90.0f), static_cast<float>(90.0 * 3.141592f / 180.0));
+    // Three zeros still ask and send a zero deviation.
+    lib_.Clear();
+    ScriptedResponder responder{MsgResult::Ok};
+    RMRCAnomalyForm::Instance().ShowSubForm(9);
+    RMRCAnomalyForm::Loaded()->Command1->click();
+    EXPECT_EQ(responder.boxes().size(), 1u);
+    ASSERT_EQ(lib_.Count("zr_mov_XYZ0"), 1);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(lib_.CallsOf("zr_mov_XYZ0")[0].Number(i), 0.0);
 }
 
 TEST_F(DialogRequests, TipTargetsSendTheirKindCellsAndRestraintAngles) {

@@ -212,26 +212,29 @@ TEST_F(DesignTable, AFormWithoutAControlBoxIgnoresTheWindowManagersClose) {
 }
 
 // On X11 (run with QT_QPA_PLATFORM=xcb): each style reaches the window as
-// Motif hints with functions and decorations, a topmost form's too (made
-// topmost before it shows, as every opening does).
+// Motif hints with functions and decorations, made topmost before it shows
+// (as every opening does) and after (Qt then gives it a new native window).
 TEST_F(DesignTable, OnX11TheWindowCarriesTheStylesHints) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
     for (uint32_t style : {uint32_t{kFixedBorder}, uint32_t{kControlBox | kFixedBorder},
                            uint32_t{kControlBox | kMinButton | kMaxButton}}) {
         SCOPED_TRACE(style);
+        const forms::MotifHints designed = forms::MotifHintsFor(style & kControlBox, style & kMinButton,
+                                                                style & kMaxButton, style & kFixedBorder);
         Form form(QStringLiteral("StyleForm"));
         form.SetWindowStyle(style);
         form.resize(200, 100);
         form.SetTopmost(true);
         form.show();
-        QApplication::processEvents();
-        forms::MotifHints shown;
-        ASSERT_TRUE(forms::ReadMotifHints(&form, &shown));
-        const forms::MotifHints designed = forms::MotifHintsFor(style & kControlBox, style & kMinButton,
-                                                                style & kMaxButton, style & kFixedBorder);
-        EXPECT_EQ(shown.flags, designed.flags);
-        EXPECT_EQ(shown.functions, designed.functions);
-        EXPECT_EQ(shown.decorations, designed.decorations);
+        for (bool topmost_after : {false, true}) {
+            if (topmost_after) form.SetTopmost(false);
+            QApplication::processEvents();
+            forms::MotifHints shown;
+            ASSERT_TRUE(forms::ReadMotifHints(&form, &shown)) << topmost_after;
+            EXPECT_EQ(shown.flags, designed.flags) << topmost_after;
+            EXPECT_EQ(shown.functions, designed.functions) << topmost_after;
+            EXPECT_EQ(shown.decorations, designed.decorations) << topmost_after;
+        }
     }
 }
 

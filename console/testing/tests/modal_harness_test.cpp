@@ -134,6 +134,20 @@ TEST_F(ModalHarnessTest, StepsAfterOneThatOpensAModalFormRunInItsLoop) {
     EXPECT_EQ(InnerAskForm::Loaded(), nullptr);
 }
 
+TEST_F(ModalHarnessTest, AnswersBeforeTheFirstStepAreForBoxesTheOpeningAsks) {
+    ModalHarness run;
+    run.Answer(MsgResult::Yes).Click(QStringLiteral("AskForm.Command3"));
+    bool asked = false;
+    EXPECT_TRUE(run.Run([&] {
+        asked = forms::ShowMessageBox(QStringLiteral("Open it?"), QStringLiteral("Confirm"),
+                                      MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes;
+        AskForm::Instance().ShowModal();
+    }));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(run.boxes().size(), 1u);
+    EXPECT_EQ(run.boxes()[0].text, QStringLiteral("Open it?"));
+}
+
 TEST_F(ModalHarnessTest, EachWayAScriptGoesWrongFailsTheTestAndReturns) {
     struct Case {
         const char* what;
