@@ -1,6 +1,8 @@
 // Function keys and the console's end.
 #include "console/panel/function_keys.hpp"
 
+#include "console/motion/jog_protocol.hpp"
+
 #include <QCursor>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +53,8 @@ void WireFunctionKeys(MainForm& panel) {
     for (int16_t i = 0; i < kKeyCount; ++i) {
         if (!IsWired(PanelTarget::Command48, i)) HoldDisabled(panel.Command48(i));
     }
+    // The jog and offset panels pass their buttons' key-downs to the keys.
+    SetFunctionKeyRoutine(&DoFunctionKey);
 }
 
 void DoFunctionKey(int16_t KeyCode) {

@@ -1,6 +1,8 @@
 // The main panel's buttons: the gate, the pop-up places and the button actions.
 #include "console/panel/panel_buttons.hpp"
 
+#include "console/motion/pb_position_offset_form.hpp"
+
 #include <QAbstractButton>
 #include <QPushButton>
 #include <array>
@@ -197,6 +199,26 @@ void OffsetButton(const WiringRow& /*row*/, const PanelEvent& event) {
         return;
     }
     PopUpPanelMenu(PanelTarget::EdgeMenu, event.popup_at);
+}
+
+void OffsetItem(const WiringRow& /*row*/, const PanelEvent& event) {
+    PBPositionOffsetForm::Instance().ShowSubForm(event.index, 0);
+}
+
+void OffsetKey(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    if (!AllServosOn()) {
+        error_box("Please activate all axes into Servo ON.");
+        return;
+    }
+    int32_t m = 0;
+    Zr().get_mod(ArmNo, &m);
+    if (!OffsetModeAllowed(m)) {
+        error_box("Operation Not Available until RMRC Servo Lock is Activated");
+        return;
+    }
+    ::OffsetSet offsets{};
+    Zr().get_sns(ArmNo, &offsets);
+    PBPositionOffsetForm::Instance().ShowSubForm(OffsetKind, 1);
 }
 
 void PlayModeButton(const WiringRow& row, const PanelEvent& event) {

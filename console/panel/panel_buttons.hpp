@@ -34,6 +34,12 @@ bool OffsetModeAllowed(int32_t arm_mode);
 // (global pixels).
 QPoint BelowButton(int16_t Index);
 
+// The tip position offset panel: an EdgeMenu item opens it on its kind; F10
+// ("Offset") reopens it on the kind used last once every axis is in servo ON
+// and the arm mode allows offsets.
+void OffsetItem(const WiringRow& row, const PanelEvent& event);
+void OffsetKey(const WiringRow& row, const PanelEvent& event);
+
 // Actions of button rows.
 void MenuButton(const WiringRow& row, const PanelEvent& event);
 void ServoButton(const WiringRow& row, const PanelEvent& event);

@@ -18,11 +18,16 @@
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
+#include "console/motion/all_axis_velocity_form.hpp"
 #include "console/motion/axis_angle_form.hpp"
+#include "console/motion/axis_velocity_form.hpp"
+#include "console/motion/rmrc_all_velocity_form.hpp"
 #include "console/motion/rmrc_anomaly_form.hpp"
 #include "console/motion/rmrc_noa_form.hpp"
 #include "console/motion/rmrc_noap_form.hpp"
 #include "console/motion/rmrc_p_form.hpp"
+#include "console/motion/rmrc_velocity_form.hpp"
+#include "console/motion/s3_mode_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/teaching/pb_del_jump_form.hpp"
@@ -176,6 +181,7 @@ const WiringRow kWiring[] = {
     {T::Command48, 5, 5, &SendWithoutQuestion, nullptr, &log_end},
     {T::Command48, 6, 7, &JogPausedMenuKey},
     {T::Command48, 8, 8, &ServoAllKey, "This will activate all axes into Servo ON."},
+    {T::Command48, 9, 9, &OffsetKey},
     {T::Command48, 10, 10, &CommunicationRestartKey, "Restart the communication with the servo driver."},
     {T::Command48, 11, 11, &ShutDownKey, "Terminating robot control"},
 
@@ -183,11 +189,18 @@ const WiringRow kWiring[] = {
     {T::ServoMenu, 0, 7, &ServoOnItem},
     {T::AxisMenu, 0, 6, &OpenDialog<AxisAngleForm>},
     {T::AxisMenu, 7, 7, &OpenDialog<AllAxisAngleForm>},
+    {T::SpeedAxisMenu, 0, 6, &OpenDialog<AxisVelocityForm>},
+    {T::SpeedAxisMenu, 7, 7, &OpenDialog<AllAxisVelocityForm>},
     {T::JouMoveMenu, 0, 0, &OpenDialog<S3RestraintForm>},
+    {T::JouMoveMenu, 1, 2, &OpenDialog<S3ModeForm>},
     {T::JouMoveMenu, 3, 3, &RedundantResetItem},
     {T::ABSmenu, 0, 0, &OpenDialog<RMRCPForm>},
     {T::ABSmenu, 1, 1, &OpenDialog<RMRCNOAForm>},
     {T::ABSmenu, 2, 2, &OpenDialog<RMRCNOAPForm>},
+    {T::SpeedRMRCmenu, 0, 1, &OpenDialog<RMRCVelocityForm>},
+    {T::SpeedRMRCmenu, 2, 2, &OpenDialog<RMRCAllVelocityForm>},
+    {T::SpeedRMRCmenu, 3, 4, &OpenDialog<RMRCVelocityForm>},
+    {T::SpeedRMRCmenu, 5, 5, &OpenDialog<RMRCAllVelocityForm>},
     {T::JouMenu, 0, 0, &ConfirmAndSend, "Set to Tip position/orientation restricting control",
      &joint_mode_841},
     {T::JouMenu, 1, 1, &ConfirmAndSend, "Set to all axis control", &joint_mode_840},
@@ -216,6 +229,7 @@ const WiringRow kWiring[] = {
     {T::AxisConvertMenu, 0, 0, &OpenDialog<PBMatrixOffsetForm>},
     {T::AxisConvertMenu, 1, 1, &OpenDialog<PBShiftMatrixForm>},
     {T::FileMenu, 0, 5, &FileItem},
+    {T::EdgeMenu, 0, 5, &OffsetItem},
     {T::CurrentMoveMenu, 0, 0, &ConfirmAndSend, "Change the current point to the top of Teaching point",
      &current_top},
     {T::CurrentMoveMenu, 1, 1, &ConfirmAndSend, "Change the current point to the next point", &current_next},

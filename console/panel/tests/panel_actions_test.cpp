@@ -161,10 +161,27 @@ TEST_F(PanelActions, EachQuestionSendsItsCommandOnlyAfterOk) {
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(Sent(), QStringList{QString::fromUtf8(keys[i])}) << i;
     }
-    // F10 has no action yet: its key does nothing.
+    // F10 ("Offset") wants every servo on and a mode of rate control (the
+    // arm is in mode 3 here): the box, and no offset panel.
     lib_.Clear();
-    DoFunctionKey(121);
-    EXPECT_TRUE(lib_.calls().empty());
+    {
+        ScriptedResponder boxes;
+        DoFunctionKey(121);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text,
+                  QStringLiteral("Operation Not Available until RMRC Servo Lock is Activated"));
+        EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Error"));
+        EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::Critical);
+    }
+    EXPECT_EQ(Sent(), QStringList{});
+    lib_.on.get_sav = testing::Writes(1);
+    {
+        ScriptedResponder boxes;
+        DoFunctionKey(121);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Please activate all axes into Servo ON."));
+    }
+    EXPECT_EQ(Sent(), QStringList{});
 }
 
 TEST_F(PanelActions, ServoOnIsNotSentFromAnglesThatWereNotRead) {
