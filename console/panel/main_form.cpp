@@ -1,6 +1,7 @@
 // The main panel: its design table, its opening after start-up and its timer.
 #include "console/panel/main_form.hpp"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -10,6 +11,9 @@
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
+#include "console/panel/function_keys.hpp"
+#include "console/panel/panel_buttons.hpp"
+#include "console/panel/popup_menus.hpp"
 #include "console/panel/status_loop.hpp"
 #include "qtclient/message_box.hpp"
 
@@ -249,6 +253,9 @@ QString RedundancyText(int32_t joint_mode) {
 
 MainForm::MainForm() : SingleForm(QStringLiteral("MainForm")) {
     BuildForm(*this, kMainFormDesign, kMainFormControls);
+    BuildPopupMenus(this);
+    WirePanelButtons(*this);
+    WireFunctionKeys(*this);
     // The status loop runs from the moment the panel is loaded.
     Timer1 = AddTimer(this, QStringLiteral("Timer1"), 100, true, [this] { Tick(); });
 }
@@ -304,6 +311,19 @@ void MainForm::ShowSubForm() {
     move(forms::ClampToScreen(pos(), frameGeometry().size()));
     InstallMsgBoxHook(this);
     show();
+}
+
+void MainForm::OnUnload() {
+    MainForm_Unload(*this);
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    // The operator's close box asks first; the program's own unload does not.
+    if (MainForm_QueryUnload(0)) {
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
 }
 
 void MainForm::Tick() {

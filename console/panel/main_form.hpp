@@ -29,7 +29,19 @@ inline constexpr uint32_t kColorPanelBack = 0x00C0C0C0;
 extern const FormDesign kMainFormDesign;
 std::span<const ControlDesign> MainFormControls();
 
-class MainForm : public SingleForm<MainForm> {
+// The common dialog control CommonDialog1's title and filter, kept from one
+// use to the next (the model-file items open it as the teaching-data items
+// left it).
+struct CommonDialogSetup {
+    QString title;
+    QString filter;
+};
+
+struct MainFormValues {
+    CommonDialogSetup CommonDialog1;
+};
+
+class MainForm : public SingleForm<MainForm, MainFormValues> {
   public:
     MainForm();
 
@@ -71,6 +83,11 @@ class MainForm : public SingleForm<MainForm> {
     Control<QLabel> Label30{this, "Label30"};                // error text
     ControlArray<QPushButton> Command48{this, "Command48"};  // function-key bar
     QTimer* Timer1 = nullptr;
+
+  protected:
+    // The panel's Unload and its QueryUnload for the close box (function_keys.hpp).
+    void OnUnload() override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace zr70::console

@@ -12,6 +12,7 @@
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
 #include "console/panel/main_form.hpp"
+#include "console/panel/popup_menus.hpp"
 #include "console/panel/status_icons.hpp"
 
 namespace zr70::console {
@@ -186,6 +187,10 @@ bool ApplyModeButtons(MainForm& panel, TickValues& tick) {
     panel.PreviousPlayMode = p;
     panel.PreviousArmMode = m;
     if (tick.com == 2) panel.Command1(kPendantButton)->setEnabled(false);
+    // Continuous playback is offered in play mode only.
+    int32_t p_now = 0;
+    Zr().get_pmd(ArmNo, &p_now);
+    SetPanelMenuItemEnabled(PanelTarget::PlaybackMenu, 3, p_now == 0);
     return true;
 }
 

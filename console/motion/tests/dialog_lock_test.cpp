@@ -18,6 +18,7 @@
 #include "console/motion/rmrc_restraint_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
 #include "console/motion/tests/live_arm.hpp"
+#include "console/panel/panel_wiring.hpp"
 #include "console/testing/modal_harness.hpp"
 #include "qtclient/message_box.hpp"
 
@@ -44,8 +45,9 @@ struct DialogCase {
     for (int i = 0; i <= 34; ++i)
         if (panel->Command1(i)->isEnabled()) return ::testing::AssertionFailure() << "Command1(" << i << ")";
     if (panel->Command48(11)->isEnabled()) return ::testing::AssertionFailure() << "Exit";
-    for (int i = 0; i <= 10; ++i)
-        if (!panel->Command48(i)->isEnabled())
+    // F1 to F11 stay usable (a key without an action wired is disabled anyway).
+    for (int16_t i = 0; i <= 10; ++i)
+        if (!panel->Command48(i)->isEnabled() && IsWired(PanelTarget::Command48, i))
             return ::testing::AssertionFailure() << "F" << i + 1 << " locked";
     return ::testing::AssertionSuccess();
 }

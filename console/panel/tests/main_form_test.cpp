@@ -3,6 +3,7 @@
 // colours and the error logged once, icons that are kept and never fail a
 // tick, a failing step that ends the tick, and a picture of the panel.
 #include "console/panel/main_form.hpp"
+#include "console/panel/panel_wiring.hpp"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,14 @@ QString mode_buttons(MainForm& panel) {
     return cells.join(QLatin1Char(' '));
 }
 
+// A table row as the panel shows it: the Pendant button (33) stays disabled
+// while its start has no action wired.
+QString shown_row(const char* buttons) {
+    QString row = QLatin1String(buttons);
+    if (!IsWired(PanelTarget::Command1, 33)) row[4] = QLatin1Char('D');
+    return row;
+}
+
 TEST_F(MainPanelTick, ModeButtonsInBrakeStopFollowThePlayMode) {
     fake.com = 1;  // not a simulation: the Pendant button is the table's
     const struct {
@@ -381,7 +390,7 @@ TEST_F(MainPanelTick, ModeButtonsInBrakeStopFollowThePlayMode) {
     for (const auto& row : rows) {
         fake.pmd = row.p;
         Tick();
-        EXPECT_EQ(mode_buttons(*panel_), QLatin1String(row.buttons)) << row.p;
+        EXPECT_EQ(mode_buttons(*panel_), shown_row(row.buttons)) << row.p;
         EXPECT_TRUE(panel_->Command1(20)->isEnabled());
     }
     // In simulation the Pendant button stays disabled.
@@ -544,7 +553,8 @@ TEST_F(MainPanelTick, PictureOfThePanel) {
 }
 
 // One tick's calls, as the stand-in recorded them: the routines in the
-// steps' order, each for ArmNo, 80 reads of the digital I/O.
+// steps' order (the play mode read again for the playback menu), each for
+// ArmNo, 80 reads of the digital I/O.
 TEST_F(MainPanelTick, OneTickCallsTheStatusRoutinesInTheStepsOrderForTheArm) {
     ArmNo = 5;
     lib_.Clear();
@@ -556,7 +566,7 @@ TEST_F(MainPanelTick, OneTickCallsTheStatusRoutinesInTheStepsOrderForTheArm) {
         routines << QString::fromStdString(call.routine);
     }
     EXPECT_EQ(routines.join(QLatin1Char(' ')),
-              QStringLiteral("zr_get_com zr_get_mod zr_get_pmd zr_get_jou zr_get_agl zr_get_xyz zr_get_ypr "
+              QStringLiteral("zr_get_com zr_get_mod zr_get_pmd zr_get_pmd zr_get_jou zr_get_agl zr_get_xyz zr_get_ypr "
                              "zr_get_lgh zr_get_tar zr_get_key zr_get_idn zr_get_num zr_get_err zr_sav_sts "
                              "zr_get_sav zr_mon_pnt"));
     EXPECT_EQ(lib_.Count("zr_get_dio"), 80);
