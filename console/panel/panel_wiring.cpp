@@ -17,9 +17,12 @@
 #include "console/motion/rmrc_noap_form.hpp"
 #include "console/motion/rmrc_p_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
+#include "console/panel/direct_key_form.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/panel/panel_buttons.hpp"
+#include "console/panel/pendant_supervision.hpp"
 #include "console/panel/popup_menus.hpp"
+#include "console/panel/traxel_form.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -113,6 +116,11 @@ int32_t log_end(int32_t arm) {
     return Zr().end_log(arm);
 }
 
+// "Direct Teaching" opens the keyboard form of the direct-teaching dialog.
+void DirectTeachingButton(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    DirectKeyForm::Instance().ShowSubForm(1);
+}
+
 const WiringRow kWiring[] = {
     // The panel's buttons.
     {T::Command1, 0, 0, &ServoButton},
@@ -131,8 +139,10 @@ const WiringRow kWiring[] = {
     {T::Command1, 23, 23, &MenuButton},
     {T::Command1, 24, 24, &ConfirmAndSend, "Replace current point data with each axis value", &replace_point},
     {T::Command1, 27, 29, &MenuButton},
+    {T::Command1, 30, 30, &DirectTeachingButton},
     {T::Command1, 31, 31, &MenuButton},
     {T::Command1, 32, 32, &PlayModeButton, "Set to Play mode"},
+    {T::Command1, 33, 33, &PendantButton},
     {T::Command1, 34, 34, &PlayModeButton, "Set to Teaching mode"},
     {T::Command1, 35, 35, &PlayModeButton, "Designating Teaching mode velocity as Low"},
     {T::Command1, 36, 36, &PlayModeButton, "Designating Teaching mode velocity as Mid"},
@@ -188,6 +198,7 @@ const WiringRow kWiring[] = {
     {T::DefaultMenu, 0, 0, &ConfirmAndSend, "Set current value as Home position", &define_home},
     {T::DefaultMenu, 1, 1, &ConfirmAndSend, "Set current value as Escape position", &define_escape},
     {T::DefaultMenu, 2, 2, &ConfirmAndSend, "Set current value as Safety position", &define_safety},
+    {T::RobotFileMenu, 0, 0, &OpenDialog<TRAXELForm>},
     {T::RobotFileMenu, 1, 3, &RobotFileItem},
 };
 
