@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -61,12 +60,24 @@ TEST(ChildProcess, TerminateEndsARunningChildAndReapsIt) {
 }
 
 TEST(ChildProcess, AChildThatIgnoresSigtermIsKilledAfterTheGraceTime) {
+    char marker[] = "/tmp/zr70_child_trap_XXXXXX";
+    const int fd = mkstemp(marker);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::remove(marker);
     ChildProcess child;
-    // The shell ignores SIGTERM from here on and its sleep inherits that.
-    ASSERT_EQ(child.start("/bin/sh", {"-c", "trap '' TERM; exec /bin/sleep 300"}), kOk);
-    // Give the shell its turn to set the trap before the signal comes.
-    usleep(200000);
+    // The shell ignores SIGTERM from here on (its sleep inherits that) and
+    // then says so by the marker file.
+    ASSERT_EQ(child.start("/bin/sh", {"-c", std::string("trap '' TERM; : > ") + marker + "; exec /bin/sleep 300"}),
+              kOk);
+    bool trapped = false;
+    for (int i = 0; i < 1000 && !trapped; ++i) {
+        trapped = ::access(marker, F_OK) == 0;
+        if (!trapped) usleep(10000);
+    }
+    ASSERT_TRUE(trapped);
     child.terminate(100);
+    std::remove(marker);
     EXPECT_FALSE(child.running());
     EXPECT_EQ(child.exit_code(), 128 + SIGKILL);
 }
@@ -97,24 +108,18 @@ TEST(ChildProcess, AReapedChildIsNeverSignalledAgain) {
 
 TEST(ChildProcess, NoDescriptorOfTheStarterCrossesIntoTheChild) {
     char name[] = "/tmp/zr70_child_fd_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);  // not close-on-exec
-    const std::string report = std::string(name) + ".out";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    // An open descriptor without close-on-exec, at a number the shell leaves alone.
+    constexpr int kKept = 57;
+    ASSERT_EQ(dup2(file, kKept), kKept);
     ChildProcess child;
-    ASSERT_EQ(child.start("/bin/sh", {"-c", "ls /proc/self/fd > " + report}), kOk);
+    ASSERT_EQ(child.start("/bin/sh", {"-c", "test -e /proc/self/fd/57 && exit 3; exit 4"}), kOk);
     ASSERT_TRUE(ends_within(child));
-    std::ifstream in(report);
-    std::string entry;
-    int count = 0;
-    while (in >> entry) {
-        // 0, 1, 2, the descriptor of the report and the one of the listing.
-        EXPECT_NE(entry, std::to_string(fd));
-        ++count;
-    }
-    EXPECT_LE(count, 5);
-    ::close(fd);
+    EXPECT_EQ(child.exit_code(), 4);
+    ::close(kKept);
+    ::close(file);
     std::remove(name);
-    std::remove(report.c_str());
 }
 
 }  // namespace
