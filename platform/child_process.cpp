@@ -44,9 +44,8 @@ ChildProcess::~ChildProcess() {
 int ChildProcess::start(const std::string& program, const std::vector<std::string>& args) {
     if (pidfd_ >= 0) return kErrState;
     if (program.empty() || program.front() != '/') return kErrArgument;
-    if (::access(program.c_str(), X_OK) != 0) return (errno == ENOENT || errno == EACCES || errno == ENOTDIR)
-                                                          ? kErrNotFound
-                                                          : kErrSystem;
+    if (::access(program.c_str(), X_OK) != 0)
+        return (errno == ENOENT || errno == EACCES || errno == ENOTDIR) ? kErrNotFound : kErrSystem;
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -76,7 +75,8 @@ int ChildProcess::start(const std::string& program, const std::vector<std::strin
     const int failed = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return (failed == ENOENT || failed == EACCES || failed == ENOEXEC) ? kErrNotFound : kErrSystem;
+    if (failed != 0)
+        return (failed == ENOENT || failed == EACCES || failed == ENOEXEC) ? kErrNotFound : kErrSystem;
 
     // The child is not reaped before this process waits for it, so the pid
     // still names it here.
@@ -124,7 +124,8 @@ bool ChildProcess::wait_ended(int timeout_ms) {
         }
         int left_ms = -1;
         if (timeout_ms >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (left <= 0) return false;
             left_ms = static_cast<int>(left);
         }

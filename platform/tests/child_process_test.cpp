@@ -68,8 +68,9 @@ TEST(ChildProcess, AChildThatIgnoresSigtermIsKilledAfterTheGraceTime) {
     ChildProcess child;
     // The shell ignores SIGTERM from here on (its sleep inherits that) and
     // then says so by the marker file.
-    ASSERT_EQ(child.start("/bin/sh", {"-c", std::string("trap '' TERM; : > ") + marker + "; exec /bin/sleep 300"}),
-              kOk);
+    ASSERT_EQ(
+        child.start("/bin/sh", {"-c", std::string("trap '' TERM; : > ") + marker + "; exec /bin/sleep 300"}),
+        kOk);
     bool trapped = false;
     for (int i = 0; i < 1000 && !trapped; ++i) {
         trapped = ::access(marker, F_OK) == 0;

@@ -4,12 +4,13 @@
 // over the stand-in for the exact requests: each key sends once per change of
 // state, the timer's checking-time request, the six-axis form, and the
 // mended refusals that send nothing or switch direct mode off again.
+#include "console/panel/direct_key_form.hpp"
+
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <thread>
 
-#include "console/panel/direct_key_form.hpp"
 #include "console/panel/tests/live_panel.hpp"
 #include "console/testing/standin_library.hpp"
 

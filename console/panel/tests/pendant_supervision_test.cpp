@@ -3,6 +3,8 @@
 // while it holds the arm and given back once it has ended and released it,
 // the time-out on a clock the test advances, the missing program's box, and
 // (over the stand-in) the external teach switch that keeps the panel locked.
+#include "console/panel/pendant_supervision.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 
 #include "console/panel/panel_buttons.hpp"
-#include "console/panel/pendant_supervision.hpp"
 #include "console/panel/tests/live_panel.hpp"
 #include "console/testing/standin_library.hpp"
 
@@ -88,7 +89,8 @@ class PendantSupervision : public testing::LivePanel {
     }
 
     bool PanelLocked() const {
-        return MainPanelEnabled == 0 && !panel_->Command1(0)->isEnabled() && !panel_->Command48(11)->isEnabled();
+        return MainPanelEnabled == 0 && !panel_->Command1(0)->isEnabled() &&
+               !panel_->Command48(11)->isEnabled();
     }
 
     QTemporaryDir programs_;
@@ -149,7 +151,8 @@ TEST_F(PendantSupervision, APendantThatEndsStillHoldingTheLockKeepsThePanelLocke
     ASSERT_TRUE(Eventually([&] { return Reported("locked"); }));
     ASSERT_GE(TicksUntilState(kPendantHolding, 4), 0);
     Step("end");
-    ASSERT_TRUE(Eventually([&] { return panel_->PendantProcess == nullptr || !panel_->PendantProcess->running(); }));
+    ASSERT_TRUE(
+        Eventually([&] { return panel_->PendantProcess == nullptr || !panel_->PendantProcess->running(); }));
     Tick(3);
     EXPECT_EQ(panel_->PendantState, kPendantHolding);
     EXPECT_TRUE(PanelLocked());

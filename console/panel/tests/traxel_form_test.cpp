@@ -1,11 +1,12 @@
 // The TRAXEL selection dialog against the live arm: opened from the robot-file
 // menu, the choice sent after "Yes" and read back by the library, the option
 // the core reports selected on reopening, "No" and "Cancel" sending nothing.
+#include "console/panel/traxel_form.hpp"
+
 #include <QRadioButton>
 
 #include "console/core/popup_menu.hpp"
 #include "console/panel/tests/live_panel.hpp"
-#include "console/panel/traxel_form.hpp"
 
 namespace zr70::console {
 namespace {
