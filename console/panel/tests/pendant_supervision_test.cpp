@@ -141,8 +141,9 @@ TEST_F(PendantSupervision, ThePanelIsLockedWhileThePendantHoldsTheArmAndGivenBac
     Tick();
     for (int i = 0; i < 12; ++i) {
         // (a key that has no command yet stays disabled)
-        if (IsWired(PanelTarget::Command48, static_cast<int16_t>(i)))
+        if (IsWired(PanelTarget::Command48, static_cast<int16_t>(i))) {
             EXPECT_TRUE(panel_->Command48(i)->isEnabled()) << i;
+        }
     }
 }
 
