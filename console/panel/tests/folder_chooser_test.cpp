@@ -240,7 +240,22 @@ TEST_F(FolderChooser, NewFoldersAreOneNameInsideTheCurrentFolder) {
         chooser->dirSelectFolder->findItems(QStringLiteral("inner"), Qt::MatchEndsWith);
     ASSERT_EQ(found.size(), 1);
     chooser->dirSelectFolder->OpenEntry(found[0]);
-    EXPECT_EQ(chooser->dirSelectFolder->Path(), QDir(run_dir_).filePath(QStringLiteral("inner")));
+    const QString inner = QDir(run_dir_).filePath(QStringLiteral("inner"));
+    EXPECT_EQ(chooser->dirSelectFolder->Path(), inner);
+
+    // A chosen folder that is gone by the time of the save is made again,
+    // and the name dialog takes over the locked panel.
+    ASSERT_TRUE(QDir(inner).removeRecursively());
+    chooser->cmdOK->click();
+    EXPECT_TRUE(QDir(inner).exists());
+    PBSetPrjnameForm* name = PBSetPrjnameForm::Loaded();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(frmOpenFolder::Loaded(), nullptr);
+    EXPECT_TRUE(PanelLocked());
+    QTest::keyClick(name->Text1.get(), Qt::Key_Escape);
+    EXPECT_EQ(PBSetPrjnameForm::Loaded(), nullptr);
+    EXPECT_FALSE(PanelLocked());
+    EXPECT_FALSE(QFile::exists(QDir(inner).filePath(QStringLiteral("project.csv"))));
 }
 
 }  // namespace
