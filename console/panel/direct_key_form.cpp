@@ -3,6 +3,7 @@
 // end it, and its 100 ms timer.
 #include "console/panel/direct_key_form.hpp"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "console/core/arm_routines.hpp"
@@ -26,6 +27,7 @@ constexpr int32_t kMaskStartS3 = 123;
 
 constexpr int16_t kStartS3Button = 0;
 constexpr int16_t kStartS1Button = 7;
+constexpr int16_t kStopButton = 8;
 
 // The state texts of Label1 (fourteen blanks when idle).
 constexpr const char* kTextS1 = "Direct Teaching(S1) .....";
@@ -34,6 +36,7 @@ constexpr const char* kTextS3 = "Direct Teaching(S3) .....";
 constexpr const char* kTextStopped = "All Axis Control";
 constexpr const char* kTextIdle = "              ";
 static_assert(std::char_traits<char>::length(kTextIdle) == 14);
+constexpr const char* kNumLockNotice = "NumLock is off: the numeric keypad gives no digits.";
 
 using namespace design;
 
@@ -45,6 +48,44 @@ constexpr ControlDesign kControls[] = {
     Button("Command1", 0, 1500, 600, 1320, 495, "Start(S3)"),
     Button("Command1", 8, 2880, 600, 1320, 495, "Stop"),
     Button("Command2", -1, 2880, 1200, 1320, 495, "Exit", kCancel),
+    Label("LabelNumLock", -1, 120, 1200, 2640, 495, kNumLockNotice, kHidden | kWordWrap).Fore(kColorRed),
+};
+
+// The keypad's keys without NumLock: their navigation keys instead of digits.
+bool keypad_without_digit(int qt_key) {
+    switch (qt_key) {
+        case Qt::Key_Insert:
+        case Qt::Key_End:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_Clear:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Tells the operator when the keypad gives no digits (NumLock off), so that
+// keypad 8, 1 and 9 are not pressed in vain; a keypad digit hides the notice.
+class NumLockWatch : public QObject {
+  public:
+    NumLockWatch(QLabel* notice, QObject* parent) : QObject(parent), notice_(notice) {}
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || notice_ == nullptr) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!key->modifiers().testFlag(Qt::KeypadModifier)) return false;
+        if (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) notice_->setVisible(false);
+        if (keypad_without_digit(key->key())) notice_->setVisible(true);
+        return false;
+    }
+
+  private:
+    QPointer<QLabel> notice_;
 };
 
 }  // namespace
@@ -70,6 +111,10 @@ DirectKeyForm::DirectKeyForm() : SingleForm(QStringLiteral("DirectKeyForm")) {
     Command2.on().key_down = [this](int, int16_t& code, int16_t) { KeyDown(code); };
     Command2.on().click = [this](int) { Exit(); };
     Timer1 = AddTimer(this, QStringLiteral("Timer1"), 100, false, [] { DirectTeachTick(); });
+    // After the bindings, so that the watch sees each key first.
+    auto* watch = new NumLockWatch(LabelNumLock.get(), this);
+    for (int i : {kStartS1Button, kStartS3Button, kStopButton}) Command1(i)->installEventFilter(watch);
+    Command2->installEventFilter(watch);
 }
 
 void DirectKeyForm::ShowSubForm(int16_t Index) {

@@ -2,7 +2,8 @@
 // checking time set and direct-teaching mode turned on before it shows; two
 // start buttons (keypad 8 and 1) with their axis masks, Stop (keypad 9) back
 // to control of all axes, and Exit. Its timer shows the state and keeps the
-// core's checking-time supervision satisfied while the arm is free.
+// core's checking-time supervision satisfied while the arm is free. A notice
+// tells the operator when NumLock is off.
 #pragma once
 
 #include <QLabel>
@@ -37,6 +38,7 @@ class DirectKeyForm : public SingleForm<DirectKeyForm> {
     ControlArray<QPushButton> Command1{this, "Command1"};  // (7) Start(S1), (0) Start(S3), (8) Stop
     Control<QPushButton> Command2{this, "Command2"};       // Exit
     Control<QLabel> Label1{this, "Label1"};                // the state text
+    Control<QLabel> LabelNumLock{this, "LabelNumLock"};    // shown while the keypad gives no digits
     QTimer* Timer1 = nullptr;
 
   protected:

@@ -197,6 +197,22 @@ TEST_F(DirectTeachingRequests, EachKeySendsOncePerChangeOfState) {
     EXPECT_EQ(Routines(), clicked);
 }
 
+TEST_F(DirectTeachingRequests, AKeypadWithoutNumLockIsToldAndSendsNothing) {
+    DirectKeyForm& form = Open();
+    EXPECT_FALSE(form.LabelNumLock->isVisible());
+    // NumLock off: keypad 8 arrives as Up.
+    QTest::keyClick(form.Command2.get(), Qt::Key_Up, Qt::KeypadModifier);
+    EXPECT_TRUE(form.LabelNumLock->isVisible());
+    EXPECT_EQ(form.LabelNumLock->text(),
+              QStringLiteral("NumLock is off: the numeric keypad gives no digits."));
+    EXPECT_TRUE(Routines().empty());
+    EXPECT_EQ(DirectTeachState, kDirectIdle);
+    // NumLock on again: the digit starts and the notice goes.
+    QTest::keyClick(form.Command2.get(), Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_FALSE(form.LabelNumLock->isVisible());
+    EXPECT_EQ(DirectTeachState, kDirectS1);
+}
+
 TEST_F(DirectTeachingRequests, TheTimerKeepsTheCheckingTimeOnlyWhileTheArmIsFree) {
     DirectKeyForm& form = Open();
     const struct {
