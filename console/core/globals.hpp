@@ -36,6 +36,7 @@ struct ConsoleSession {
     int16_t OffsetKind = 0;        // offset kind bit last used by the offset panel
     int32_t JogModeCode = 0;       // velocity mode of the open jog panel, 0 when none
     int32_t JogAxisMask = 0;       // axis mask sent with JogModeCode
+    int32_t DirectTeachState = 0;  // direct teaching: 0 idle, 1 Start(S1), 2 Start(S3), 3 stopped
 
     // Every global back to its value before start-up (the message-box hook
     // removed first).
@@ -65,6 +66,7 @@ inline int32_t& MsgBoxHookHandle = TheSession.MsgBoxHookHandle;
 inline int16_t& OffsetKind = TheSession.OffsetKind;
 inline int32_t& JogModeCode = TheSession.JogModeCode;
 inline int32_t& JogAxisMask = TheSession.JogAxisMask;
+inline int32_t& DirectTeachState = TheSession.DirectTeachState;
 
 // The start-up's settings of the globals: StartFolder := the current
 // directory, TeachingKeyCaption := "Teaching", OffsetKind := 1, JogModeCode

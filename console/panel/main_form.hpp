@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "console/core/forms.hpp"
+#include "platform/child_process.hpp"
 
 class QTimer;
 
@@ -55,7 +58,13 @@ class MainForm : public SingleForm<MainForm, MainFormValues> {
     int32_t PreviousPlayMode = 0;
     int32_t PreviousArmMode = 0;
     int32_t PreviousErrorCode = 0;
-    int32_t PendantState = 0;  // the pendant's supervision is not part of this panel yet: stays 0
+    // The pendant's supervision (pendant_supervision.hpp): its state, the
+    // pendant program's process object and its start on the monotonic clock.
+    int32_t PendantState = 0;
+    std::unique_ptr<platform::ChildProcess> PendantProcess;
+    int64_t PendantStartTime = 0;  // ms
+    // Pendants let go of while they still ran, kept until they end.
+    std::vector<std::unique_ptr<platform::ChildProcess>> ReleasedPendants;
 
     Control<QLabel> Label11{this, "Label11"};    // banner
     Control<QLabel> Picture1{this, "Picture1"};  // communication icon

@@ -29,6 +29,7 @@
 #include "console/motion/rmrc_velocity_form.hpp"
 #include "console/motion/s3_mode_form.hpp"
 #include "console/motion/s3_restraint_form.hpp"
+#include "console/panel/direct_key_form.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/teaching/pb_del_jump_form.hpp"
 #include "console/teaching/pb_jump_cmt_form.hpp"
@@ -41,6 +42,7 @@
 #include "console/teaching/pb_set_key_form.hpp"
 #include "console/teaching/pb_set_pattern_form.hpp"
 #include "console/panel/panel_buttons.hpp"
+#include "console/panel/pendant_supervision.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "console/settings/default_angle_form.hpp"
 #include "console/settings/default_dio_form.hpp"
@@ -52,6 +54,7 @@
 #include "console/settings/pb_matrix_offset_form.hpp"
 #include "console/settings/pb_shift_matrix_form.hpp"
 #include "console/settings/realtime_form.hpp"
+#include "console/panel/traxel_form.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -145,6 +148,11 @@ int32_t log_end(int32_t arm) {
     return Zr().end_log(arm);
 }
 
+// "Direct Teaching" opens the keyboard form of the direct-teaching dialog.
+void DirectTeachingButton(const WiringRow& /*row*/, const PanelEvent& /*event*/) {
+    DirectKeyForm::Instance().ShowSubForm(1);
+}
+
 const WiringRow kWiring[] = {
     // The panel's buttons.
     {T::Command1, 0, 0, &ServoButton},
@@ -165,8 +173,10 @@ const WiringRow kWiring[] = {
     {T::Command1, 25, 25, &OpenDialogWithoutIndex<RealtimeForm>},
     {T::Command1, 26, 26, &OpenDialog<DIOForm>},
     {T::Command1, 27, 29, &MenuButton},
+    {T::Command1, 30, 30, &DirectTeachingButton},
     {T::Command1, 31, 31, &MenuButton},
     {T::Command1, 32, 32, &PlayModeButton, "Set to Play mode"},
+    {T::Command1, 33, 33, &PendantButton},
     {T::Command1, 34, 34, &PlayModeButton, "Set to Teaching mode"},
     {T::Command1, 35, 35, &PlayModeButton, "Designating Teaching mode velocity as Low"},
     {T::Command1, 36, 36, &PlayModeButton, "Designating Teaching mode velocity as Mid"},
@@ -261,6 +271,7 @@ const WiringRow kWiring[] = {
     {T::DefaultMenu, 7, 8, &OpenDialog<DefaultPosVelocityForm>},
     {T::DefaultMenu, 9, 9, &OpenDialog<DefaultToolOffsetForm>},
     {T::DefaultMenu, 10, 10, &OpenDialogWithoutIndex<DefaultDIOForm>},
+    {T::RobotFileMenu, 0, 0, &OpenDialog<TRAXELForm>},
     {T::RobotFileMenu, 1, 3, &RobotFileItem},
 };
 

@@ -468,15 +468,16 @@ CommonDialogSetup& CommonDialog1() {
     return MainForm::Level().CommonDialog1;
 }
 
-void ServoOnAtPresentAngles(int32_t mask) {
+bool ServoOnAtPresentAngles(int32_t mask, int32_t nowait) {
     float angles[7] = {};
     const int32_t r = Zr().get_agl(ArmNo, angles);
     // Angles that were never read would servo the arm on towards zero.
     if (!ReadDelivered(r)) {
         show_box("The axis angles cannot be read. Servo ON is not sent.", "Error", MsgIcon::Critical);
-        return;
+        return false;
     }
-    Zr().exe_axs(ArmNo, mask, angles, 1);
+    Zr().exe_axs(ArmNo, mask, angles, nowait);
+    return true;
 }
 
 // ---- Item actions -----------------------------------------------------------------

@@ -44,9 +44,9 @@ void RobotFileItem(const WiringRow& row, const PanelEvent& event);
 struct CommonDialogSetup;
 CommonDialogSetup& CommonDialog1();
 
-// Servo ON of the axes in mask at their present angles (zr_exe_axs with
-// nowait 1). The angles are read first; when that read fails nothing is sent
-// and a box says so.
-void ServoOnAtPresentAngles(int32_t mask);
+// Servo ON of the axes in mask at their present angles (zr_exe_axs, by
+// default with nowait 1). The angles are read first; when that read fails
+// nothing is sent, a box says so and the result is false.
+bool ServoOnAtPresentAngles(int32_t mask, int32_t nowait = 1);
 
 }  // namespace zr70::console

@@ -12,6 +12,7 @@
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
 #include "console/panel/main_form.hpp"
+#include "console/panel/pendant_supervision.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "console/panel/status_icons.hpp"
 
@@ -174,7 +175,10 @@ bool ApplyModeButtons(MainForm& panel, TickValues& tick) {
             for (int i = kFirstModeButton; i <= 37; ++i) panel.Command1(i)->setEnabled(false);
         } else {
             panel.Command1(kFileButton)->setEnabled(true);
-            if (panel.PendantState == 0 && (p != panel.PreviousPlayMode || m != panel.PreviousArmMode)) {
+            if (panel.PendantState == kPendantWaitingLit || panel.PendantState == kPendantWaitingDark) {
+                PendantStepA(panel);
+            } else if (panel.PendantState == kPendantNone &&
+                       (p != panel.PreviousPlayMode || m != panel.PreviousArmMode)) {
                 for (int i = 0; i < 12; ++i) panel.Command48(i)->setEnabled(true);
                 if (known_play_mode) apply_row(panel, kBrakeStopTable[static_cast<std::size_t>(p)]);
             }
@@ -184,7 +188,11 @@ bool ApplyModeButtons(MainForm& panel, TickValues& tick) {
         if (p != panel.PreviousPlayMode && known_play_mode)
             apply_row(panel, kOtherModesTable[static_cast<std::size_t>(p)]);
     }
-    panel.PreviousPlayMode = p;
+    // The pendant gives the arm back with the play mode -1: the next tick repaints.
+    int32_t p_seen = p;
+    if (panel.PendantState == kPendantHolding) PendantStepB(panel, p_seen);
+    ReapReleasedPendants(panel);
+    panel.PreviousPlayMode = p_seen;
     panel.PreviousArmMode = m;
     if (tick.com == 2) panel.Command1(kPendantButton)->setEnabled(false);
     // Continuous playback is offered in play mode only.
