@@ -2,7 +2,9 @@
 // waiting request (zr_rst_ctl) from post to result word, and the acknowledge
 // time of a request that does not wait. The reference is the bare signal
 // through the same host: block words, channel signal, acknowledge counter,
-// without the library; the library's figures are printed as ratios to it.
+// without the library; the library's figures are printed as ratios to it. The
+// waited zr_rst_ctl is also set beside the bare post-to-completion time of the
+// same request, measured in the same run (x_completion; the goal is at most 1.15).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,11 +128,36 @@ void BM_NoWaitRequestAcknowledge(benchmark::State& state) {
 BENCHMARK(BM_NoWaitRequestAcknowledge)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // zr_rst_ctl from the first request word to the result word; its completion
-// wait polls every millisecond, so the round trip is about one poll long.
+// wait yields, then sleeps on the completion counter until the core wakes it.
+// Each iteration also posts the same request (class 0, code 100) without the
+// library and times it from the post until the completion counter moves (read
+// back to back): both medians come from the same stretch of time, so that the
+// machine's load weighs on both alike.
 void BM_ClearErrorRoundTrip(benchmark::State& state) {
-    std::vector<int64_t> samples;
+    pf::SharedMemory block;
+    std::string name;
+    pf::block_name(kArm, &name);
+    pf::HostChannelSender sender;
+    if (block.open(name.c_str(), pf::kArmBlockSize) != 0 || sender.open(kArm) != 0) {
+        state.SkipWithError("no host for the arm");
+        return;
+    }
+    auto* shm = reinterpret_cast<zr70::ArmSharedBlock*>(block.data());
+    zr70::ReplyArea& reply = reply_of(block);
+    std::vector<int64_t> samples, completions;
     int failures = 0;
     for (auto _ : state) {
+        LockMutex(kArm);
+        shm->host[0].request.cmd_class = 0;
+        shm->host[0].request.cmd_code = 100;
+        const int32_t done = zr70::load_acquire(reply.done_count);
+        const int64_t posted = pf::performance_counter();
+        zr70::fetch_add_release(reply.req_count, 1);
+        sender.signal();
+        spin_until_done_moves(reply, done);
+        completions.push_back(pf::performance_counter() - posted);
+        UnlockMutex(kArm);
+
         const int64_t begin = pf::performance_counter();
         const int32_t rc = zr_rst_ctl(kArm);
         const int64_t took = pf::performance_counter() - begin;
@@ -139,10 +166,13 @@ void BM_ClearErrorRoundTrip(benchmark::State& state) {
         samples.push_back(took);
     }
     const Stats s = summarise(samples);
+    const Stats bare = summarise(completions);
     state.counters["median_us"] = s.median_us;
     state.counters["p99_us"] = s.p99_us;
     state.counters["failures"] = failures;
     if (g_reference_median_us > 0.0) state.counters["x_bare"] = s.median_us / g_reference_median_us;
+    state.counters["completion_us"] = bare.median_us;
+    if (bare.median_us > 0.0) state.counters["x_completion"] = s.median_us / bare.median_us;
 }
 BENCHMARK(BM_ClearErrorRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

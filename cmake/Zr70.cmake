@@ -25,6 +25,9 @@ endfunction()
 # the given libraries and labelled with the layer, so that a pass can pick
 # layers (ctest -L core).
 function(zr_add_tests label dir)
+  if(NOT ZR70_TESTS)
+    return()
+  endif()
   file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
@@ -65,4 +68,12 @@ function(zr_layer_check target)
     VERBATIM)
   add_custom_target(${target}_layer_check DEPENDS ${stamp})
   add_dependencies(${target} ${target}_layer_check)
+endfunction()
+
+# A test that runs a whole test program (all its tests in one process), as a
+# developer does, besides the one-test-per-process runs of gtest_discover_tests.
+function(zr_add_whole_test target label timeout)
+  add_test(NAME ${target}.whole COMMAND ${target})
+  set_tests_properties(${target}.whole PROPERTIES
+    LABELS "${label}" TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <clocale>
 
-#include "console/core/main_form.hpp"
-#include "console/core/message_box.hpp"
-#include "console/core/startup.hpp"
-#include "console/core/zrlib_status.hpp"
+#include "console/panel/main_form.hpp"
+#include "console/panel/startup.hpp"
+#include "qtclient/display_check.hpp"
 
 int main(int argc, char** argv) {
+    if (!zr70::forms::RequireDisplay("Tavo")) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavo"));
     // Numbers are read and written in the C locale whatever the user's.
@@ -19,12 +19,6 @@ int main(int argc, char** argv) {
     // magnification dialog left without Set, or the main panel unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (const char* missing = zr70::console::MissingConsoleRoutine()) {
-        zr70::forms::ShowMessageBox(QStringLiteral("The arm library lacks %1.").arg(QLatin1String(missing)),
-                                    QStringLiteral(" Error"), zr70::forms::MsgIcon::Critical,
-                                    zr70::forms::MsgButtons::Ok);
-        return 1;
-    }
     QTimer::singleShot(0, [] {
         zr70::console::Main();
         if (zr70::console::ProgramEnded()) return;

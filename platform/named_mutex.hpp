@@ -1,8 +1,11 @@
-// Named process-shared mutex: robust and recursive, kept in its own shared
-// memory object. The arm library serialises the clients of an arm with it.
+// Named process-shared mutex: robust, recursive and fair, kept in its own
+// shared memory object. The arm library serialises the clients of an arm with it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace zr70::platform {
@@ -29,23 +32,39 @@ class NamedMutex {
     // Removes the name from the system. kOk, kErrNotFound, kErrArgument, kErrSystem.
     static int remove(const char* name);
 
-    // Waits without a time limit. The owner may take it again (each lock needs
-    // its unlock). When the previous owner died holding it, the caller takes it
-    // over and gets kOk. kOk, kErrState (not open) or kErrSystem.
+    // Waits without a time limit. Threads get it in the order they asked for it
+    // (a ticket each), so that a busy neighbour never starves another client.
+    // The owner may take it again (each lock needs its unlock, through any view
+    // of the same mutex in the thread). When the previous owner died holding it,
+    // the caller takes it over and gets kOk; a waiter that died before its turn
+    // is passed over after a few idle checks. kOk, kErrState (not open) or kErrSystem.
     int lock();
 
-    // As lock(), giving up after timeout_ms: kErrTimeout.
+    // As lock(), giving up after timeout_ms: kErrTimeout (the ticket is handed back).
     int timed_lock(int timeout_ms);
 
     // kOk, or kErrState when the calling thread does not own it.
     int unlock();
 
+    // For the holder: true once after the mutex was taken over from a holder that died holding
+    // it, whichever process took it over; the notice stays in the shared object until a holder
+    // takes it. False for a thread that does not hold the mutex.
+    bool take_dead_holder_notice();
+
     bool is_open() const { return record_ != nullptr; }
 
+    // The turns handed out and not yet over: the holder's and the waiters'
+    // (0 when not open).
+    int turns_taken() const;
+
   private:
+    int acquire(int timeout_ms);
     int locked(int rc);
 
     MutexRecord* record_ = nullptr;
+    // The object's identity, so that the views of one mutex in a thread know each other.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     // This view's holder, so that a release by a thread that does not hold it
     // is refused here rather than handed to the mutex.
     std::atomic<std::thread::id> owner_{};

@@ -10,6 +10,13 @@ bin=$(cd "$1" && pwd)
 run_dir=${ZR70_RUN_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/zr70}
 mkdir -p "$run_dir"
 cd "$run_dir"
+# The first time (and after kinema0.dat was deleted to go back to the
+# defaults) the folder gets the parameter file of a seven-axis ZR70.
+seed="$bin/../share/zr70/kinema-seven-axis.dat"
+if [ ! -e kinema0.dat ] && [ -f "$seed" ]; then
+  cp "$seed" kinema0.dat
+  echo "Parameter file of a seven-axis ZR70 placed in $run_dir/kinema0.dat"
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   main=""

@@ -9,6 +9,9 @@
 
 namespace zr70::viewer {
 
+// What the arm library's reads return once the arm's host has gone.
+inline constexpr int32_t kHostGone = -4;
+
 class AngleSource {
   public:
     virtual ~AngleSource() = default;

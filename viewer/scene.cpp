@@ -69,9 +69,14 @@ void clear_trail(Viewer& v) {
 }
 
 void advance_frame_state(Viewer& v) {
-    // The result is not looked at: an open arm always delivers its angles, and
-    // a pending error of the arm does not stop the drawing.
-    (void)v.source->read_angles(v.angles_rad.data());
+    // A pending error of the arm does not stop the drawing; a host that has
+    // gone ends the viewer (the caller looks at host_gone).
+    std::array<float, kJointCount> read = v.angles_rad;
+    if (v.source->read_angles(read.data()) == kHostGone) {
+        v.host_gone = true;
+        return;
+    }
+    v.angles_rad = read;
     for (int i = 0; i < kJointCount; ++i) {
         const auto k = std::size_t(i);
         v.model.angles_deg[k] = float(v.angles_rad[k] * 180.0 * kRadToDegFactor);

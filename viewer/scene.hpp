@@ -21,6 +21,7 @@ struct Viewer {
     ArmModel model;                      // holds the angles in degrees
     Vec3f tool_point{0.0f, 0.0f, 0.0f};  // chain frame, renewed every frame
     TrailRing trail;
+    bool host_gone = false;  // the last read found the arm's host gone
 };
 
 // Runs the chain on the model's current angles and fills the trail with the
@@ -30,7 +31,8 @@ int32_t init_trail(Viewer& v);
 // Every trail point := the tool point of the last frame (key X).
 void clear_trail(Viewer& v);
 
-// Reads the angles and renews the tool point and the trail (no drawing).
+// Reads the angles and renews the tool point and the trail (no drawing). A
+// read that finds the host gone (-4) sets host_gone and keeps the last angles.
 void advance_frame_state(Viewer& v);
 
 // One frame up to, not including, the buffer swap.

@@ -10,4 +10,8 @@ namespace zr70::viewer {
 // GLX_MESA_swap_control. Returns 0 when set, -1 when the platform offers neither.
 int32_t request_swap_interval_one();
 
+// The display's refresh rate in frames a second through GLX_OML_sync_control,
+// or 0 when the platform does not tell.
+double display_rate_hz();
+
 }  // namespace zr70::viewer

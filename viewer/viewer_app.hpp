@@ -29,7 +29,8 @@ void handle_key(unsigned char key, int x, int y);
 [[noreturn]] void run_viewer_loop();
 
 // The program's start-up: opens arm `arm` with `open_arm`, fills the trail,
-// opens the window and runs the loop. Returns only when start-up fails, with
+// opens the window and runs the loop; the loop ends the program with status 1
+// after a message on standard error once the arm's host has gone. Returns only when start-up fails, with
 // status 1 after a message on standard error and before any window exists.
 using OpenArmFn = int32_t (*)(int32_t arm);
 int viewer_run(int argc, char** argv, int32_t arm, OpenArmFn open_arm, Viewer& v);

@@ -49,16 +49,15 @@ int decode_control_file(const uint8_t* data, std::size_t size, zr70::Prm& out, i
     return result;
 }
 
-int read_control_file(const char* path, zr70::Prm& out, std::FILE* messages) {
-    uint8_t image[kControlFileSize];
+int read_control_image(const char* path, zr70::Prm& out, int32_t* last_count) {
+    if (last_count != nullptr) *last_count = 0;
+    // Only a regular file is read, opened without waiting: a FIFO or a device is refused at once.
+    const int fd = open_regular_for_reading(path);
+    if (fd < 0) return kErrFile;
+    // One byte more than the format has is asked for: a valid file has exactly its size, and a
+    // longer one is refused (its body read then counts 721).
+    uint8_t image[kControlFileSize + 1];
     std::size_t got = 0;
-    const int fd = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-        print_failure(messages, "read", path, 0);
-        return kErrFile;
-    }
-    // Header and body, as many bytes as the file gives up to the image's size; bytes behind it
-    // are not part of the format.
     while (got < sizeof image) {
         const ssize_t n = ::read(fd, image + got, sizeof image - got);
         if (n < 0 && errno == EINTR) continue;
@@ -67,10 +66,27 @@ int read_control_file(const char* path, zr70::Prm& out, std::FILE* messages) {
     }
     ::close(fd);
     int32_t count = 0;
-    if (decode_control_file(image, got, out, &count) != kFileOk) {
-        print_failure(messages, "read", path, count);
+    int result = decode_control_file(image, std::min<std::size_t>(got, kControlFileSize), out, &count);
+    if (got > static_cast<std::size_t>(kControlFileSize)) {
+        count = kBodySize + 1;
+        result = kErrFile;
+    }
+    if (last_count != nullptr) *last_count = count;
+    return result;
+}
+
+void print_read_failure(const char* path, int32_t count, std::FILE* messages) {
+    print_failure(messages, "read", path, count);
+}
+
+int read_control_file(const char* path, zr70::Prm& out, std::FILE* messages) {
+    int32_t count = 0;
+    zr70::Prm prm;
+    if (read_control_image(path, prm, &count) != kFileOk) {
+        print_read_failure(path, count, messages);
         return kErrFile;
     }
+    out = prm;
     return kFileOk;
 }
 

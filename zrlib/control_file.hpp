@@ -24,6 +24,16 @@ void encode_control_file(const zr70::Prm& prm, const char* path_text, uint8_t (&
 // to 720 for the body.
 int decode_control_file(const uint8_t* data, std::size_t size, zr70::Prm& out, int32_t* last_count = nullptr);
 
+// Reads a control file into `out` without printing: 0, or -1 (`out` then as it was) for a path
+// that is not a regular file (a FIFO or a device is refused without waiting), a file of another
+// size than 774 bytes, a wrong magic or an entry that is not finite. `last_count` receives the
+// count the failure message reports: 0 when the file did not open, 54 for the header, the body's
+// bytes up to 720, and 721 for a file longer than the format.
+int read_control_image(const char* path, zr70::Prm& out, int32_t* last_count);
+
+// The message of a failed read: "Can't read \"<path>\". <count>\n" to `messages`.
+void print_read_failure(const char* path, int32_t count, std::FILE* messages = stderr);
+
 // Reads a control file into `out` (left as it was on failure): 0, or -1 after printing
 // "Can't read \"<path>\". <count>\n" to `messages` (the count 0 when the file did not open).
 int read_control_file(const char* path, zr70::Prm& out, std::FILE* messages = stderr);

@@ -172,8 +172,20 @@ std::string_view bounded_text(const char* field, std::size_t width) {
 // ---------------------------------------------------------------------------------------------
 // Files
 
-int read_file_bytes(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int open_regular_for_reading(const char* path) {
+    if (path == nullptr) return -1;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int read_file_bytes(const std::string& path, std::string& out, std::size_t max_bytes) {
+    const int fd = open_regular_for_reading(path.c_str());
     if (fd < 0) return kErrFile;
     int result = kFileOk;
     try {
@@ -183,10 +195,14 @@ int read_file_bytes(const std::string& path, std::string& out) {
             const ssize_t got = ::read(fd, chunk, sizeof chunk);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                result = kErrFile;  // a folder, or a read error
+                result = kErrFile;
                 break;
             }
             if (got == 0) break;
+            if (static_cast<std::size_t>(got) > max_bytes - bytes.size()) {
+                result = kErrFile;  // beyond any valid file: refused before it fills the memory
+                break;
+            }
             bytes.append(chunk, static_cast<std::size_t>(got));
         }
         if (result == kFileOk) out = std::move(bytes);
@@ -195,82 +211,6 @@ int read_file_bytes(const std::string& path, std::string& out) {
     }
     ::close(fd);
     return result;
-}
-
-ReplacingFile::~ReplacingFile() {
-    abandon();
-}
-
-int ReplacingFile::open(const std::string& path, unsigned mode) {
-    abandon();
-    if (path.empty()) return kErrFile;
-    static std::atomic<unsigned> serial{0};
-    try {
-        // A name of our own beside the target, created exclusively: the rename then stays within
-        // one file system, and the kernel applies the umask as for any new file.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-            const int fd =
-                ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-            if (fd >= 0) {
-                target_ = path;
-                temp_ = std::move(temp);
-                fd_ = fd;
-                failed_ = false;
-                last_count_ = 0;
-                return kFileOk;
-            }
-            if (errno != EEXIST) return kErrFile;
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    return kErrFile;
-}
-
-int ReplacingFile::write(std::string_view bytes) {
-    if (fd_ < 0 || failed_) {
-        failed_ = true;
-        last_count_ = 0;
-        return kErrFile;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failed_ = true;
-            last_count_ = static_cast<int64_t>(done);
-            return kErrFile;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    last_count_ = static_cast<int64_t>(done);
-    return kFileOk;
-}
-
-int ReplacingFile::commit() {
-    if (fd_ < 0) return kErrFile;
-    bool ok = !failed_;
-    ok = (::fsync(fd_) == 0) && ok;
-    ok = (::close(fd_) == 0) && ok;
-    fd_ = -1;
-    if (ok && ::rename(temp_.c_str(), target_.c_str()) == 0) {
-        temp_.clear();
-        return kFileOk;
-    }
-    abandon();
-    return kErrFile;
-}
-
-void ReplacingFile::abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
 }
 
 int replace_file(const std::string& path, std::string_view bytes, unsigned mode) {

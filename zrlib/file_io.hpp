@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/replacing_file.hpp"
+
 namespace zrlib {
 
 // Result codes of the file readers and writers.
 inline constexpr int kFileOk = 0;
 inline constexpr int kErrFile = -1;        // "-1 The specified file does not exist"
+inline constexpr int kErrFileWrite = -3;   // "-3 File write failure"
 inline constexpr int kErrNoMemory = -6;    // "-6 Memory allocation failure"
 inline constexpr int kErrAngleRange = -8;  // "-8 A specified degree of Teaching data is out of range"
 
@@ -84,37 +87,19 @@ std::string_view bounded_text(const char* field, std::size_t width);
 // ---------------------------------------------------------------------------------------------
 // Files
 
-// Reads a whole file: 0, -1 when it cannot be opened or read, -6 when there is no memory for it.
-int read_file_bytes(const std::string& path, std::string& out);
+// No teaching-data or project list file of a valid project comes near this size.
+inline constexpr std::size_t kTextFileMax = std::size_t{64} << 20;  // 64 MiB
 
-// A file written through a temporary file in the same folder that replaces the target only on
-// commit, so a failed or abandoned save leaves the old file as it was.
-class ReplacingFile {
-  public:
-    ReplacingFile() = default;
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile();  // abandons an uncommitted file
+// Reads a whole regular file of at most max_bytes: 0, -1 when it cannot be opened or read, is not
+// a regular file (a FIFO, a device or a folder, which are never waited on) or is larger, -6 when
+// there is no memory for it.
+int read_file_bytes(const std::string& path, std::string& out, std::size_t max_bytes = kTextFileMax);
 
-    // Creates the temporary file beside `path` with the permission bits `mode` (less the umask).
-    // 0, or -1 when it cannot be created.
-    int open(const std::string& path, unsigned mode = 0666);
-    // Appends all of `bytes`: 0, or -1 (commit then fails and abandons the file).
-    int write(std::string_view bytes);
-    // Bytes the last write put into the file, for the failure messages of the control file.
-    int64_t last_count() const { return last_count_; }
-    // Flushes the file to disk and renames it over the target: 0 or -1.
-    int commit();
-    // Removes the temporary file; the target stays as it was.
-    void abandon();
+// Opens a file for reading without ever blocking in the open (a FIFO without a writer) and
+// without taking a terminal: the descriptor of a regular file, or -1 (anything else is closed).
+int open_regular_for_reading(const char* path);
 
-  private:
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-    bool failed_ = false;
-    int64_t last_count_ = 0;
-};
+using zr70::platform::ReplacingFile;
 
 // The whole of `bytes` as the new content of `path`: 0, or -1 with the old file unchanged.
 int replace_file(const std::string& path, std::string_view bytes, unsigned mode = 0666);

@@ -1,11 +1,13 @@
 // File routines of the library: a key's teaching-data file, the project folder and the control
-// file, with the parameter setters that change the core's prm. Files are read whole and checked
-// before the first request goes out, and written through a temporary file that replaces the old
-// one only when every request of the save has succeeded.
+// file, with the parameter setters that change the core's prm. Files are read whole before the
+// arm's mutex is taken and checked before the first request goes out, and written through
+// temporary files that replace the old ones only when every request of the save has succeeded
+// and every file is complete.
 #include "zrlib/file_routines.hpp"
 
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -19,8 +21,17 @@
 #include "zrlib/teach_routines.hpp"
 #include "zrlib/zrlib.h"
 
+// Test programs define this to stop a transfer at a chosen point (kind 'U' after each uploaded
+// node, 'D' after each downloaded point, 'W' after each file a project save has written and
+// before any is renamed); no program of the system does, and then it is never called.
+extern "C" __attribute__((weak)) void zrlib_transfer_step(int32_t kind, int32_t count);
+
 namespace zrlib {
 namespace {
+
+void transfer_step(int32_t kind, std::size_t count) {
+    if (zrlib_transfer_step != nullptr) zrlib_transfer_step(kind, static_cast<int32_t>(count));
+}
 
 using zr70::JumpRecord;
 using zr70::Prm;
@@ -120,9 +131,11 @@ int32_t send_jump(int32_t arm, int32_t key, const JumpRecord& record) {
 int32_t send_key(int32_t arm, int32_t key, const std::vector<PointTransfer>& points,
                  const std::vector<JumpRecord>& jumps) {
     int32_t rc = kOk;
+    std::size_t sent = 0;
     for (const PointTransfer& point : points) {
         rc = send_point(arm, key, point);
         if (rc != kOk) return rc;
+        transfer_step('D', ++sent);
     }
     for (const JumpRecord& record : jumps) {
         rc = send_jump(arm, key, record);
@@ -131,22 +144,41 @@ int32_t send_key(int32_t arm, int32_t key, const std::vector<PointTransfer>& poi
     return rc;
 }
 
-// Uploads the current key, one request per node, until the core marks the last one ('E').
+// Uploads the current key, one request per node, from its head to the node the core marks last
+// ('E'). The core numbers the nodes it sends (from 1) and gives the key's count, so an upload that
+// another request had moved on is noticed: its remaining nodes are passed over once and the
+// upload starts again at the head. 0 with every node of the key, or -3 when the answers do not
+// make up the whole key; a save never writes part of a key.
 int32_t upload_points(int32_t arm, std::vector<UploadedPoint>& out) {
-    for (;;) {
+    out.clear();
+    bool passed_over = false;
+    int32_t total = 0;
+    for (int64_t requests = 0;; ++requests) {
         int32_t rc = run_command(arm, kClassData, kCodeUploadPoint, WaitKind::kCompletion);
         if (rc != kOk) return rc;
         UploadedPoint point;
-        int32_t phase = 0;
+        int32_t phase = 0, index = 0, count = 0;
         rc = copy_reply(arm, [&](const ReplyArea& reply) -> int32_t {
             std::memcpy(&point.image, &reply.rep_point, sizeof point.image);
             std::memcpy(&point.pose, &reply.rep_point_pose, sizeof point.pose);
             phase = zr70::load_acquire(reply.rep_transfer_phase);
+            index = zr70::load_acquire(reply.rep_transfer_index);
+            count = zr70::load_acquire(reply.rep_transfer_total);
             return kOk;
         });
         if (rc != kOk) return rc;
+        if (count < 1 || index < 1 || index > count || requests > 2 * static_cast<int64_t>(count) + 2)
+            return kErrFileWrite;
+        if (out.empty() && index != 1) {
+            if (passed_over) return kErrFileWrite;
+            if (phase == kPhaseLast) passed_over = true;  // the next request starts at the head
+            continue;
+        }
+        if (out.empty()) total = count;
+        if (count != total || index != static_cast<int32_t>(out.size()) + 1) return kErrFileWrite;
         out.push_back(point);
-        if (phase == kPhaseLast) return kOk;
+        transfer_step('U', out.size());
+        if (phase == kPhaseLast) return index == total ? kOk : kErrFileWrite;
     }
 }
 
@@ -212,15 +244,16 @@ int32_t save_key_file(int32_t arm, const char* path, bool with_jumps) {
 
 int32_t load_key_file(int32_t arm, int32_t key, const char* path, bool points_wanted, bool jumps_wanted) {
     try {
+        // The file is read whole before the arm's mutex is taken: a file that is slow to read or
+        // refused never holds up the other clients of the arm pair.
+        std::string text;
+        const int read_rc = path == nullptr ? kErrFile : read_file_bytes(path, text);
         ArmLock hold(arm);
         if (hold.result() != kOk) return hold.result();
         PointAngleLimits limits{};
         int32_t rc = read_limits(arm, limits);
         if (rc != kOk) return rc;
-        if (path == nullptr) return kErrFile;
-        std::string text;
-        rc = read_file_bytes(path, text);
-        if (rc != kFileOk) return rc;
+        if (read_rc != kFileOk) return read_rc;
         // The whole file is checked before the first point goes out, so a bad line leaves the
         // key in the core as it was.
         std::vector<PointTransfer> points;
@@ -387,6 +420,9 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
         });
         if (rc != kOk) return rc;
 
+        // Every file of the project is written under a temporary file first; they replace the
+        // old files only when all are complete, the list file last, so a save that fails or is
+        // killed while it uploads or writes leaves the old project whole.
         ReplacingFile list;
         if (folder == nullptr || list.open(project_list_path(folder)) != kFileOk) return kErrFile;
         const std::time_t now = std::time(nullptr);
@@ -398,10 +434,8 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
         rc = get_prj_nolock(arm, name);
         if (rc != kOk) return rc;
 
-        // Every key is uploaded before a file is touched: a save that fails leaves the folder as
-        // it was.
         std::vector<int32_t> keys;
-        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::unique_ptr<ReplacingFile>> files;
         for (int32_t index = 0; index < key_count; ++index) {
             int32_t key = 0;
             rc = ply_set_nolock(arm, index, &key);
@@ -413,16 +447,18 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
             if (rc != kOk) return rc;
             const std::string path = key_file_path(folder, key);
             if (path.empty()) return kErrFile;
+            auto& file = files.emplace_back(std::make_unique<ReplacingFile>());
+            if (file->open(path) != kFileOk || file->write(text) != kFileOk) return kErrFile;
             keys.push_back(key);
-            files.emplace_back(path, std::move(text));
+            transfer_step('W', files.size());
         }
-        for (const auto& [path, text] : files)
-            if (replace_file(path, text) != kFileOk) return kErrFile;
         char list_name[kProjectNameSize];
         std::memcpy(list_name, name, sizeof list_name);
-        if (list.write(format_project_list(version, date, axis_count, list_name, keys)) != kFileOk ||
-            list.commit() != kFileOk)
+        if (list.write(format_project_list(version, date, axis_count, list_name, keys)) != kFileOk)
             return kErrFile;
+        for (const auto& file : files)
+            if (file->commit() != kFileOk) return kErrFile;
+        if (list.commit() != kFileOk) return kErrFile;
         return rc;
     } catch (const std::bad_alloc&) {
         return kErrNoMemory;
@@ -431,15 +467,18 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
 
 int32_t zr_lod_prj(int32_t arm, const char* folder) {
     try {
+        // The list and every key file are read whole before the arm's mutex is taken, and
+        // checked before the first request.
+        ProjectFiles files;
+        const int read_rc = folder == nullptr ? kErrFile : read_project_files(folder, files);
         ArmLock hold(arm);
         if (hold.result() != kOk) return hold.result();
         PointAngleLimits limits{};
         int32_t rc = read_limits(arm, limits);
         if (rc != kOk) return rc;
-        if (folder == nullptr) return kErrFile;
-        // The list and every key file are read and checked before the first request.
+        if (read_rc != kFileOk) return read_rc;
         ProjectLoad load;
-        rc = read_project_folder(folder, limits, load);
+        rc = parse_project_files(files, limits, load);
         if (rc != kFileOk) return rc;
         char name[kProjectNameSize + 1] = {};
         std::memcpy(name, load.name, kProjectNameSize);
@@ -552,15 +591,21 @@ int32_t zr_sav_rom(int32_t arm) {
 
 int32_t zr_lod_ctl(int32_t arm, const char* path) {
     if (!valid_arm(arm)) return kErrNoArm;
+    // Read whole before the arm's mutex is taken and before cmd_prm is touched: a file that is
+    // refused changes nothing and never holds up the other clients of the arm pair.
+    Prm prm;
+    int32_t count = 0;
+    const int read_rc = read_control_image(path, prm, &count);
     ArmLock hold(arm);
     if (hold.result() != kOk) return hold.result();
     int32_t running = 0;
     int32_t rc = control_running(arm, running);
     if (rc != kOk) return rc;
     if (running != 0) return kErrControlRunning;
-    // Read whole before cmd_prm is touched: a short or foreign file changes nothing.
-    Prm prm;
-    if (control_file_io(prm, path, 'R') != kFileOk) return kErrFile;
+    if (read_rc != kFileOk) {
+        print_read_failure(path, count);
+        return kErrFile;
+    }
     return run_command(arm, kClassSetting, kCodeLoadControl, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = kPointArgument;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/futex.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/link_state.hpp"
 #include "zrlib/zrlib.h"
@@ -31,9 +32,13 @@ constexpr auto kSleepStep = std::chrono::microseconds(100);
 constexpr int kMainPassReads = 1000;
 constexpr int kSubPassReads = 100;
 
-// Completion waits sleep 1 ms per poll and look for the host every 250 ms.
+// zr_fsh_chk and zr_fsh_sub sleep 1 ms per call. Completion waits look at
+// once, yield for as long as an acknowledge pass does (most requests complete
+// within it), then sleep on the completion counter, which the core wakes when
+// it moves it; the 1 ms limit of each sleep is the poll that remains should a
+// wake be missed.
 constexpr auto kCompletionPoll = std::chrono::milliseconds(1);
-constexpr auto kHostCheckPeriod = std::chrono::milliseconds(250);
+constexpr int64_t kCompletionPollUs = 1000;
 
 // The main channel counts completions in done_count, the sub channel in
 // sub_done_count; each has its snapshot and armed value in the view.
@@ -51,6 +56,10 @@ struct Channel {
 };
 constexpr Channel kMain{false, kMainPassReads};
 constexpr Channel kSub{true, kSubPassReads};
+
+constexpr int32_t kClassDataTransfer = 3;
+constexpr int32_t kCodePointDownload = 40;
+constexpr int32_t kPhaseEndTransfers = 0;
 
 bool acknowledged_within_pass(const zr70::ReplyArea& reply, int32_t snapshot, int reads) {
     for (int i = 0; i < reads; ++i)
@@ -106,27 +115,43 @@ int32_t post_request(ArmView& view, const Channel& channel, int32_t passes) {
 }
 
 // Waits until the channel's counter leaves its armed value: 0, or -4 when the
-// arm's host has gone (a stopped host is waited for).
+// arm's host has gone (a stopped host is waited for). Looks before it sleeps.
 int32_t wait_completion(ArmView& view, const Channel& channel) {
     const zr70::ReplyArea& reply = view.reply();
-    Clock::time_point next_check = Clock::now() + kHostCheckPeriod;
+    const Clock::time_point start = Clock::now();
     for (;;) {
         if (!channel.sub) rearm_main(view);
-        std::this_thread::sleep_for(kCompletionPoll);
-        if (load_acquire(channel.counter(reply)) != channel.armed(view).load(std::memory_order_relaxed))
-            return kOk;
-        if (Clock::now() >= next_check) {
-            if (!host_alive(view.arm)) return kErrNoAcknowledge;
-            next_check = Clock::now() + kHostCheckPeriod;
-        }
+        const int32_t armed = channel.armed(view).load(std::memory_order_relaxed);
+        if (load_acquire(channel.counter(reply)) != armed) return kOk;
+        if (host_seen_gone(view)) return kErrNoAcknowledge;
+        if (Clock::now() - start < kYieldPhase)
+            sched_yield();
+        else
+            zr70::platform::futex_wait(&channel.counter(reply), armed, kCompletionPollUs);
     }
 }
 
+// The arm's result word: one 32-bit word read atomically, without the arm
+// mutex, so that a reader never waits for another client's command. -4 once
+// the arm's host has gone.
 int32_t result_word(ArmView& view) {
-    ArmLock hold(view.arm);
-    if (hold.result() != kOk) return hold.result();
     rearm_main(view);
+    if (host_seen_gone(view)) return kErrNoAcknowledge;
     return load_acquire(view.reply().result_code);
+}
+
+// A client that died holding the arm's mutex may have left a point transfer open in the core.
+// The first request after the take-over ends it (class 3 code 40 with phase 0, which keeps the
+// arm's error word), so that no later transfer continues it: 0 or -4.
+int32_t end_transfers_of_dead_holder(int32_t arm, ArmView& view) {
+    const auto mutex = mutex_of(arm);
+    if (!mutex || !mutex->take_dead_holder_notice()) return kOk;
+    zr70::RequestBlock& request = view.shm().host[0].request;
+    store_release(request.cmd_class, kClassDataTransfer);
+    store_release(request.cmd_code, kCodePointDownload);
+    store_release(request.cmd_arg0, kPhaseEndTransfers);
+    const int32_t rc = post_request(view, kMain, kRequestPasses);
+    return rc != kOk ? rc : wait_completion(view, kMain);
 }
 
 // -20, -5 or 0 with the view of the arm.
@@ -145,6 +170,8 @@ int32_t run_request(int32_t arm, WaitKind wait, const RequestFill& fill) {
     ArmLock hold(arm);
     if (hold.result() != kOk) return hold.result();
     rearm_main(*view);
+    rc = end_transfers_of_dead_holder(arm, *view);
+    if (rc != kOk) return rc;
     if (fill) {
         zr70::HostArea& area = view->shm().host[0];
         RequestFrame frame{area.request, area.request2, area.reply};
@@ -159,8 +186,10 @@ int32_t run_request(int32_t arm, WaitKind wait, const RequestFill& fill) {
         rc = wait_completion(*view, channel);
         if (rc != kOk) return rc;
     }
+    // Read while held, so that the word is this request's and not a later one's.
+    rc = result_word(*view);
     hold.release();
-    return result_word(*view);
+    return rc;
 }
 
 int32_t run_command(int32_t arm, int32_t cmd_class, int32_t cmd_code, WaitKind wait,

@@ -4,10 +4,13 @@
 #include "zrlib/link.hpp"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,19 +69,53 @@ std::string library_folder() {
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// "./simhost" when the current folder has one, else the one beside the library.
+// "./simhost" when the current folder has one, else the one beside the library
+// (a build's folder), else the one in the installed package's folder.
 std::string host_program() {
     if (access("./simhost", X_OK) == 0) return "./simhost";
-    return library_folder() + "/simhost";
+    const std::string folder = library_folder();
+    const std::string beside = folder + "/simhost";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+    return folder + "/" ZRLIB_HOST_FOLDER "/simhost";
+}
+
+// A program is started, and the core beside it loaded, only when each is a regular file owned
+// by this process's user or by root that no group or other user may write: another local user
+// cannot plant a program that would run with the client's rights. nullptr, or what is wrong.
+const char* unsafe_file(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return nullptr;  // missing: the start reports it
+    if (!S_ISREG(st.st_mode)) return "is not a regular file";
+    if (st.st_uid != geteuid() && st.st_uid != 0) return "belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "may be written by other users";
+    return nullptr;
+}
+
+bool host_files_safe(int32_t arm, const std::string& program) {
+    const size_t slash = program.rfind('/');
+    const std::string core =
+        (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/libmotcore.so";
+    for (const std::string& path : {program, core}) {
+        if (const char* why = unsafe_file(path)) {
+            std::fprintf(stderr, "error: ARM%d simulator not started: \"%s\" %s.\n", arm, path.c_str(), why);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Finds the arm's host or starts one: 0, -89 or -90.
 int32_t find_or_start_host(int32_t arm) {
     if (host_alive(arm)) return kOk;
+    const std::string program = host_program();
+    if (!host_files_safe(arm, program)) return kErrHostMissing;
     pid_t pid = -1;
-    const int rc = platform::start_process(host_program(), {zr70::kSimhostStartToken, std::to_string(arm)},
+    const int rc = platform::start_process(program, {zr70::kSimhostStartToken, std::to_string(arm)},
                                            kHostReadyTimeoutMs, &pid);
     if (rc == platform::kErrTimeout) {
+        // A host that never became ready would keep the arm's channel bound with no core
+        // behind it: the one this call started is ended by its pid.
+        if (pid > 0) kill(pid, SIGKILL);
         // A fixed known code: its text comes from the C library's constant table.
         std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm, std::strerror(ETIMEDOUT));  // NOLINT(concurrency-mt-unsafe)
         return kErrHostNotIdle;
@@ -184,6 +221,19 @@ void signal_host(ArmView& view) {
 
 bool host_alive(int32_t arm) {
     return platform::host_channel_find(arm) == platform::kOk;
+}
+
+bool host_seen_gone(ArmView& view) {
+    constexpr int64_t kHostCheckPeriodNs = 250'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t due = view.host_check_due_ns.load(std::memory_order_relaxed);
+    // One thread looks per period; the others use its finding.
+    if (now >= due && view.host_check_due_ns.compare_exchange_strong(due, now + kHostCheckPeriodNs,
+                                                                      std::memory_order_relaxed))
+        view.host_gone.store(!host_alive(view.arm), std::memory_order_relaxed);
+    return view.host_gone.load(std::memory_order_relaxed);
 }
 
 ArmLock::ArmLock(int32_t arm) : result_(kErrNoArm) {

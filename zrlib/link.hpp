@@ -56,7 +56,8 @@ using ReplyCopy = std::function<int32_t(const zr70::ReplyArea&)>;
 // The request skeleton: -20 for an arm outside 0 to 15 (nothing touched), -5
 // when this process has not opened the arm; else takes the arm mutex, re-arms
 // the main channel, lets fill write the request words, posts them (10 passes),
-// waits as wait says, releases the mutex and returns the arm's result word.
+// waits as wait says, reads the arm's result word, releases the mutex and
+// returns the word.
 // -4 when the core did not acknowledge, or when its host died while waiting.
 int32_t run_request(int32_t arm, WaitKind wait, const RequestFill& fill);
 
@@ -67,10 +68,11 @@ int32_t run_command(int32_t arm, int32_t cmd_class, int32_t cmd_code, WaitKind w
 
 // The reader skeleton: -20 / -5 as above; re-arms the main channel, lets copy
 // read the reply area without the mutex, then returns copy's negative code or
-// the result word.
+// the result word (-4 once the arm's host has gone).
 int32_t run_reader(int32_t arm, const ReplyCopy& copy);
 
-// The arm's result word, read under the arm mutex. -20 / -5 as above.
+// The arm's result word, read atomically without the arm mutex. -20 / -5 as
+// above, -4 once the arm's host has gone.
 int32_t read_command_result(int32_t arm);
 
 // Holds the arm mutex of an arm for a scope (recursive: a request routine may

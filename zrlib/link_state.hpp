@@ -31,6 +31,11 @@ struct ArmView {
     std::atomic<int32_t> sub_snapshot{0};
     std::atomic<int32_t> sub_armed{0};
 
+    // The last look for the arm's host (readers and waits share it, so that a
+    // host that has gone is seen within one period without a look per read).
+    std::atomic<int64_t> host_check_due_ns{0};  // steady clock
+    std::atomic<bool> host_gone{false};
+
     zr70::ArmSharedBlock& shm() const { return *reinterpret_cast<zr70::ArmSharedBlock*>(block.data()); }
     zr70::ReplyArea& reply() const { return shm().host[0].reply; }
     uint8_t* bytes() const { return block.data(); }
@@ -48,5 +53,8 @@ void signal_host(ArmView& view);
 
 // True while a host serves the arm (a stopped host still counts).
 bool host_alive(int32_t arm);
+
+// Whether the view's host has gone, looking for it at most once per 250 ms.
+bool host_seen_gone(ArmView& view);
 
 }  // namespace zrlib

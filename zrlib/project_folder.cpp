@@ -87,31 +87,44 @@ std::string format_project_list(float core_version, const ProjectDate& date, int
     return text;
 }
 
-int read_project_folder(const std::string& folder, const PointAngleLimits& limits, ProjectLoad& out) {
-    out = ProjectLoad{};
+int read_project_files(const std::string& folder, ProjectFiles& out) {
+    out = ProjectFiles{};
     try {
         const std::string list_path = project_list_path(folder);
         if (list_path.empty()) return kErrFile;
         std::string text;
         int result = read_file_bytes(list_path, text);
         if (result != kFileOk) return result;
-        ProjectList list;
-        result = parse_project_list(text, list);
+        ProjectFiles files;
+        result = parse_project_list(text, files.list);
         if (result != kFileOk) return result;
-
-        ProjectLoad load;
-        std::memcpy(load.name, list.name, sizeof load.name);
-        load.keys.reserve(list.keys.size());
-        for (int32_t key : list.keys) {
+        files.key_texts.reserve(files.list.keys.size());
+        for (int32_t key : files.list.keys) {
             const std::string path = key_file_path(folder, key);
             if (path.empty()) return kErrFile;
-            result = read_file_bytes(path, text);
+            result = read_file_bytes(path, files.key_texts.emplace_back());
             if (result != kFileOk) return result;
+        }
+        out = std::move(files);
+        return kFileOk;
+    } catch (const std::bad_alloc&) {
+        out = ProjectFiles{};
+        return kErrNoMemory;
+    }
+}
+
+int parse_project_files(const ProjectFiles& files, const PointAngleLimits& limits, ProjectLoad& out) {
+    out = ProjectLoad{};
+    try {
+        ProjectLoad load;
+        std::memcpy(load.name, files.list.name, sizeof load.name);
+        load.keys.reserve(files.list.keys.size());
+        for (std::size_t k = 0; k < files.list.keys.size() && k < files.key_texts.size(); ++k) {
             ProjectKey& entry = load.keys.emplace_back();
-            entry.key = key;
-            result = parse_point_lines(text, limits, entry.points);
+            entry.key = files.list.keys[k];
+            int result = parse_point_lines(files.key_texts[k], limits, entry.points);
             if (result != kFileOk) return result;
-            result = parse_jump_section(text, entry.jumps);
+            result = parse_jump_section(files.key_texts[k], entry.jumps);
             if (result != kFileOk) return result;
         }
         out = std::move(load);
@@ -120,6 +133,14 @@ int read_project_folder(const std::string& folder, const PointAngleLimits& limit
         out = ProjectLoad{};
         return kErrNoMemory;
     }
+}
+
+int read_project_folder(const std::string& folder, const PointAngleLimits& limits, ProjectLoad& out) {
+    out = ProjectLoad{};
+    ProjectFiles files;
+    const int result = read_project_files(folder, files);
+    if (result != kFileOk) return result;
+    return parse_project_files(files, limits, out);
 }
 
 }  // namespace zrlib

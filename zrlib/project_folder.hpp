@@ -59,6 +59,19 @@ struct ProjectLoad {
     std::vector<ProjectKey> keys;
 };
 
+// The bytes of a project folder: the list file, read, and every key file it lists, in its order.
+struct ProjectFiles {
+    ProjectList list;
+    std::vector<std::string> key_texts;
+};
+
+// Reads the list file and every key file it lists (each a regular file of at most kTextFileMax
+// bytes): 0, -1 (a file missing, not regular, too large, or the list broken), -6 (no memory).
+int read_project_files(const std::string& folder, ProjectFiles& out);
+
+// Checks and converts what read_project_files read, as read_project_folder does.
+int parse_project_files(const ProjectFiles& files, const PointAngleLimits& limits, ProjectLoad& out);
+
 // Reads a whole project folder before anything is sent: the list file, then every key file with
 // its points and JUMP section. 0 with `out` filled, or the first failure with `out` empty: -1 (the
 // list file or a key file missing or broken), -8 (an angle out of range), -6 (no memory).

@@ -2,6 +2,9 @@
 // speed, overrides and limits, coordinate options, play and teach modes, the
 // sampling log, the robot and tool definition uploads and the driver's
 // initialisation request. Each is one request of the skeleton in link.hpp.
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "zrlib/file_io.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/zrlib.h"
 
@@ -81,12 +85,18 @@ bool valid_bit(int32_t bit) {
 
 // Reads at most kDefinitionMax bytes of the file into buffer (which has room
 // for them and the zero byte put after them): the count, or -1.
+// Only a regular file is read, opened without waiting: a FIFO or a device is refused at once.
 int64_t read_definition(const char* path, char* buffer) {
-    if (path == nullptr) return kErrFileMissing;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return kErrFileMissing;
-    const size_t n = std::fread(buffer, 1, kDefinitionMax, file);
-    std::fclose(file);
+    const int fd = zrlib::open_regular_for_reading(path);
+    if (fd < 0) return kErrFileMissing;
+    size_t n = 0;
+    while (n < kDefinitionMax) {
+        const ssize_t got = ::read(fd, buffer + n, kDefinitionMax - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        n += static_cast<size_t>(got);
+    }
+    ::close(fd);
     buffer[n] = '\0';
     return static_cast<int64_t>(n);
 }
@@ -95,14 +105,15 @@ int64_t read_definition(const char* path, char* buffer) {
 // arm mutex is held over all of them so that no other request comes between.
 int32_t upload_definition(int32_t arm, const char* path, int32_t kind) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
+    // The file is read before the arm mutex is taken, so that a slow file never holds up the
+    // other clients of the arm pair.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kDefinitionMax + 1]);
+    const int64_t read = buffer ? read_definition(path, buffer.get()) : 0;
     zrlib::ArmLock hold(arm);
     if (hold.result() != zrlib::kOk) return hold.result();
-
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kDefinitionMax + 1]);
     if (!buffer) return zrlib::kErrMemory;
     // A file that cannot be opened is reported rather than sent as an empty
     // text, which would wipe the definition the core holds.
-    const int64_t read = read_definition(path, buffer.get());
     if (read < 0) return static_cast<int32_t>(read);
     const auto n = static_cast<size_t>(read);
 

@@ -104,9 +104,9 @@ int32_t zr_get_err(int32_t arm, int32_t* error) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (error == nullptr) return kErrNoArm;
     const int32_t word = read_command_result(arm);
-    // The error word never holds the link's own codes: -5 means the arm is not open, and the
-    // output stays as it was.
-    if (word == kErrNotOpened) return word;
+    // The error word never holds the link's own codes: -5 means the arm is not open, -4 that
+    // its host has gone, and the output stays as it was.
+    if (word == kErrNotOpened || word == kErrNoAcknowledge) return word;
     *error = word;
     return word;
 }

@@ -185,6 +185,11 @@ int parse_point_line(std::string_view line, const PointAngleLimits& limits, Line
     p.speed = speed;
     p.second_speed = static_cast<float>(second_deg_s * kRadPerDeg);
     if (!std::isfinite(p.second_speed)) return kErrFile;
+    // The core never gives a point a negative speed, dwell, ramp time or JUMP number (it
+    // refuses them as attributes): a line that holds one is no point of this system.
+    if (p.speed < 0 || p.second_speed < 0 || p.dwell_10ms < 0 || p.startup_time < 0 || p.shutdown_time < 0 ||
+        p.jump_number < 0)
+        return kErrFile;
     return kFileOk;
 }
 

@@ -47,7 +47,9 @@ struct PointTransfer {
 //   0   the points (none for a file without point lines: the routine then sends nothing),
 //   -1  a file that begins with "JUMP", a line without its kind, interpolation or profile field, a
 //       keyword field that matches nothing on the first line, a field that is not a number, a
-//       number that is not finite or out of range, or a line longer than kPointLineMax,
+//       number that is not finite or out of range (a value beyond a float's range, "1e39",
+//       included), a negative speed, dwell, start-up or shut-down time or JUMP number, or a line
+//       longer than kPointLineMax,
 //   -8  one of the angles S1 to W1 outside lower + 0.001 .. upper - 0.001 (rad),
 //   -6  no memory.
 int parse_point_lines(std::string_view text, const PointAngleLimits& limits, std::vector<PointTransfer>& out);

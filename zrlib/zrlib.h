@@ -83,7 +83,8 @@ int32_t memInit(int32_t arm);
 int32_t memClose(int32_t arm);
 
 /* The arm mutex "ArmMutex-NN" (arms 2k and 2k+1 share the one of 2k):
- * recursive, taken over when its holder died, waited for without a limit. */
+ * recursive, taken over when its holder died, waited for without a limit;
+ * waiting threads get it in the order they asked for it. */
 int32_t MakeMutex(int32_t arm);
 int32_t DestroyMutex(int32_t arm);
 int32_t LockMutex(int32_t arm);
@@ -260,10 +261,13 @@ int32_t zr_set_mtx(int32_t arm, const PoseMatrix* frame);
 int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* frame2);
 
 /* Status readers. Each copies words the core publishes into the caller's
- * memory without the arm mutex and returns the arm's error word (read under
- * the mutex); -20 for an arm outside 0 to 15 or a NULL output, -5 for an arm
- * not opened. Outputs hold words of the latest publication, or of two when
- * the core published during the copy. */
+ * memory and returns the arm's error word, all without the arm mutex, so that
+ * a reader never waits for another client's command; -20 for an arm outside 0
+ * to 15 or a NULL output, -5 for an arm not opened, -4 once the arm's host has
+ * gone (looked for at most every 250 ms; the outputs then hold the last
+ * published words, and zr_get_err leaves its output as it was). Outputs hold
+ * words of the latest publication, or of two when the core published during
+ * the copy. */
 int32_t zr_get_sts(int32_t arm, ArmStatus* status);
 int32_t zr_get_cnt(int32_t arm, int32_t* count); /* completion counter */
 int32_t zr_get_err(int32_t arm, int32_t* error); /* stores the error word and returns it */

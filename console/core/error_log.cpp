@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "console/core/ansi_text.hpp"
-#include "console/core/message_box.hpp"
-#include "zrlib/zrlib.h"
+#include "console/core/arm_routines.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -88,7 +88,7 @@ QString HexWord(int32_t word) {
 
 QString ErrorText(int32_t code) {
     char buffer[ZR_ERR_MES_BUFFER_SIZE] = {};
-    zr_err_mes(code, buffer);
+    Zr().err_mes(code, buffer);
     buffer[ZR_ERR_MES_BUFFER_SIZE - 1] = '\0';
     return FromAnsi(buffer, sizeof buffer);
 }

@@ -7,15 +7,24 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "console/core/ansi_text.hpp"
+#include "qtclient/window_hints.hpp"
 
 namespace zr70::console {
 
@@ -82,9 +91,12 @@ void SetForeColor(QWidget* widget, uint32_t color) {
     if (widget == nullptr) return;
     QPalette palette = widget->palette();
     const QColor c = color_of(color, QPalette::ButtonText);
-    palette.setColor(QPalette::WindowText, c);
-    palette.setColor(QPalette::ButtonText, c);
-    palette.setColor(QPalette::Text, c);
+    // A disabled control keeps the forms' disabled text colour, whatever its own.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, c);
+        palette.setColor(group, QPalette::ButtonText, c);
+        palette.setColor(group, QPalette::Text, c);
+    }
     widget->setPalette(palette);
     widget->setProperty(kForeColorProperty, static_cast<qulonglong>(color));
 }
@@ -456,10 +468,211 @@ QTimer* AddTimer(Form* form, const QString& name, int interval_ms, bool enabled,
     return timer;
 }
 
+// ---- Forms as tables ---------------------------------------------------------
+
+namespace {
+
+// A command button whose caption wraps at blanks to the button's width, as
+// the forms' narrow buttons need; text() stays the caption.
+class WrappingButton : public QPushButton {
+  public:
+    WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    }
+};
+
+Qt::Alignment alignment_of(uint32_t flags) {
+    if (flags & kAlignCenter) return Qt::AlignCenter;
+    if (flags & kAlignRight) return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QWidget* make_control(const ControlDesign& row, QWidget* parent) {
+    const QString caption = QString::fromUtf8(row.caption ? row.caption : "");
+    switch (row.kind) {
+        case ControlKind::Label:
+        case ControlKind::PictureBox: {
+            auto* label = new QLabel(caption, parent);
+            label->setAlignment(row.kind == ControlKind::PictureBox ? Qt::AlignCenter
+                                                                    : alignment_of(row.flags));
+            if (row.flags & kBordered) {
+                label->setFrameShape(QFrame::Box);
+                label->setLineWidth(1);
+            }
+            if (row.flags & kWordWrap) label->setWordWrap(true);
+            return label;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = new QLineEdit(caption, parent);
+            edit->setAlignment(alignment_of(row.flags));
+            if (row.flags & kLocked) edit->setReadOnly(true);
+            return edit;
+        }
+        case ControlKind::CommandButton:
+            return new WrappingButton(caption, parent);
+        case ControlKind::OptionButton:
+            return new QRadioButton(caption, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(caption, parent);
+        case ControlKind::ComboBox:
+            return new QComboBox(parent);
+        case ControlKind::ListBox:
+            return new QListWidget(parent);
+        case ControlKind::Frame:
+            return new QGroupBox(caption, parent);
+        case ControlKind::BoxFrame: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            return frame;
+        }
+    }
+    return new QWidget(parent);
+}
+
+void apply_font(QWidget* widget, const ControlDesign& row, const QFont& form_font) {
+    if (row.font_px == 0 && (row.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
+    QFont font = form_font;
+    if (row.flags & kFixedPitch) {
+        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+        if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
+    }
+    if (row.font_px > 0) font.setPixelSize(row.font_px);
+    if (row.flags & kBold) font.setBold(true);
+    if (row.flags & kItalic) font.setItalic(true);
+    widget->setFont(font);
+}
+
+}  // namespace
+
+void RegisterControlHandle(Form* form, ControlHandle* handle) {
+    if (form != nullptr && handle != nullptr) form->handles_.push_back(handle);
+}
+
+QWidget* DesignedControl(Form& form, const QString& name, int index) {
+    const QString path = form.form_name() + QLatin1Char('.') + ControlName(name, index);
+    return form.findChild<QWidget*>(path);
+}
+
+std::map<int, QWidget*> DesignedArray(Form& form, const QString& name) {
+    std::map<int, QWidget*> found;
+    const QString prefix = form.form_name() + QLatin1Char('.') + name + QLatin1Char('(');
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const QString n = w->objectName();
+        if (!n.startsWith(prefix) || !n.endsWith(QLatin1Char(')'))) continue;
+        bool ok = false;
+        const int index = n.mid(prefix.size(), n.size() - prefix.size() - 1).toInt(&ok);
+        if (ok) found[index] = w;
+    }
+    return found;
+}
+
+void DesignMismatch(Form& form, const QString& name, const char* why) {
+    std::fprintf(stderr, "%s.%s %s\n", form.form_name().toUtf8().constData(), name.toUtf8().constData(), why);
+    std::abort();
+}
+
+void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls) {
+    form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
+    if (look.font_px > 0) {
+        QFont font = form.font();
+        font.setPixelSize(look.font_px);
+        form.setFont(font);
+    }
+    if (look.back != kNoColor) SetBackColor(&form, look.back);
+    form.SetWindowStyle(look.style);
+    if (look.style & kFixedBorder) {
+        form.SetFixedBorder(look.width, look.height);
+    } else {
+        form.resize(TwipsToPixels(look.width), TwipsToPixels(look.height));
+    }
+
+    std::map<QString, QWidget*> containers;
+    for (const ControlDesign& row : controls) {
+        QWidget* parent = &form;
+        if (row.container != nullptr) {
+            const auto it = containers.find(QString::fromLatin1(row.container));
+            if (it == containers.end())
+                DesignMismatch(form, QString::fromLatin1(row.container), "is used before it is designed");
+            parent = it->second;
+        }
+        QWidget* widget = make_control(row, parent);
+        const QString name = QString::fromLatin1(row.name ? row.name : "");
+        if (!name.isEmpty())
+            widget->setObjectName(form.form_name() + QLatin1Char('.') + ControlName(name, row.index));
+        SetTwipsGeometry(widget, row.left, row.top, row.width, row.height);
+        apply_font(widget, row, form.font());
+        if (row.fore != kNoColor) SetForeColor(widget, row.fore);
+        if (row.back != kNoColor) SetBackColor(widget, row.back);
+        if (row.flags & kDisabled) widget->setEnabled(false);
+        if (row.flags & kHidden) widget->setVisible(false);
+        if (row.flags & kLowered) widget->lower();
+        if (row.flags & kCancel) form.SetCancelButton(qobject_cast<QAbstractButton*>(widget));
+        if (row.kind == ControlKind::Frame || row.kind == ControlKind::BoxFrame) containers[name] = widget;
+    }
+    for (ControlHandle* handle : form.handles_) handle->Attach(form);
+}
+
 // ---- Forms ------------------------------------------------------------------
+
+namespace {
+
+std::vector<void (*)()>& form_types() {
+    static std::vector<void (*)()> types;
+    return types;
+}
+
+ModalLoopObserver& modal_observer() {
+    static ModalLoopObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+void RegisterFormType(void (*reset_level)()) {
+    if (reset_level != nullptr) form_types().push_back(reset_level);
+}
+
+void ResetAllForms() {
+    // Discarded without their unload events: a reset runs no handler (none
+    // may ask a box or call the arm), it only forgets.
+    std::vector<QPointer<Form>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<Form*>(w)) forms.emplace_back(form);
+    }
+    for (const QPointer<Form>& form : forms) {
+        if (form) form->Discard();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (void (*reset)() : form_types()) reset();
+}
+
+ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
+    ModalLoopObserver previous = std::move(modal_observer());
+    modal_observer() = std::move(observer);
+    return previous;
+}
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
+    // Disabled captions and fields stay readable on the panels' grey: the
+    // platform's own disabled grey nearly vanishes on it.
+    QPalette disabled = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        disabled.setColor(QPalette::Disabled, role, QColor::fromRgb(kDisabledTextRgb));
+    setPalette(disabled);
     installEventFilter(new ControlEventFilter(this, this, -1, form_handlers_));
 }
 
@@ -475,6 +688,14 @@ void Form::Unload() {
     deleteLater();
 }
 
+void Form::Discard() {
+    if (!unloaded_) {
+        unloaded_ = true;
+        hide();
+    }
+    deleteLater();
+}
+
 void Form::ShowModal() {
     QPointer<Form> self(this);
     setWindowModality(Qt::ApplicationModal);
@@ -484,35 +705,68 @@ void Form::ShowModal() {
     if (!self || unloaded_ || !isVisible()) return;
     QEventLoop loop;
     modal_loop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
+    if (modal_observer()) modal_observer()(*this);
+    if (self && !unloaded_ && isVisible()) loop.exec(QEventLoop::DialogExec);
     if (!self) return;
     modal_loop_ = nullptr;
+    setWindowModality(Qt::NonModal);
 }
 
 void Form::SetTopmost(bool topmost) {
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    if (visible) show();
+    if (visible) {
+        show();
+        // Qt gave the shown window a new native window with its own hints.
+        ApplyWindowHints();
+    }
+}
+
+void Form::ApplyWindowHints() {
+    forms::ApplyMotifHints(this, forms::MotifHintsFor(style_ & kControlBox, style_ & kMinButton,
+                                                      style_ & kMaxButton, style_ & kFixedBorder));
+}
+
+void Form::showEvent(QShowEvent* event) {
+    // Before the window is mapped, so that the window manager decorates it
+    // as designed from the start (Qt has written its own hints by now).
+    ApplyWindowHints();
+    QWidget::showEvent(event);
+}
+
+void Form::SetWindowStyle(uint32_t style) {
+    style_ = style;
+    const bool visible = isVisible();
+    // Every decoration stated, none left to the platform's defaults: a window
+    // manager shows exactly these.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & kControlBox) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & kMinButton) flags |= Qt::WindowMinimizeButtonHint;
+        if (style & kMaxButton) flags |= Qt::WindowMaximizeButtonHint;
+    }
+    if (IsTopmost()) flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    if (visible) {
+        show();
+        ApplyWindowHints();
+    }
 }
 
 void Form::SetControlBox(bool control_box) {
-    const bool visible = isVisible();
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | (windowFlags() & Qt::WindowStaysOnTopHint);
-    if (control_box) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    } else {
-        flags |= Qt::CustomizeWindowHint;
-    }
-    setWindowFlags(flags);
-    if (visible) show();
+    SetWindowStyle(control_box ? (style_ | kControlBox) : (style_ & ~static_cast<uint32_t>(kControlBox)));
 }
 
 void Form::SetFixedBorder(int32_t width_twips, int32_t height_twips) {
+    style_ |= kFixedBorder;
     setFixedSize(TwipsToPixels(width_twips), TwipsToPixels(height_twips));
 }
 
 void Form::closeEvent(QCloseEvent* event) {
     event->ignore();
+    // A form designed without a control box has no close box: a window
+    // manager that draws one anyway closes nothing (code unloads by Unload).
+    if (!(style_ & kControlBox)) return;
     Unload();
 }
 

@@ -9,7 +9,7 @@
 
 #include "console/core/forms.hpp"
 #include "console/core/input_routines.hpp"
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::console {
 namespace {
@@ -23,6 +23,11 @@ QWidget* main_panel_control(const char* array, int index) {
 }
 
 }  // namespace
+
+void ConsoleSession::Reset() {
+    RemoveMsgBoxHook();
+    *this = ConsoleSession{};
+}
 
 void InitStartupGlobals() {
     StartFolder = QDir::currentPath();

@@ -1,4 +1,4 @@
-// The console's globals (one instance for the program, used by the
+// The console's globals (one session record for the program, used by the
 // user-interface thread alone, never locked), the dialog anchor, the main-panel
 // lock, the dialog protocol's opening and closing steps, and the hook that
 // places message boxes and standard dialogs at the anchor.
@@ -14,25 +14,59 @@ namespace zr70::console {
 
 class Form;
 
-inline int32_t ArmNo = 0;              // the arm served, 0 to 15
-inline int32_t AxisCount = 7;          // 6 or 7; 7 until the start-up's status read says otherwise
-inline int32_t UserDioPresent = 0;     // 1 with the extended (user) digital I/O board
-inline int32_t SimulationStarted = 0;  // 1 when control was started as a simulation
-inline QString StartFolder;            // current directory at start-up; base of "ErrLog" and the icons
-inline QString TeachingKeyCaption;     // caption the status loop keeps on F7
-inline int32_t ReturnButton = 0;       // MainForm.Command1 index last used
-inline int16_t KeyOperation = 0;       // 1: the last main-panel action came by keyboard
-inline int16_t AddKeyOperation = 0;    // 1: the Add menu skips its confirmation
-inline int16_t AddMenuResult = 0;      // 1 Add succeeded, 0 failed or cancelled, 2 key-add item ran
-inline int16_t MainPanelEnabled = 0;   // -1 panel enabled, 0 held by a dialog or the pendant
-inline int32_t SubFormLeft = 0;        // dialog anchor, twips
-inline int32_t SubFormTop = 0;
-inline int32_t SubFormLeftPixels = 0;  // dialog anchor, screen pixels
-inline int32_t SubFormTopPixels = 0;
-inline int32_t MsgBoxHookHandle = 0;  // 1 while the message-box hook is installed
-inline int16_t OffsetKind = 0;        // offset kind bit last used by the offset panel
-inline int32_t JogModeCode = 0;       // velocity mode of the open jog panel, 0 when none
-inline int32_t JogAxisMask = 0;       // axis mask sent with JogModeCode
+// The console's session: the globals of one run of the program in one record,
+// so that Reset() puts them all back to their values before start-up.
+struct ConsoleSession {
+    int32_t ArmNo = 0;              // the arm served, 0 to 15
+    int32_t AxisCount = 7;          // 6 or 7; 7 until the start-up's status read says otherwise
+    int32_t UserDioPresent = 0;     // 1 with the extended (user) digital I/O board
+    int32_t SimulationStarted = 0;  // 1 when control was started as a simulation
+    QString StartFolder;            // current directory at start-up; base of "ErrLog" and the icons
+    QString TeachingKeyCaption;     // caption the status loop keeps on F7
+    int32_t ReturnButton = 0;       // MainForm.Command1 index last used
+    int16_t KeyOperation = 0;       // 1: the last main-panel action came by keyboard
+    int16_t AddKeyOperation = 0;    // 1: the Add menu skips its confirmation
+    int16_t AddMenuResult = 0;      // 1 Add succeeded, 0 failed or cancelled, 2 key-add item ran
+    int16_t MainPanelEnabled = 0;   // -1 panel enabled, 0 held by a dialog or the pendant
+    int32_t SubFormLeft = 0;        // dialog anchor, twips
+    int32_t SubFormTop = 0;
+    int32_t SubFormLeftPixels = 0;  // dialog anchor, screen pixels
+    int32_t SubFormTopPixels = 0;
+    int32_t MsgBoxHookHandle = 0;  // 1 while the message-box hook is installed
+    int16_t OffsetKind = 0;        // offset kind bit last used by the offset panel
+    int32_t JogModeCode = 0;       // velocity mode of the open jog panel, 0 when none
+    int32_t JogAxisMask = 0;       // axis mask sent with JogModeCode
+    int32_t DirectTeachState = 0;  // direct teaching: 0 idle, 1 Start(S1), 2 Start(S3), 3 stopped
+
+    // Every global back to its value before start-up (the message-box hook
+    // removed first).
+    void Reset();
+};
+
+// The program's one session.
+inline ConsoleSession TheSession;
+
+// The globals by the names the forms use: each is its field of TheSession.
+inline int32_t& ArmNo = TheSession.ArmNo;
+inline int32_t& AxisCount = TheSession.AxisCount;
+inline int32_t& UserDioPresent = TheSession.UserDioPresent;
+inline int32_t& SimulationStarted = TheSession.SimulationStarted;
+inline QString& StartFolder = TheSession.StartFolder;
+inline QString& TeachingKeyCaption = TheSession.TeachingKeyCaption;
+inline int32_t& ReturnButton = TheSession.ReturnButton;
+inline int16_t& KeyOperation = TheSession.KeyOperation;
+inline int16_t& AddKeyOperation = TheSession.AddKeyOperation;
+inline int16_t& AddMenuResult = TheSession.AddMenuResult;
+inline int16_t& MainPanelEnabled = TheSession.MainPanelEnabled;
+inline int32_t& SubFormLeft = TheSession.SubFormLeft;
+inline int32_t& SubFormTop = TheSession.SubFormTop;
+inline int32_t& SubFormLeftPixels = TheSession.SubFormLeftPixels;
+inline int32_t& SubFormTopPixels = TheSession.SubFormTopPixels;
+inline int32_t& MsgBoxHookHandle = TheSession.MsgBoxHookHandle;
+inline int16_t& OffsetKind = TheSession.OffsetKind;
+inline int32_t& JogModeCode = TheSession.JogModeCode;
+inline int32_t& JogAxisMask = TheSession.JogAxisMask;
+inline int32_t& DirectTeachState = TheSession.DirectTeachState;
 
 // The start-up's settings of the globals: StartFolder := the current
 // directory, TeachingKeyCaption := "Teaching", OffsetKind := 1, JogModeCode

@@ -8,12 +8,20 @@
 
 namespace zr70::console {
 
+namespace {
+
+using namespace design;
+
+// No control box.
+constexpr FormDesign kDesign{"Load", 2895, 855, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kControls[] = {
+    Label("Label1", -1, 240, 240, 2415, 375, "Loading ..."),
+};
+
+}  // namespace
+
 LoadSignForm::LoadSignForm() : SingleForm(QStringLiteral("LoadSignForm")) {
-    SetCaption(QStringLiteral("Load"));
-    SetControlBox(false);
-    SetFixedBorder(2895, 855);
-    Label1.Bind(this, QStringLiteral("Label1"), new QLabel(QStringLiteral("Loading ..."), this));
-    SetTwipsGeometry(Label1.get(), 240, 240, 2415, 375);
+    BuildForm(*this, kDesign, kControls);
 }
 
 void LoadSignForm::ShowSubForm() {

@@ -18,7 +18,7 @@ class LoadSignForm : public SingleForm<LoadSignForm> {
     void EndSubForm();
 
   private:
-    Control<QLabel> Label1;
+    Control<QLabel> Label1{this, "Label1"};
 };
 
 }  // namespace zr70::console

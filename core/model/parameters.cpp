@@ -3,12 +3,16 @@
 #include "core/model/parameters.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+
+#include "platform/replacing_file.hpp"
 
 namespace zr70 {
 namespace {
@@ -45,17 +49,27 @@ uint32_t get_u32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+// Opens the parameter file without blocking (a FIFO without a writer) and only when it is a
+// regular file that this process's user or root owns and that others cannot write: a file
+// planted by another user is never taken. -1, with *why set when the file exists but is refused.
+int open_parameter_file(const char* path, const char** why) {
+    *why = nullptr;
+    if (path == nullptr) return -1;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "is not a regular file; it is not read.";
+    } else if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        *why = "belongs to another user; it is not read.";
+    } else if ((st.st_mode & S_IWOTH) != 0) {
+        *why = "may be written by other users; it is not read.";
     }
-    return true;
+    if (*why != nullptr) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 constexpr char kBrokenFileText[] =
@@ -221,6 +235,25 @@ int check_param_velocity(const Prm& image) {
     return 0;
 }
 
+namespace {
+
+// What the core derives from the lengths and limits stays within a float: the work sphere, the
+// farthest reach of the tip (all links and the tool offset in a line) and each joint's range.
+bool derived_values_finite(const Prm& image) {
+    auto fits = [](double v) { return std::isfinite(static_cast<float>(v)); };
+    double reach = 0.0;
+    for (int i = 0; i < kPrmLinkCount; ++i) reach += std::fabs(image.f[kPrmLinkLength + i]);
+    for (int w = kPrmToolOffset; w <= kPrmHandZOffset; ++w) reach += std::fabs(image.f[w]);
+    if (!fits(reach)) return false;
+    if (!fits(double{image.f[kPrmLinkLength + 1]} + image.f[kPrmLinkLength + 3] - 7.0 + 2.0)) return false;
+    for (int i = 0; i < kAxisCount; ++i) {
+        if (!fits(double{image.f[kPrmUpperLimit + i]} - image.f[kPrmLowerLimit + i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int check_param_image(const Prm& image, bool control_running) {
     // The control step reads the parameters every cycle; they are not replaced under a running arm.
     if (control_running) return kErrUnavailableInMode;
@@ -241,6 +274,10 @@ int check_param_image(const Prm& image, bool control_running) {
         if (image.f[kPrmTeachLimit + j] <= 0) return kErrParamValue;
     }
     if (image.f[kPrmSpeedRatio] <= 0) return kErrParamValue;
+    // Only a six- or seven-axis arm exists; another count is a broken image, not an arm.
+    const int32_t axes = image.spa(kSpaArmAxes);
+    if (axes != 6 && axes != 7) return kErrParamValue;
+    if (!derived_values_finite(image)) return kErrParamValue;
     return check_param_velocity(image);
 }
 
@@ -311,22 +348,33 @@ int decode_parameter_file(const uint8_t* data, size_t size, Prm& out) {
 
 int load_parameter_file(const char* path, Prm& out, ControlParams& control_out, int arm,
                         std::FILE* messages) {
-    uint8_t image[kParamFileSize];
+    uint8_t image[kParamFileSize + 1];
     size_t got = 0;
-    if (path != nullptr) {
-        if (std::FILE* f = std::fopen(path, "rb")) {
-            got = std::fread(image, 1, sizeof image, f);
-            std::fclose(f);
+    const char* refusal = nullptr;
+    const int fd = open_parameter_file(path, &refusal);
+    if (fd >= 0) {
+        // One byte more than the format is asked for: a valid file has exactly its size.
+        while (got < sizeof image) {
+            const ssize_t n = ::read(fd, image + got, sizeof image - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
         }
+        ::close(fd);
     }
     Prm prm;
-    if (decode_parameter_file(image, got, prm) == 0) {
+    // The file is checked as a client's parameter image is: a file that the core would refuse
+    // from a client (inverted limits, zero speeds, an axis count other than 6 or 7, values
+    // whose derived quantities are not finite) is not taken at start-up either.
+    if (got == static_cast<size_t>(kParamFileSize) && decode_parameter_file(image, got, prm) == 0 &&
+        check_param_image(prm, false) == 0) {
         out = prm;
         // The file carries no control parameters: a valid file leaves them all zero.
         std::memset(&control_out, 0, sizeof control_out);
         return kParamLoaded;
     }
     if (messages != nullptr) {
+        if (refusal != nullptr) std::fprintf(messages, "ARM%d: \"%s\" %s\n", arm, path, refusal);
         std::fprintf(messages, "ARM%d: %s\n", arm, kBrokenFileText);
         std::fflush(messages);
     }
@@ -339,17 +387,13 @@ int save_parameter_file(const char* path, const Prm& prm) {
     if (path == nullptr || *path == '\0') return kErrFileWrite;
     uint8_t image[kParamFileSize];
     encode_parameter_file(prm, image);
-
-    // The temporary file lies beside the target, so that the rename stays within one file system.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return kErrFileWrite;
-    bool ok = write_all(fd, image, sizeof image);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path) == 0) return 0;
-    ::unlink(temp.c_str());
-    return kErrFileWrite;
+    // The file is replaced only by a complete copy, and a save that dies leaves no temporary
+    // file behind (or one that the next save removes).
+    platform::ReplacingFile file;
+    if (file.open(path, 0600) != 0) return kErrFileWrite;
+    if (file.write(std::string_view(reinterpret_cast<const char*>(image), sizeof image)) != 0)
+        return kErrFileWrite;
+    return file.commit() == 0 ? 0 : kErrFileWrite;
 }
 
 }  // namespace zr70

@@ -86,8 +86,10 @@ int check_param_velocity(const Prm& image);
 
 // The whole check of a parameter image a client sends (class 5 code 8): refused while control
 // runs (-1002); values that are not finite, a lower joint limit above its upper one, a negative
-// link length, or a maximum speed or speed limit (entries 14 to 22) of zero or below give -1051;
-// then check_param_velocity (-1350). 0 when the image may be taken.
+// link length, a maximum speed or speed limit (entries 14 to 22) of zero or below, an arm axis
+// count (spa[2]) other than 6 or 7, or lengths and limits whose derived values (work sphere,
+// farthest reach, joint range) are not finite as floats give -1051; then check_param_velocity
+// (-1350). 0 when the image may be taken.
 int check_param_image(const Prm& image, bool control_running);
 
 // Sets the working limits (entries 14 to 22) and working speeds (23 to 31) of the working copy
@@ -116,15 +118,18 @@ void encode_parameter_file(const Prm& prm, uint8_t (&out)[kParamFileSize]);
 int decode_parameter_file(const uint8_t* data, size_t size, Prm& out);
 
 // Loads the parameter file. A valid file gives its prm and all-zero control parameters
-// (kParamLoaded). A missing or broken file prints the message captioned "ARM%d" to `messages` and
-// gives the six-axis defaults and the default control parameters (kParamDefaultsUsed). The file
-// itself is never changed.
+// (kParamLoaded). Valid is a regular file (opened without waiting) owned by this process's user
+// or root and not writable by others, of exactly 774 bytes, that decodes and passes
+// check_param_image. Any other file prints the message captioned "ARM%d" to `messages` (after a
+// line that says why, for a file of another owner or writable by others) and gives the six-axis
+// defaults and the default control parameters (kParamDefaultsUsed). The file itself is never
+// changed.
 int load_parameter_file(const char* path, Prm& out, ControlParams& control_out, int arm,
                         std::FILE* messages = stdout);
 
-// Saves prm with a zero header. The bytes go to a temporary file in the same folder that then
-// replaces the file, so a failed save leaves the old file as it was. 0, or -3 when the file
-// cannot be written.
+// Saves prm with a zero header (owner read and write). The bytes go to a temporary file in the
+// same folder that then replaces the file, so a failed save leaves the old file as it was and a
+// killed one leaves no temporary file for good. 0, or -3 when the file cannot be written.
 int save_parameter_file(const char* path, const Prm& prm);
 
 }  // namespace zr70

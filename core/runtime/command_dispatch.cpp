@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/runtime/arm_services.hpp"
+#include "core/runtime/command_task.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
@@ -189,6 +190,11 @@ int exec_data_command(int slot, int code) {
         case 41: {
             const int n = arm_state_number(slot);
             if (n != 3 && n != 23 && n != 24) {
+                // Outside the transfer states no transfer is open: ending them is done at once.
+                if (ends_transfers(code, arg0(slot))) {
+                    finish(slot, 1);
+                    return 0;
+                }
                 finish_with(slot, -1002, 1);
                 return 0;
             }

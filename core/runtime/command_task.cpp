@@ -53,15 +53,43 @@ void discard_staging(int slot) {
     d.replaced_key = 0;
 }
 
+// A download that appended points without reaching its end phase (its client stopped or
+// died part-way) goes: its stand-in list or the new key it was filling is removed, and the slot
+// gets back the key that was active before it, so the keys are as they were before that download.
+void drop_unfinished_download(int slot) {
+    int32_t* tw = slot_of(slot).state.transfer_words;
+    if (tw[kTransferAppended] == 0) return;
+    TeachStore& store = teach_store();
+    DownloadState& d = core().download;
+    if (d.staging_key != 0) {
+        discard_staging(slot);
+    } else if (d.created_key != 0) {
+        store.delete_key(slot, d.created_key);
+    }
+    const int32_t previous = d.previous_key;
+    store.select_key(slot, previous != 0 && store.check_key_number(previous) != previous ? previous : 0);
+    store.teach_go_head(slot, phase_of(slot));
+    d.created_key = 0;
+    d.previous_key = 0;
+    d.key_word = 0;
+    tw[kTransferAppended] = 0;
+    tw[kTransferCircle] = 0;
+    tw[kTransferArc] = 0;
+}
+
 // The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
+// A new download never continues an unfinished one: that one is dropped first.
 void start_download(int slot, int32_t k) {
     TeachStore& store = teach_store();
     DownloadState& d = core().download;
+    drop_unfinished_download(slot);
     store.save_key_state(slot);
     discard_staging(slot);
+    d.previous_key = store.active_key(slot);
     const int32_t free_number = store.check_key_number(k);
     const bool in_use = k != 0 && free_number != k;
     d.key_word = in_use ? -1 : free_number;
+    d.created_key = in_use ? 0 : free_number;
     if (in_use) {
         // The old key's points and JUMP records stay until the new list is complete, so that
         // an interrupted download loses nothing.
@@ -150,6 +178,8 @@ void finish_download(int slot, int32_t last_result) {
     }
     slot_of(slot).state.transfer_words[kTransferAppended] = 0;
     d.key_word = 0;
+    d.created_key = 0;
+    d.previous_key = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,14 +281,27 @@ int32_t arc_command(int slot, int code) {
 
 }  // namespace
 
+bool ends_transfers(int32_t code, int32_t arg0) {
+    return code == 40 && (arg0 & 0xFF) == kPhaseEndTransfers;
+}
+
 int32_t receive_teach_batch(int slot) {
     const CommandBlock& cmd = command_of(slot);
     const int32_t phase = cmd.cmd_arg0 & 0xFF;
     const int32_t k = cmd.cmd_arg1;
     ArmState& st = slot_of(slot).state;
     DownloadState& d = core().download;
+    // A key number no key can have is refused before anything changes.
+    const bool starts =
+        phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
+    if (starts && k < 0) return kErrKeyNumber;
     int32_t r = 0;
     switch (phase) {
+        case kPhaseEndTransfers:
+            drop_unfinished_download(slot);
+            st.transfer_words[kTransferUploadIndex] = 0;
+            st.transfer_words[kTransferUploadSub] = 0;
+            return 0;
         case kPhaseStart:
             start_download(slot, k);
             st.transfer_words[kTransferCircle] = 0;
@@ -463,6 +506,8 @@ void command_task_message(int sender, int slot, int code) {
     ArmState& st = slot_of(slot).state;
     if (sender == 2) {
         int32_t result = 0;
+        // Ending the transfers of a client that has gone leaves the arm's error word as it is.
+        const bool keeps_error = ends_transfers(code, command_of(slot).cmd_arg0);
         if (code == 40)
             result = receive_teach_batch(slot);
         else if (code == 41)
@@ -470,7 +515,7 @@ void command_task_message(int sender, int slot, int code) {
         st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
         if (result != 0)
             set_arm_error(slot, result);
-        else
+        else if (!keeps_error)
             clear_arm_error(slot);
         // The reply task publishes the answer (and the upload image) and signals completion.
         post_task(14, slot, code, 11);

@@ -19,6 +19,10 @@ inline constexpr int kTransferUploadSub = 5;    // 0 main point, 1 first, 2 seco
 inline constexpr int32_t kPhaseStart = 83;     // 'S'
 inline constexpr int32_t kPhaseContinue = 67;  // 'C'
 inline constexpr int32_t kPhaseEnd = 69;       // 'E'
+// A code-40 request with phase 0 sends no point: it ends the transfers that a client left open
+// (a download without its end phase is dropped, the upload starts again from the key's head).
+// The library sends it when it takes the arm's mutex over from a client that died holding it.
+inline constexpr int32_t kPhaseEndTransfers = 0;
 
 inline constexpr int32_t kErrUnexpectedSender = 9999;
 
@@ -27,6 +31,9 @@ int command_task_proc(int task_number);
 
 // One message of task 11 (what the procedure does with each message it takes).
 void command_task_message(int sender, int slot, int code);
+
+// True for a code-40 request of the phase kPhaseEndTransfers.
+bool ends_transfers(int32_t code, int32_t arg0);
 
 // Code 40: one point of a download into the key of the request.
 int32_t receive_teach_batch(int slot);

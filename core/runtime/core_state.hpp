@@ -220,6 +220,8 @@ struct DownloadState {
     int32_t key_word = 0;      // the download key word: the key being downloaded, 0 none
     int32_t staging_key = 0;   // stand-in key of the list being downloaded, 0 none
     int32_t replaced_key = 0;  // the key it replaces at the end phase
+    int32_t created_key = 0;   // the new key a download creates (no key of its number before), 0 none
+    int32_t previous_key = 0;  // the slot's active key before the download
 };
 
 class ServoTransport;

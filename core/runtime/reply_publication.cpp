@@ -11,6 +11,7 @@
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "platform/futex.hpp"
 
 namespace zr70 {
 
@@ -18,6 +19,14 @@ namespace {
 
 ReplyArea& reply_of(int slot) { return core().shm->host[slot & 1].reply; }
 uint8_t* reply_bytes(int slot) { return reinterpret_cast<uint8_t*>(&reply_of(slot)); }
+
+// A completion counter into the reply area; when it moves, the clients asleep
+// on it in their waited routines are woken.
+void publish_completion_counter(int32_t& word, int32_t value) {
+    const int32_t before = load_acquire(word);
+    store_release(word, value);
+    if (value != before) platform::futex_wake_all(&word);
+}
 
 // Step 8 of a full publication: the two groups and the counters.
 void copy_groups_and_counters(int slot, bool counters) {
@@ -34,8 +43,8 @@ void copy_groups_and_counters(int slot, bool counters) {
             if (k == kEventDone || k == kEventSubDone) continue;
             store_release(dst[k], event_counter(slot, k));
         }
-        store_release(dst[kEventSubDone], event_counter(slot, kEventSubDone));
-        store_release(dst[kEventDone], event_counter(slot, kEventDone));
+        publish_completion_counter(dst[kEventSubDone], event_counter(slot, kEventSubDone));
+        publish_completion_counter(dst[kEventDone], event_counter(slot, kEventDone));
     }
 }
 

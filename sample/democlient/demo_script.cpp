@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 
 namespace zr70::demo {
 namespace {

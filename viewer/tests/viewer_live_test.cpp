@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 // clang-format on
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +128,29 @@ TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     XCloseDisplay(dpy);
     zr_ext_sim(0);
     zr_cls_arm(0);
+}
+
+TEST(ViewerLive, EndsWhenTheHostHasGone) {
+    XvfbServer xvfb;
+    ASSERT_TRUE(xvfb.start());
+    HostScope scope("vg");
+    const std::string bin = zr70::testing::bin_folder();
+    const pid_t viewer = zr70::viewer::testing::spawn_process(
+        {bin + "/armview"},
+        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    ASSERT_GT(viewer, 0);
+    Display* dpy = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_TRUE(zr70::testing::eventually(
+        [&] { return zr70::viewer::testing::find_window_by_title(dpy, "Virtual ZR70") != 0; }, 20000));
+    const std::vector<pid_t> hosts = zr70::testing::hosts_in_scope(scope.scope(), "0");
+    ASSERT_EQ(hosts.size(), 1u);
+    ASSERT_EQ(kill(hosts[0], SIGKILL), 0);
+    // Bounded only as a guard against a hang; the status is what is checked.
+    const int status = zr70::viewer::testing::wait_for_exit(viewer, 3000);
+    EXPECT_EQ(status, 1);
+    if (status == -1) zr70::viewer::testing::end_process(viewer);
+    XCloseDisplay(dpy);
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST(ControlFile, BrokenFilesAreRefusedWithTheirCount) {
         {"773 bytes", good.substr(0, 773), false, 719},
         {"wrong magic", bad_magic, false, 54},
         {"entry not finite", nan_entry, false, 720},
+        // A file longer than the format is no control file; the body read counts one byte more.
+        {"longer than 774 bytes", good + "trailing", false, 721},
     };
     for (const Case& c : cases) {
         const std::string path = folder.file(std::string("f_") + std::to_string(&c - cases));
@@ -136,11 +138,17 @@ TEST(ControlFile, BrokenFilesAreRefusedWithTheirCount) {
         EXPECT_EQ(text, "Can't read \"" + path + "\". " + std::to_string(c.count) + "\n") << c.what;
         EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << c.what;  // nothing half-loaded
     }
-    // Bytes behind the 774 are not the format's.
-    const std::string longer = folder.file("longer");
-    write_bytes(longer, good + "trailing");
-    zr70::Prm out{};
-    EXPECT_EQ(zrlib::read_control_file(longer.c_str(), out, nullptr), 0);
+    // Paths that are no regular file are refused at once, without waiting for a writer or
+    // reading without end.
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path()}) {
+        zr70::Prm out{};
+        const std::string text = messages_of([&](std::FILE* stream) {
+            EXPECT_EQ(zrlib::control_file_io(out, path.c_str(), 'R', stream), -1) << path;
+        });
+        EXPECT_EQ(text, "Can't read \"" + path + "\". 0\n");
+    }
 }
 
 TEST(ControlFile, FailedWriteKeepsTheOldFile) {

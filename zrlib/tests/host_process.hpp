@@ -4,11 +4,13 @@
 // host's tests and the round-trip benchmark.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,9 +60,22 @@ inline std::vector<std::string> split_nul(const std::string& text) {
     return parts;
 }
 
+// The bytes of a file, as far as they can be read. A /proc entry of a process
+// that ends while it is read fails with ESRCH: the file stream would throw
+// from inside the scan of the processes, so plain reads are used.
 inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
 }
 
 // True while pid runs (a zombie or a gone process does not).

@@ -360,6 +360,7 @@ TEST(ArmMutex, ArmsTwoAndThreeShareOneMutex) {
     ASSERT_EQ(zr70::platform::scoped_name("ArmMutex-14", &expected), 0);
     EXPECT_EQ(fifteen, expected);
 
+    DestroyMutex(3);  // a handle an earlier test of this process made in its own scope
     ASSERT_EQ(MakeMutex(3), 0);
     ASSERT_EQ(MakeMutex(3), 0) << "making it again keeps the handle";
     ASSERT_EQ(LockMutex(3), 0);

@@ -2,6 +2,7 @@
 // each request writes, the setting the core then publishes, the sub channel of
 // the speed override, the chunked definition uploads and the driver request.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -185,6 +186,11 @@ TEST_F(Settings, AnUploadFromAMissingFileSendsNothing) {
     EXPECT_EQ(zr_lod_rob(kTestArm, "no such file.txt"), -1);
     EXPECT_EQ(zr_lod_tol(kTestArm, "no such file.txt"), -1);
     EXPECT_EQ(zr_lod_rob(kTestArm, nullptr), -1);
+    // A FIFO without a writer and a device are refused at once, not waited on or read.
+    ASSERT_EQ(::mkfifo("definition.fifo", 0600), 0);
+    EXPECT_EQ(zr_lod_rob(kTestArm, "definition.fifo"), -1);
+    EXPECT_EQ(zr_lod_tol(kTestArm, "/dev/zero"), -1);
+    ::unlink("definition.fifo");
     EXPECT_EQ(counts_now().req, before.req);
     EXPECT_EQ(zr_lod_rob(16, "definition.txt"), -20);
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -260,11 +261,21 @@ TEST(ParameterImage, ChecksOfAClientImage) {
         {"zero link length", 112, 0.0f, false, 0, 0},
         {"zero teaching-mode limit", 34, 0.0f, false, 0, kErrParamValue},
         {"zero commanded speed ratio", 101, 0.0f, false, 0, kErrParamValue},
+        // Lengths and limits whose derived values overflow a float: the reach of the tip, the
+        // work sphere, a joint's range.
+        {"link lengths of 3e38", 111, 3e38f, false, 0, kErrParamValue},
+        {"tool offsets of 2e38 in x and y", 152, 2e38f, false, 0, kErrParamValue},
+        {"W2 range beyond a float", 6, 3e38f, false, 0, kErrParamValue},
+        {"largest finite link length alone", 116, 1e37f, false, 0, 0},
     };
     for (const Case& c : cases) {
         Prm image;
         default_params(image);
         if (c.entry > 0) image.f[c.entry] = c.value;
+        // Two values of a sum: two links of 3e38, tool offsets of 2e38, W2 from -3e38 to 3e38.
+        if (c.entry == 111) image.f[113] = c.value;
+        if (c.entry == 152) image.f[153] = c.value;
+        if (c.entry == 6 && c.value > 1e30f) image.f[13] = -c.value;
         EXPECT_EQ(check_param_velocity(image), c.velocity_result) << c.what;
         EXPECT_EQ(check_param_image(image, c.running), c.image_result) << c.what;
     }
@@ -374,7 +385,16 @@ TEST_F(ParameterFile, SaveThenLoadGivesIdenticalPrm) {
     EXPECT_EQ(read_bytes(path_), first);
 }
 
-TEST_F(ParameterFile, LongerFileReadsItsFirst774Bytes) {
+TEST(ParameterImage, AnAxisCountOtherThanSixOrSevenIsRefused) {
+    for (const int32_t axes : {6, 7, 0, 1, 8, 1000, -6}) {
+        Prm image;
+        default_params(image);
+        image.spa(kSpaArmAxes) = axes;
+        EXPECT_EQ(check_param_image(image, false), axes == 6 || axes == 7 ? 0 : kErrParamValue) << axes;
+    }
+}
+
+TEST_F(ParameterFile, LongerFileIsNoParameterFile) {
     const Prm prm = sample();
     uint8_t image[kParamFileSize];
     encode_parameter_file(prm, image);
@@ -385,6 +405,13 @@ TEST_F(ParameterFile, LongerFileReadsItsFirst774Bytes) {
     Prm loaded;
     ControlParams control;
     std::string messages;
+    EXPECT_EQ(load(loaded, control, messages), kParamDefaultsUsed);
+    Prm defaults;
+    default_params(defaults, 6);
+    EXPECT_EQ(std::memcmp(&loaded, &defaults, sizeof defaults), 0);
+    // Exactly 774 bytes, the same header text: taken.
+    bytes.resize(kParamFileSize);
+    write_bytes(path_, bytes);
     EXPECT_EQ(load(loaded, control, messages), kParamLoaded);
     EXPECT_EQ(std::memcmp(&loaded, &prm, sizeof prm), 0);
 }
@@ -404,6 +431,12 @@ TEST_F(ParameterFile, BrokenOrMissingFileGivesTheDefaultsAndTheMessage) {
             for (int k = 0; k < 4; ++k) b[54 + 4 * entry + k] = static_cast<uint8_t>(nan >> (8 * k));
         };
     };
+    auto float_at = [](int entry, float value) {
+        return [entry, value](std::vector<uint8_t>& b) { std::memcpy(&b[54 + 4 * entry], &value, 4); };
+    };
+    auto int_at = [](int entry, int32_t value) {
+        return [entry, value](std::vector<uint8_t>& b) { std::memcpy(&b[54 + 4 * entry], &value, 4); };
+    };
     struct Case {
         const char* what;
         bool exists;
@@ -417,6 +450,14 @@ TEST_F(ParameterFile, BrokenOrMissingFileGivesTheDefaultsAndTheMessage) {
         {"wrong magic", true, with([](std::vector<uint8_t>& b) { b[0] = 0x05, b[1] = 0x12; })},
         {"NaN joint limit", true, with(nan_at(3))},
         {"NaN last float entry", true, with(nan_at(165))},
+        // What the core refuses from a client it does not take at start-up either.
+        {"inverted S2 limits", true, with(float_at(8, 2.0f))},
+        {"zero E1 maximum speed", true, with(float_at(17, 0.0f))},
+        {"axis count 1000", true, with(int_at(175, 1000))},
+        {"link lengths of 3e38", true, with([&](std::vector<uint8_t>& b) {
+             float_at(111, 3e38f)(b);
+             float_at(113, 3e38f)(b);
+         })},
     };
     Prm defaults;
     default_params(defaults);
@@ -444,6 +485,62 @@ TEST_F(ParameterFile, BrokenOrMissingFileGivesTheDefaultsAndTheMessage) {
             EXPECT_TRUE(files_in(dir_).empty()) << c.what << ": no file is created";
         }
     }
+}
+
+TEST_F(ParameterFile, FilesThatBlockOrThatAnotherUserCouldPlantAreNotTaken) {
+    uint8_t image[kParamFileSize];
+    encode_parameter_file(sample(), image);
+    const std::vector<uint8_t> good(image, image + sizeof image);
+    Prm defaults;
+    default_params(defaults, 6);
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false when the case cannot be made here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [&] { return ::mkfifo(path_.c_str(), 0600) == 0; },
+         "is not a regular file; it is not read."},
+        {"a device", [&] { return ::symlink("/dev/zero", path_.c_str()) == 0; },
+         "is not a regular file; it is not read."},
+        {"owned by another user",
+         [&] {
+             write_bytes(path_, good);
+             return root && ::chown(path_.c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user; it is not read."},
+        {"writable by others",
+         [&] {
+             write_bytes(path_, good);
+             return ::chmod(path_.c_str(), 0646) == 0;
+         },
+         "may be written by other users; it is not read."},
+    };
+    for (const Case& c : cases) {
+        std::remove(path_.c_str());
+        if (!c.make()) {
+            std::printf("[ SKIPPED  ] %s: cannot be made by this user\n", c.what);
+            continue;
+        }
+        Prm loaded;
+        ControlParams control;
+        std::string messages;
+        EXPECT_EQ(load(loaded, control, messages), kParamDefaultsUsed) << c.what;
+        EXPECT_EQ(messages, "ARM3: \"" + path_ + "\" " + c.why +
+                                "\nARM3: There is no parameter file or the file has broken.\nDefault "
+                                "parameter was restore.\n")
+            << c.what;
+        EXPECT_EQ(std::memcmp(&loaded, &defaults, sizeof loaded), 0) << c.what;
+    }
+    // The same bytes as the user's own file, not writable by others: taken.
+    std::remove(path_.c_str());
+    write_bytes(path_, good);
+    ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    Prm loaded;
+    ControlParams control;
+    std::string messages;
+    EXPECT_EQ(load(loaded, control, messages), kParamLoaded);
 }
 
 // Runs a save in a child process, as a user that cannot write the folder (root bypasses the

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "sample/democlient/tests/fake_arm.hpp"
 
 namespace zr70::demo {

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <thread>
 
-#include "console/core/message_box.hpp"
 #include "core/model/block_layout.hpp"
+#include "qtclient/message_box.hpp"
 #include "sample/democlient/demo_form.hpp"
 #include "sample/democlient/value_format.hpp"
 #include "zrlib/tests/host_process.hpp"

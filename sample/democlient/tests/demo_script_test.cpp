@@ -8,7 +8,7 @@
 
 #include <QStringList>
 
-#include "console/core/message_box.hpp"
+#include "qtclient/message_box.hpp"
 #include "sample/democlient/tests/fake_arm.hpp"
 
 namespace zr70::demo {
