@@ -17,7 +17,12 @@ option(ZR70_WERROR "Treat warnings of our own targets as errors (CI)" OFF)
 function(zr_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZR70_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    # GCC's maybe-uninitialized reports values of std::optional through
+    # inlined library code that are always set before use, and dangling-else
+    # the test framework's own if-else assertion macros after a plain if:
+    # warnings, not errors.
+    target_compile_options(${target} PRIVATE -Werror
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized -Wno-error=dangling-else>)
   endif()
 endfunction()
 

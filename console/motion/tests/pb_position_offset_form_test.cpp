@@ -43,7 +43,9 @@ class OffsetPanel : public testing::JogArm {
     PBPositionOffsetForm* Open(int16_t index, int16_t fkey) {
         PBPositionOffsetForm::Instance().ShowSubForm(index, fkey);
         PBPositionOffsetForm* panel = PBPositionOffsetForm::Loaded();
-        if (panel != nullptr) EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
+        if (panel != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
+        }
         return panel;
     }
 };
