@@ -47,6 +47,18 @@ zr70::ReplyArea& reply_of(pf::SharedMemory& block) {
     return reinterpret_cast<zr70::ArmSharedBlock*>(block.data())->host[0].reply;
 }
 
+// Opens the arm's block and the host's channel as the library does; without a
+// host the benchmark is skipped.
+bool attach_to_host(benchmark::State& state, pf::SharedMemory& block, pf::HostChannelSender& sender) {
+    std::string name;
+    pf::block_name(kArm, &name);
+    if (block.open(name.c_str(), pf::kArmBlockSize) != 0 || sender.open(kArm) != 0) {
+        state.SkipWithError("no host for the arm");
+        return false;
+    }
+    return true;
+}
+
 void spin_until_done_moves(const zr70::ReplyArea& reply, int32_t done) {
     while (zr70::load_acquire(reply.done_count) == done) {
     }
@@ -54,13 +66,8 @@ void spin_until_done_moves(const zr70::ReplyArea& reply, int32_t done) {
 
 void BM_BareSignalToAcknowledge(benchmark::State& state) {
     pf::SharedMemory block;
-    std::string name;
-    pf::block_name(kArm, &name);
     pf::HostChannelSender sender;
-    if (block.open(name.c_str(), pf::kArmBlockSize) != 0 || sender.open(kArm) != 0) {
-        state.SkipWithError("no host for the arm");
-        return;
-    }
+    if (!attach_to_host(state, block, sender)) return;
     auto* shm = reinterpret_cast<zr70::ArmSharedBlock*>(block.data());
     zr70::ReplyArea& reply = reply_of(block);
     std::vector<int64_t> samples;
@@ -135,13 +142,8 @@ BENCHMARK(BM_NoWaitRequestAcknowledge)->UseManualTime()->Unit(benchmark::kMicros
 // machine's load weighs on both alike.
 void BM_ClearErrorRoundTrip(benchmark::State& state) {
     pf::SharedMemory block;
-    std::string name;
-    pf::block_name(kArm, &name);
     pf::HostChannelSender sender;
-    if (block.open(name.c_str(), pf::kArmBlockSize) != 0 || sender.open(kArm) != 0) {
-        state.SkipWithError("no host for the arm");
-        return;
-    }
+    if (!attach_to_host(state, block, sender)) return;
     auto* shm = reinterpret_cast<zr70::ArmSharedBlock*>(block.data());
     zr70::ReplyArea& reply = reply_of(block);
     std::vector<int64_t> samples, completions;

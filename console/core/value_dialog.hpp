@@ -68,6 +68,15 @@ const Row* VariantOfCaption(const Row (&rows)[N], const QString& caption) {
     return nullptr;
 }
 
+// The row of a variant table whose index is the one the dialog was opened
+// with, or nullptr when none is.
+template <class Row, std::size_t N>
+const Row* VariantOfIndex(const Row (&rows)[N], int16_t index) {
+    for (const Row& row : rows)
+        if (row.index == index) return &row;
+    return nullptr;
+}
+
 // ---- The dialog ---------------------------------------------------------------
 
 // The common handlers and steps of one dialog form. The form registers its

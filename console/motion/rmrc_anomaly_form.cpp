@@ -37,12 +37,6 @@ constexpr AnomalyVariant kVariants[] = {
 
 constexpr const char* kStartText = "Arm is starting to move.";
 
-const AnomalyVariant* variant_of_index(int16_t index) {
-    for (const AnomalyVariant& v : kVariants)
-        if (v.index == index) return &v;
-    return nullptr;
-}
-
 using namespace design;
 
 // The design texts never show: the opening sets every one for its variant.
@@ -73,7 +67,7 @@ RMRCAnomalyForm::RMRCAnomalyForm() : SingleForm(QStringLiteral("RMRCAnomalyForm"
 
 void RMRCAnomalyForm::ShowSubForm(int16_t Index) {
     dialog_.Open([this, Index] {
-        const AnomalyVariant* variant = variant_of_index(Index);
+        const AnomalyVariant* variant = VariantOfIndex(kVariants, Index);
         if (variant == nullptr) return false;
         SetCaption(QLatin1String(variant->caption));
         Label1->setText(QLatin1String(variant->title));

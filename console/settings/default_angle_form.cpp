@@ -65,12 +65,6 @@ constexpr std::array<ControlDesign, 1 + 3 * kJoints + 2> make_controls() {
 }
 constexpr auto kControls = make_controls();
 
-const Variant* variant_of_index(int16_t index) {
-    for (const Variant& v : kVariants)
-        if (v.index == index) return &v;
-    return nullptr;
-}
-
 }  // namespace
 
 DefaultAngleForm::DefaultAngleForm() : SingleForm(QStringLiteral("DefaultAngleForm")) {
@@ -81,7 +75,7 @@ DefaultAngleForm::DefaultAngleForm() : SingleForm(QStringLiteral("DefaultAngleFo
 }
 
 void DefaultAngleForm::ShowSubForm(int16_t Index) {
-    const Variant* variant = variant_of_index(Index);
+    const Variant* variant = VariantOfIndex(kVariants, Index);
     dialog_.Open(
         [&] {
             ArmParameters parameters{};

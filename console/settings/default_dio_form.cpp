@@ -106,16 +106,7 @@ bool DefaultDIOForm::ReadOpening() {
             if (Zr().get_msk(ArmNo, kMasks[m].which, kMasks[m].board, &masks[m]) != 0) return false;
         }
     } else {
-        for (int i = kChannels; i < dio_boxes::kSystemBoxes; ++i) {
-            Check1(i)->setEnabled(false);
-            Check2(i)->setEnabled(false);
-        }
-        for (int i = 0; i < dio_boxes::kUserBoxes; ++i) {
-            Check3(i)->setEnabled(false);
-            Check4(i)->setEnabled(false);
-        }
-        Frame3->setEnabled(false);
-        Frame6->setEnabled(false);
+        dio_boxes::DisableAllButFirstSystemPort(*this);
     }
     for (int m : {kSystemDi, kSystemDo}) {
         if (Zr().get_msk(ArmNo, kMasks[m].which, kMasks[m].board, &masks[m]) != 0) return false;

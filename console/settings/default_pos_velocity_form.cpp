@@ -40,12 +40,6 @@ constexpr ControlDesign kControls[] = {
     Button("Command2", -1, 2520, 1140, 1380, 435, "Cancel", kCancel),
 };
 
-const Variant* variant_of_index(int16_t index) {
-    for (const Variant& v : kVariants)
-        if (v.index == index) return &v;
-    return nullptr;
-}
-
 }  // namespace
 
 DefaultPosVelocityForm::DefaultPosVelocityForm() : SingleForm(QStringLiteral("DefaultPosVelocityForm")) {
@@ -56,7 +50,7 @@ DefaultPosVelocityForm::DefaultPosVelocityForm() : SingleForm(QStringLiteral("De
 }
 
 void DefaultPosVelocityForm::ShowSubForm(int16_t Index) {
-    const Variant* variant = variant_of_index(Index);
+    const Variant* variant = VariantOfIndex(kVariants, Index);
     dialog_.Open([&] {
         ArmParameters parameters{};
         if (variant == nullptr || Zr().get_prm(ArmNo, &parameters) != 0) return false;

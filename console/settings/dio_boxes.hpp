@@ -114,4 +114,20 @@ constexpr std::size_t Add(std::array<ControlDesign, N>& rows, std::size_t n, int
     return n;
 }
 
+// Without user I/O only the system's first port can be used: the boxes of the
+// second system port, every user box and the two user frames are disabled.
+template <class DioForm>
+void DisableAllButFirstSystemPort(DioForm& form) {
+    for (int i = kChannels; i < kSystemBoxes; ++i) {
+        form.Check1(i)->setEnabled(false);
+        form.Check2(i)->setEnabled(false);
+    }
+    for (int i = 0; i < kUserBoxes; ++i) {
+        form.Check3(i)->setEnabled(false);
+        form.Check4(i)->setEnabled(false);
+    }
+    form.Frame3->setEnabled(false);
+    form.Frame6->setEnabled(false);
+}
+
 }  // namespace zr70::console::dio_boxes

@@ -92,16 +92,7 @@ bool DIOForm::ReadOpening() {
         if (set) set_checked(Check2, i, true);
     }
     if (UserDioPresent == 0) {
-        for (int i = kChannels; i < dio_boxes::kSystemBoxes; ++i) {
-            Check1(i)->setEnabled(false);
-            Check2(i)->setEnabled(false);
-        }
-        for (int i = 0; i < dio_boxes::kUserBoxes; ++i) {
-            Check3(i)->setEnabled(false);
-            Check4(i)->setEnabled(false);
-        }
-        Frame3->setEnabled(false);
-        Frame6->setEnabled(false);
+        dio_boxes::DisableAllButFirstSystemPort(*this);
         return true;
     }
     for (int i = 0; i < kChannels; ++i) {

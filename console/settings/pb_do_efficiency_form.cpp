@@ -49,12 +49,6 @@ constexpr ControlDesign kControls[] = {
     Button("Command2", -1, 3000, 1680, 1380, 435, "Cancel", kCancel),
 };
 
-const Variant* variant_of_index(int16_t index) {
-    for (const Variant& v : kVariants)
-        if (v.index == index) return &v;
-    return nullptr;
-}
-
 }  // namespace
 
 PBDOEfficiencyForm::PBDOEfficiencyForm() : SingleForm(QStringLiteral("PBDOEfficiencyForm")) {
@@ -64,7 +58,7 @@ PBDOEfficiencyForm::PBDOEfficiencyForm() : SingleForm(QStringLiteral("PBDOEffici
 }
 
 void PBDOEfficiencyForm::ShowSubForm(int16_t Index) {
-    const Variant* variant = variant_of_index(Index);
+    const Variant* variant = VariantOfIndex(kVariants, Index);
     QRadioButton* selected = nullptr;
     dialog_.Open(
         [&] {

@@ -79,16 +79,20 @@ Counts settled(Display* dpy, Window w) {
     return picture(dpy, w);
 }
 
+// The viewer on the private display, drawing in software. The GL driver keeps
+// buffers it never frees at exit; the viewer's own allocations are checked by
+// the other viewer tests.
+pid_t start_viewer(const XvfbServer& xvfb) {
+    return zr70::viewer::testing::spawn_process(
+        {zr70::testing::bin_folder() + "/armview"},
+        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+}
+
 TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     XvfbServer xvfb;
     ASSERT_TRUE(xvfb.start());
     HostScope scope("vw");
-    const std::string bin = zr70::testing::bin_folder();
-    const pid_t viewer = zr70::viewer::testing::spawn_process(
-        {bin + "/armview"},
-        // The GL driver keeps buffers it never frees at exit; the viewer's own
-        // allocations are checked by the other viewer tests.
-        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    const pid_t viewer = start_viewer(xvfb);
     ASSERT_GT(viewer, 0);
 
     Display* dpy = XOpenDisplay(xvfb.display().c_str());
@@ -134,10 +138,7 @@ TEST(ViewerLive, EndsWhenTheHostHasGone) {
     XvfbServer xvfb;
     ASSERT_TRUE(xvfb.start());
     HostScope scope("vg");
-    const std::string bin = zr70::testing::bin_folder();
-    const pid_t viewer = zr70::viewer::testing::spawn_process(
-        {bin + "/armview"},
-        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    const pid_t viewer = start_viewer(xvfb);
     ASSERT_GT(viewer, 0);
     Display* dpy = XOpenDisplay(xvfb.display().c_str());
     ASSERT_NE(dpy, nullptr);

@@ -463,6 +463,15 @@ TEST(ValueDialogTexts, ShownNumbersAndCaptionDispatch) {
     EXPECT_EQ(VariantOfCaption(rows, QStringLiteral("Tip position deviation"))->code, 132);
     EXPECT_EQ(VariantOfCaption(rows, QStringLiteral("Tip position deviation ")), nullptr);
     EXPECT_EQ(VariantOfCaption(rows, QStringLiteral("tip position deviation")), nullptr);
+
+    struct IndexedRow {
+        int16_t index;
+        int code;
+    };
+    static constexpr IndexedRow indexed[] = {{3, 131}, {9, 132}};
+    ASSERT_NE(VariantOfIndex(indexed, 9), nullptr);
+    EXPECT_EQ(VariantOfIndex(indexed, 9)->code, 132);
+    EXPECT_EQ(VariantOfIndex(indexed, 4), nullptr);
 }
 
 }  // namespace

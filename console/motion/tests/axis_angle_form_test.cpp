@@ -25,16 +25,10 @@ using testing::completions;
 using testing::kLiveArm;
 using testing::kRadPerDeg;
 using testing::requests;
+using testing::type_into;
 
 using SevenAxisArm = testing::LiveArmTest<7>;
 using SixAxisArm = testing::LiveArmTest<6>;
-
-// Typing replaces the selected text: the fields select all on focus.
-void type_into(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    SelectAllText(box);
-    QTest::keyClicks(box, text);
-}
 
 QString degrees_text(double radians) {
     return QString::number(radians / kRadPerDeg, 'f', 6);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <array>
 #include <chrono>
@@ -18,6 +20,7 @@
 
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
+#include "console/core/input_routines.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "core/model/parameters.hpp"
@@ -87,6 +90,14 @@ inline bool settle(int32_t cycles, int32_t arm = kLiveArm) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return false;
+}
+
+// Types into a field as the operator does: the field selects all on focus,
+// so the typing replaces its text.
+inline void type_into(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    SelectAllText(box);
+    QTest::keyClicks(box, text);
 }
 
 // A fixture with a live arm of kAxes axes.

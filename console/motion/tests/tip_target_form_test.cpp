@@ -30,17 +30,12 @@ using testing::kLiveArm;
 using testing::kRadPerDeg;
 using testing::pose;
 using testing::requests;
+using testing::type_into;
 
 using SevenAxisArm = testing::LiveArmTest<7>;
 using SixAxisArm = testing::LiveArmTest<6>;
 
 using testing::ModalHarness;
-
-void type_into(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    SelectAllText(box);
-    QTest::keyClicks(box, text);
-}
 
 QString shown(double value, int decimals) {
     return QString::number(value, 'f', decimals);

@@ -21,6 +21,7 @@
 #include "console/core/program.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/testing/console_fixture.hpp"
+#include "console/testing/day_log.hpp"
 #include "core/model/parameters.hpp"
 #include "qtclient/message_box.hpp"
 #include "zrlib/tests/host_process.hpp"
@@ -147,11 +148,8 @@ class LivePanel : public ConsoleTest {
 
     // The lines of the day's error log, without their times.
     QStringList LogTexts() const {
-        QFile file(ErrorLogDayFile(StartFolder, QDate::currentDate()));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
         QStringList texts;
-        for (const QString& l : lines) {
+        for (const QString& l : DayLogLines(StartFolder)) {
             if (l.size() > 9) texts.push_back(l.mid(9));
         }
         return texts;

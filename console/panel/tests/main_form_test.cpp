@@ -25,6 +25,7 @@
 #include "console/panel/status_icons.hpp"
 #include "console/panel/status_loop.hpp"
 #include "console/testing/console_fixture.hpp"
+#include "console/testing/day_log.hpp"
 #include "console/testing/modal_harness.hpp"
 #include "console/testing/standin_library.hpp"
 
@@ -83,14 +84,6 @@ void answer_from(testing::StandInLibrary& lib, FakeArm& arm) {
     };
     // The error texts are the library's own.
     lib.on.err_mes = [](int32_t code, char* text) { return zr_err_mes(code, text); };
-}
-
-QStringList log_lines(const QString& start_folder) {
-    QFile file(ErrorLogDayFile(start_folder, QDate::currentDate()));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
 }
 
 class MainPanelTick : public testing::ConsoleTest {
@@ -276,7 +269,7 @@ TEST_F(MainPanelTick, ErrorColoursFollowTheCodeAndAnAngleStaysColouredUntilClear
 TEST_F(MainPanelTick, AnErrorIsLoggedOnceWhileItStaysAndAgainAfterAClear) {
     fake.err = -1002;
     Tick(600);  // a minute of ticks
-    QStringList lines = log_lines(StartFolder);
+    QStringList lines = testing::DayLogLines(StartFolder);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d ")).match(lines[0]).hasMatch());
     EXPECT_EQ(lines[0].mid(9), ErrorText(-1002));
@@ -285,14 +278,14 @@ TEST_F(MainPanelTick, AnErrorIsLoggedOnceWhileItStaysAndAgainAfterAClear) {
     Tick();
     fake.err = -1002;
     Tick(3);
-    EXPECT_EQ(log_lines(StartFolder).size(), 2);
+    EXPECT_EQ(testing::DayLogLines(StartFolder).size(), 2);
 
     // A servo driver error carries the master word and the axis's word.
     fake.servo_words[2] = 0x1A;
     fake.servo_words[7] = -1;
     fake.err = -3073;
     Tick(2);
-    lines = log_lines(StartFolder);
+    lines = testing::DayLogLines(StartFolder);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(
         lines[2].mid(9),
@@ -310,7 +303,7 @@ TEST_F(MainPanelTick, AHostThatHasGoneIsShownAndLoggedOnce) {
     Tick(3);
     EXPECT_EQ(panel_->Label30->text(), ErrorText(-4));
     EXPECT_EQ(panel_->Label2(1)->text(), QStringLiteral("28.6"));
-    const QStringList lines = log_lines(StartFolder);
+    const QStringList lines = testing::DayLogLines(StartFolder);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].mid(9), ErrorText(-4));
 }
@@ -328,7 +321,7 @@ TEST_F(MainPanelTick, ALogThatCannotBeWrittenEndsTheTickAndIsTriedAgain) {
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     Tick();
     EXPECT_EQ(panel_->Label31(0)->text(), QStringLiteral("Servo ON"));
-    EXPECT_EQ(log_lines(StartFolder).size(), 1);
+    EXPECT_EQ(testing::DayLogLines(StartFolder).size(), 1);
 }
 
 TEST_F(MainPanelTick, AFailingStepEndsTheTickAndLeavesTheFieldsAfterIt) {

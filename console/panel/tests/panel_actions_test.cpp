@@ -23,6 +23,7 @@
 #include "console/panel/popup_menus.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
 #include "console/testing/console_fixture.hpp"
+#include "console/testing/day_log.hpp"
 #include "console/testing/standin_library.hpp"
 #include "qtclient/message_box.hpp"
 
@@ -439,12 +440,9 @@ TEST_F(PanelActions, ShutDownEndsControlThenClosesTheArmAndEndsTheProgram) {
         EXPECT_TRUE(timer_stopped_first);
         EXPECT_EQ(ends(), ++expected_ends);
         EXPECT_EQ(MainForm::Loaded(), nullptr);
-        QFile log(ErrorLogDayFile(StartFolder, QDate::currentDate()));
         QStringList logged;
-        if (log.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n")))
-                if (!line.isEmpty()) logged << line.mid(9);
-        }
+        for (const QString& line : testing::DayLogLines(StartFolder))
+            if (!line.isEmpty()) logged << line.mid(9);
         EXPECT_EQ(logged, c.logged);
         lib_.on.cls_arm = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -476,12 +474,9 @@ TEST_F(PanelActions, CommunicationRestartStartsWhatWasStartedAndLogsIt) {
         EXPECT_EQ(boxes.boxes().at(0).text,
                   QStringLiteral("Restart the communication with the servo driver."));
         EXPECT_EQ(Sent(), QStringList{QString::fromUtf8(c.sent)});
-        QFile log(ErrorLogDayFile(StartFolder, QDate::currentDate()));
         QStringList logged;
-        if (log.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n")))
-                if (!line.isEmpty()) logged << line.mid(9);
-        }
+        for (const QString& line : testing::DayLogLines(StartFolder))
+            if (!line.isEmpty()) logged << line.mid(9);
         EXPECT_EQ(logged, c.logged) << c.sent;
     }
 }

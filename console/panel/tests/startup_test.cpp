@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,6 +24,7 @@
 #include "console/panel/arm_choice_form.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/panel/sim_magnify_form.hpp"
+#include "console/testing/day_log.hpp"
 #include "console/testing/modal_harness.hpp"
 #include "core/model/parameters.hpp"
 #include "qtclient/message_box.hpp"
@@ -39,14 +39,6 @@ using forms::MsgResult;
 
 constexpr int32_t kArm = 1;
 constexpr int32_t kOffDoneCount = 4936;
-
-QStringList log_lines(const QString& start_folder) {
-    QFile file(ErrorLogDayFile(start_folder, QDate::currentDate()));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 int count_lines(const QStringList& lines, const QString& text) {
     int n = 0;
@@ -170,7 +162,7 @@ TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnif
     // Redundancy word 0 of a fresh seven-axis arm reads as 841.
     EXPECT_EQ(panel->Label14->text(), QStringLiteral("(Tip position/orientation restricting control)"));
 
-    QStringList lines = log_lines(StartFolder);
+    QStringList lines = testing::DayLogLines(StartFolder);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Start simulation mode$"))
                     .match(lines.last())
@@ -193,7 +185,7 @@ TEST_F(ConsoleStartup, SimulationStartShowsThePanelAndASecondStartSkipsTheMagnif
     EXPECT_EQ(second.boxes().size(), 1u);
     ASSERT_NE(MainForm::Loaded(), nullptr);
     EXPECT_EQ(MainForm::Loaded()->Label11->text(), QStringLiteral("ZR70 Ver.3.10 (for QVK-C4602:Ver.3.00)"));
-    lines = log_lines(StartFolder);
+    lines = testing::DayLogLines(StartFolder);
     EXPECT_EQ(count_lines(lines, QStringLiteral("Start simulation mode")), 2);
 }
 
@@ -211,7 +203,7 @@ TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) 
     Tick(20);
     EXPECT_EQ(panel->Label30->text(), ErrorText(-1002));
     EXPECT_EQ(ForeColor(panel->Label30.get()), kColorBlue);
-    EXPECT_EQ(count_lines(log_lines(StartFolder), ErrorText(-1002)), 1);
+    EXPECT_EQ(count_lines(testing::DayLogLines(StartFolder), ErrorText(-1002)), 1);
 
     // A motion without control: -3000, red. The end of control returns the
     // pending error word.
@@ -220,7 +212,7 @@ TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) 
     Tick(20);
     EXPECT_EQ(panel->Label30->text(), ErrorText(-3000));
     EXPECT_EQ(ForeColor(panel->Label30.get()), kColorRed);
-    const QStringList lines = log_lines(StartFolder);
+    const QStringList lines = testing::DayLogLines(StartFolder);
     EXPECT_EQ(count_lines(lines, ErrorText(-3000)), 1);
     EXPECT_EQ(count_lines(lines, ErrorText(-1002)), 1);
 }
@@ -261,7 +253,7 @@ TEST_F(ConsoleStartup, AFailedOpenReturnsToTheChoiceWithTheErrorShown) {
     EXPECT_TRUE(boxes[1].text.endsWith(QStringLiteral(" zr_opn_arm Error")));
     EXPECT_EQ(boxes[1].caption, QStringLiteral(" Error"));
     EXPECT_EQ(MainForm::Loaded(), nullptr);
-    const QStringList lines = log_lines(StartFolder);
+    const QStringList lines = testing::DayLogLines(StartFolder);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" zr_opn_arm error")));
 }

@@ -19,16 +19,12 @@ namespace {
 
 using forms::MsgResult;
 using forms::ScriptedResponder;
+using testing::checked;
 using testing::click;
 using testing::control;
 using testing::kTeachArm;
 using testing::text_of;
 using testing::type_into;
-
-bool checked(const char* path) {
-    auto* button = control<QAbstractButton>(path);
-    return button != nullptr && button->isChecked();
-}
 
 class PlaybackStartLive : public testing::TeachingArmTest {};
 

@@ -21,6 +21,7 @@ namespace {
 using forms::MsgIcon;
 using forms::MsgResult;
 using forms::ScriptedResponder;
+using testing::checked;
 using testing::click;
 using testing::kTeachArm;
 using testing::text_of;
@@ -33,11 +34,6 @@ void choose(const char* path) {
     if (qobject_cast<QRadioButton*>(button) != nullptr && button->isChecked()) return;
     button->click();
     QApplication::processEvents();
-}
-
-bool checked(const char* path) {
-    auto* button = testing::control<QAbstractButton>(path);
-    return button != nullptr && button->isChecked();
 }
 
 // Condition 2 as the operator edits it: valid, "DI conditional WAIT" on the

@@ -162,6 +162,12 @@ inline void press(const char* path, Qt::Key key) {
     QApplication::processEvents();
 }
 
+// True when the option button or check box is selected.
+inline bool checked(const char* path) {
+    auto* button = control<QAbstractButton>(path);
+    return button != nullptr && button->isChecked();
+}
+
 inline QString text_of(const char* path) {
     if (auto* box = FindControlAs<QLineEdit>(QString::fromLatin1(path))) return box->text();
     if (auto* label = FindControlAs<QLabel>(QString::fromLatin1(path))) return label->text();
