@@ -87,8 +87,8 @@ std::vector<pid_t> g_hosts;
 
 bool start_host(int arm) {
     pid_t pid = -1;
-    if (pf::start_process(zr70::testing::simhost_path(), {zr70::kSimhostStartToken, std::to_string(arm)}, 5000,
-                          &pid) != 0)
+    if (pf::start_process(zr70::testing::simhost_path(), {zr70::kSimhostStartToken, std::to_string(arm)},
+                          5000, &pid) != 0)
         return false;
     g_hosts.push_back(pid);
     return zr_opn_arm(arm) == 0 && zr_sta_sim(arm) == 0;

@@ -90,7 +90,8 @@ bool check_agreement() {
             const KDL::Vector ang = frame.M.Inverse(KDL::Vector(jk(3, c), jk(4, c), jk(5, c)));
             for (int i = 0; i < 3; ++i) {
                 jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr70::kJacobianSize * i + c] - lin(i)));
-                jacobian_dev = std::max(jacobian_dev, std::fabs(j[zr70::kJacobianSize * (3 + i) + c] - ang(i)));
+                jacobian_dev =
+                    std::max(jacobian_dev, std::fabs(j[zr70::kJacobianSize * (3 + i) + c] - ang(i)));
             }
         }
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/model/parameters.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/motion/redundancy.hpp"
@@ -22,7 +23,6 @@
 #include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/model/parameters.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/task_kernel.hpp"

@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
         std::printf("cyclictest: %s\n", ref.note.c_str());
         return 0;
     }
-    std::printf("cyclictest -m -p%d -i 2000 -D %d at the same time: min %.0f us, avg %.0f us, p99 %.0f us, "
-                "max %.0f us\n",
-                zr70::platform::kHighestFifoPriority, duration_s, ref.min_us, ref.avg_us, ref.p99_us, ref.max_us);
+    std::printf(
+        "cyclictest -m -p%d -i 2000 -D %d at the same time: min %.0f us, avg %.0f us, p99 %.0f us, "
+        "max %.0f us\n",
+        zr70::platform::kHighestFifoPriority, duration_s, ref.min_us, ref.avg_us, ref.p99_us, ref.max_us);
     std::printf("p99 ratio (core / cyclictest): %.2f\n", ratio(ours.p99_us, ref.p99_us));
     std::printf("other ratios: mean/avg %.2f, max/max %.2f\n", ratio(ours.mean_us, ref.avg_us),
                 ratio(ours.max_us, ref.max_us));

@@ -77,10 +77,10 @@ int ReplacingFile::open(const std::string& path, unsigned mode) {
         // The temporary file lies in the target's folder, so that the rename stays within one
         // file system; the kernel applies the umask as for any new file.
         // An unnamed file is named through /proc at the commit: without it, a named one is used.
-        const int unnamed = ::access("/proc/self/fd", X_OK) == 0
-                                ? ::open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                                         static_cast<mode_t>(mode))
-                                : -1;
+        const int unnamed =
+            ::access("/proc/self/fd", X_OK) == 0
+                ? ::open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode))
+                : -1;
         if (unnamed >= 0) {
             target_ = path;
             unnamed_ = true;

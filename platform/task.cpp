@@ -2,8 +2,8 @@
 #include "platform/task.hpp"
 
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <atomic>

@@ -66,7 +66,8 @@ xcb_window_t native_window(QWidget* window) {
         window->winId();  // creates the native window
         handle = window->windowHandle();
     }
-    return handle != nullptr ? static_cast<xcb_window_t>(handle->winId()) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    return handle != nullptr ? static_cast<xcb_window_t>(handle->winId())
+                             : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 }  // namespace

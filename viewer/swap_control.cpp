@@ -50,8 +50,8 @@ double display_rate_hz() {
     if (dpy == nullptr || drawable == 0) return 0.0;
     if (!has_extension(glXQueryExtensionsString(dpy, DefaultScreen(dpy)), "GLX_OML_sync_control")) return 0.0;
     using GetMscRate = Bool (*)(Display*, GLXDrawable, int32_t*, int32_t*);
-    auto fn = reinterpret_cast<GetMscRate>(
-        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXGetMscRateOML")));
+    auto fn =
+        reinterpret_cast<GetMscRate>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXGetMscRateOML")));
     int32_t numerator = 0, denominator = 0;
     if (fn == nullptr || !fn(dpy, drawable, &numerator, &denominator) || numerator <= 0 || denominator <= 0)
         return 0.0;

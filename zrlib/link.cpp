@@ -117,7 +117,8 @@ int32_t find_or_start_host(int32_t arm) {
         // behind it: the one this call started is ended by its pid.
         if (pid > 0) kill(pid, SIGKILL);
         // A fixed known code: its text comes from the C library's constant table.
-        std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm, std::strerror(ETIMEDOUT));  // NOLINT(concurrency-mt-unsafe)
+        std::fprintf(stderr, "error: ARM%d simulator: %s\n", arm,
+                     std::strerror(ETIMEDOUT));  // NOLINT(concurrency-mt-unsafe)
         return kErrHostNotIdle;
     }
     // Ready, or ended because another client's host for the arm won the race
@@ -231,7 +232,7 @@ bool host_seen_gone(ArmView& view) {
     int64_t due = view.host_check_due_ns.load(std::memory_order_relaxed);
     // One thread looks per period; the others use its finding.
     if (now >= due && view.host_check_due_ns.compare_exchange_strong(due, now + kHostCheckPeriodNs,
-                                                                      std::memory_order_relaxed))
+                                                                     std::memory_order_relaxed))
         view.host_gone.store(!host_alive(view.arm), std::memory_order_relaxed);
     return view.host_gone.load(std::memory_order_relaxed);
 }

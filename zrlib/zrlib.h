@@ -22,8 +22,8 @@ typedef struct JumpCondition {
     int32_t input_mask;   /* input bits that must all be 1 */
     int32_t timeout_10ms; /* wait time in 10 ms units, 0 without limit */
     int32_t target_key;
-    int32_t target_id;    /* ID attribute of the target point */
-    int32_t unused6;      /* not used */
+    int32_t target_id; /* ID attribute of the target point */
+    int32_t unused6;   /* not used */
 } JumpCondition;
 
 /* A JUMP record (228 bytes): its number, then eight conditions. */
@@ -442,12 +442,12 @@ int32_t zr_err_mes(int32_t code, char* buffer);
 
 /* An interference area as a client reads it (64 bytes). */
 typedef struct CubeInfo {
-    int32_t valid;           /* 1 valid (watched), 0 invalid */
-    int32_t state;           /* 1 set by numbers, 2 first corner taught, 4 second corner
-                                taught, 8 centre taught, 16 side lengths set */
-    float first_corner[3];   /* mm; the side lengths of a centre-and-sides area */
-    float second_corner[3];  /* mm; the centre of a centre-and-sides area */
-    char comment[32];        /* not terminated when all 32 bytes are used */
+    int32_t valid;          /* 1 valid (watched), 0 invalid */
+    int32_t state;          /* 1 set by numbers, 2 first corner taught, 4 second corner
+                               taught, 8 centre taught, 16 side lengths set */
+    float first_corner[3];  /* mm; the side lengths of a centre-and-sides area */
+    float second_corner[3]; /* mm; the centre of a centre-and-sides area */
+    char comment[32];       /* not terminated when all 32 bytes are used */
 } CubeInfo;
 
 /* Settings. */
@@ -520,7 +520,7 @@ int32_t zr_set_jmp(int32_t arm, int32_t key, int32_t number, const JumpRecord* i
 /* The key's record at index (0 the newest). */
 int32_t zr_jmp_set(int32_t arm, int32_t key, int32_t index, JumpRecord* out);
 int32_t zr_del_jmp(int32_t arm, int32_t key, int32_t number);
-int32_t zr_ena_jmp(int32_t arm, int32_t on); /* JUMP processing at playback */
+int32_t zr_ena_jmp(int32_t arm, int32_t on);   /* JUMP processing at playback */
 int32_t zr_get_ena(int32_t arm, int32_t* out); /* reader: 1 while enabled */
 
 /* Interference areas 0 to 23. Corners and lengths are three floats, mm. */
@@ -531,8 +531,8 @@ int32_t zr_get_cub(int32_t arm, int32_t area, int32_t which);
 int32_t zr_cub_len(int32_t arm, int32_t area, const float lengths[3]);
 /* The area's comment: the text up to its NUL, at most 32 bytes. */
 int32_t zr_cub_cmt(int32_t arm, int32_t area, const char* text);
-int32_t zr_del_cub(int32_t arm, int32_t area);              /* area < 0: all 24 */
-int32_t zr_ena_cub(int32_t arm, int32_t area, int32_t on);  /* area < 0 with 0: all 24 */
+int32_t zr_del_cub(int32_t arm, int32_t area);             /* area < 0: all 24 */
+int32_t zr_ena_cub(int32_t arm, int32_t area, int32_t on); /* area < 0 with 0: all 24 */
 int32_t zr_inf_cub(int32_t arm, int32_t area, CubeInfo* out);
 
 /* Controller-board routines. No board driver exists on this platform, so no

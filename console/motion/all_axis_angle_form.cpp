@@ -19,10 +19,10 @@ constexpr const char* kStartText = "Arm is starting to move.";
 using namespace design;
 
 constexpr FormDesign kDesign{kCaption, 3720, 4260, kNoColor, 0, kFixedBorder};
-constexpr auto kControls = JointGridControls(
-    Label("Label1", -1, 240, 120, 3000, 300, "Input axis angle"),
-    {Button("Command1", -1, 360, 3600, 1260, 420, "Set"),
-     Button("Command2", -1, 1920, 3600, 1260, 420, "Cancel", kCancel)});
+constexpr auto kControls =
+    JointGridControls(Label("Label1", -1, 240, 120, 3000, 300, "Input axis angle"),
+                      {Button("Command1", -1, 360, 3600, 1260, 420, "Set"),
+                       Button("Command2", -1, 1920, 3600, 1260, 420, "Cancel", kCancel)});
 
 }  // namespace
 

@@ -14,10 +14,10 @@ namespace {
 using namespace design;
 
 constexpr FormDesign kDesign{"Set restricting axis value", 3720, 4260, kNoColor, 0, kFixedBorder};
-constexpr auto kControls = JointGridControls(
-    Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
-    {Button("Command1", -1, 360, 3600, 1260, 420, "Set"),
-     Button("Command2", -1, 1920, 3600, 1260, 420, "Cancel", kCancel)});
+constexpr auto kControls =
+    JointGridControls(Label("Label1", -1, 240, 120, 3240, 300, "Input restricting axis value"),
+                      {Button("Command1", -1, 360, 3600, 1260, 420, "Set"),
+                       Button("Command2", -1, 1920, 3600, 1260, 420, "Cancel", kCancel)});
 
 }  // namespace
 

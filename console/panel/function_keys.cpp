@@ -1,8 +1,6 @@
 // Function keys and the console's end.
 #include "console/panel/function_keys.hpp"
 
-#include "console/motion/jog_protocol.hpp"
-
 #include <QCursor>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +10,7 @@
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/program.hpp"
+#include "console/motion/jog_protocol.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "qtclient/message_box.hpp"

@@ -1,8 +1,6 @@
 // The main panel's buttons: the gate, the pop-up places and the button actions.
 #include "console/panel/panel_buttons.hpp"
 
-#include "console/motion/pb_position_offset_form.hpp"
-
 #include <QAbstractButton>
 #include <QPushButton>
 #include <array>
@@ -11,6 +9,7 @@
 #include "console/core/arm_routines.hpp"
 #include "console/core/forms.hpp"
 #include "console/core/globals.hpp"
+#include "console/motion/pb_position_offset_form.hpp"
 #include "console/panel/function_keys.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/panel/popup_menus.hpp"

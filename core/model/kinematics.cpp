@@ -89,7 +89,8 @@ void forward_kinematics(const ArmGeometry& g, const float joints_rad[7], float r
 
 void joint_pose_from_counts(const ArmGeometry& geometry, const int32_t joint_counts[7],
                             float pose[kPoseWords]) {
-    for (int i = 0; i < 7; ++i) pose[kPoseJointsWord + i] = static_cast<float>(joint_counts[i] * kRadPerCount);
+    for (int i = 0; i < 7; ++i)
+        pose[kPoseJointsWord + i] = static_cast<float>(joint_counts[i] * kRadPerCount);
     forward_kinematics(geometry, pose + kPoseJointsWord, pose + kPoseRotationWord, pose + kPosePositionWord);
     for (int i = kPoseExtraWord; i < kPoseWords; ++i) pose[i] = 0.0f;
 }

@@ -9,8 +9,6 @@
 
 namespace zr70 {
 
-
-
 // Kinematic record of one arm slot, rebuilt whenever the parameters are applied.
 // Lengths in mm. L2 and L4 are carried but enter no computation.
 struct ArmGeometry {

@@ -846,7 +846,8 @@ void TeachStore::copy_node(const PointNode* node, TeachNodeCopy& out) {
             out.node[i].pose = *n->pose;
         }
     }
-    if (node->comment != nullptr) std::memcpy(out.comment, node->comment, strnlen(node->comment, kCommentSize));
+    if (node->comment != nullptr)
+        std::memcpy(out.comment, node->comment, strnlen(node->comment, kCommentSize));
     out.is_head = node->prev == nullptr ? 1 : 0;
     out.has_next = node->next != nullptr ? 1 : 0;
 }

@@ -51,9 +51,9 @@ struct PointNodeCopy {
     PointPose pose{};
 };
 struct TeachNodeCopy {
-    PointNodeCopy node[3];              // the point, its first and its second auxiliary point
-    char comment[kCommentSize] = {};    // the point's comment, zero-filled
-    int32_t is_head = 0;                // 1 when the point is the first of its list
+    PointNodeCopy node[3];            // the point, its first and its second auxiliary point
+    char comment[kCommentSize] = {};  // the point's comment, zero-filled
+    int32_t is_head = 0;              // 1 when the point is the first of its list
     int32_t has_next = 0;
 };
 
@@ -71,7 +71,6 @@ struct TeachReplySnapshot {
     PointPose pose{};            // the current point's pose (zero when it has none)
     JumpRecord jump{};           // the record named by the point's JUMP number, else zero
 };
-
 
 class TeachStore {
   public:

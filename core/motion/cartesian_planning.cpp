@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/motion/frames_offsets.hpp"
 #include "core/model/kinematics.hpp"
+#include "core/motion/frames_offsets.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/motion/control_step.hpp"
 #include "core/model/saturating.hpp"
+#include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 

@@ -9,8 +9,8 @@ namespace zr70 {
 void apply_geometry(int slot, const ArmConfig& config) {
     CoreSlot& s = slot_of(slot);
     const Prm& prm = s.control.prm;
-    s.geometry = zr70::make_arm_geometry(&prm.f[kPrmLinkLength], &prm.f[kPrmToolOffset], prm.f[kPrmHandZOffset],
-                                       config.axes);
+    s.geometry = zr70::make_arm_geometry(&prm.f[kPrmLinkLength], &prm.f[kPrmToolOffset],
+                                         prm.f[kPrmHandZOffset], config.axes);
 }
 
 double work_sphere_distance_of(int slot, const ArmPose& pose) {
@@ -19,7 +19,8 @@ double work_sphere_distance_of(int slot, const ArmPose& pose) {
 
 void update_joint_pose(int slot) {
     CoreSlot& s = slot_of(slot);
-    zr70::joint_pose_from_counts(s.geometry, &s.block.servo_status[kServoJointCounts], s.block.current_pose.word);
+    zr70::joint_pose_from_counts(s.geometry, &s.block.servo_status[kServoJointCounts],
+                                 s.block.current_pose.word);
 }
 
 }  // namespace zr70

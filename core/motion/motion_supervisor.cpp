@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/model/kinematics.hpp"
 #include "core/motion/cartesian_interpolation.hpp"
 #include "core/motion/joint_profile.hpp"
-#include "core/model/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/planning_task.hpp"
 #include "core/motion/playback.hpp"

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kSender = 8;
 
-
 void post(int task, int slot, int32_t code) {
     post_task(task, slot, code, kSender);
 }

@@ -32,7 +32,14 @@ void finish_generation(int slot) {
 
 bool is_point_generation_code(int32_t code) {
     switch (code) {
-        case 28: case 29: case 43: case 64: case 65: case 73: case 78: case 79:
+        case 28:
+        case 29:
+        case 43:
+        case 64:
+        case 65:
+        case 73:
+        case 78:
+        case 79:
             return true;
         default:
             return false;
@@ -114,13 +121,26 @@ void point_generation_tick(int slot) {
     if (st.generation_pending != 1) return;
     int32_t r = 0;
     switch (st.generation_code) {
-        case 29: r = insert_point(slot, 1, false); break;
-        case 43: r = insert_point(slot, 4, false); break;
-        case 64: r = insert_point(slot, 1, true); break;
-        case 73: r = insert_point(slot, 4, true); break;
-        case 78: r = insert_point(slot, 5, false); break;
-        case 79: r = insert_point(slot, 5, true); break;
-        default: break;
+        case 29:
+            r = insert_point(slot, 1, false);
+            break;
+        case 43:
+            r = insert_point(slot, 4, false);
+            break;
+        case 64:
+            r = insert_point(slot, 1, true);
+            break;
+        case 73:
+            r = insert_point(slot, 4, true);
+            break;
+        case 78:
+            r = insert_point(slot, 5, false);
+            break;
+        case 79:
+            r = insert_point(slot, 5, true);
+            break;
+        default:
+            break;
     }
     if (r != 0) pending = r;
     st.generation_code = 0;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/motion/control_step.hpp"
 #include "core/model/saturating.hpp"
+#include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"

@@ -24,9 +24,13 @@ void set_arm_error(int slot, int32_t code) {
     word.store(code, std::memory_order_release);
 }
 
-int32_t get_arm_error(int slot) { return counter_ref(slot, kEventResult).load(std::memory_order_acquire); }
+int32_t get_arm_error(int slot) {
+    return counter_ref(slot, kEventResult).load(std::memory_order_acquire);
+}
 
-void clear_arm_error(int slot) { counter_ref(slot, kEventResult).store(0, std::memory_order_release); }
+void clear_arm_error(int slot) {
+    counter_ref(slot, kEventResult).store(0, std::memory_order_release);
+}
 
 void bump_event_counter(int slot, int k) {
     if (k < 0 || k >= 24) return;
@@ -54,7 +58,9 @@ int32_t set_move_speed(int slot, float v) {
     slot_of(slot).move_speed = v;
     return 0;
 }
-double get_move_speed(int slot) { return slot_of(slot).move_speed; }
+double get_move_speed(int slot) {
+    return slot_of(slot).move_speed;
+}
 
 int32_t set_offset_speed(int slot, double v) {
     CoreSlot& s = slot_of(slot);
@@ -63,7 +69,9 @@ int32_t set_offset_speed(int slot, double v) {
     s.offset_speed = v;
     return 0;
 }
-double get_offset_speed(int slot) { return slot_of(slot).offset_speed; }
+double get_offset_speed(int slot) {
+    return slot_of(slot).offset_speed;
+}
 
 int32_t set_time_scale(int slot, double scale) {
     const double upper = 100.0 / kCycleMs + 0.01;
@@ -81,14 +89,18 @@ int32_t set_checking_time(int slot, int32_t n) {
     slot_of(slot).checking_time_ms = n * 10;
     return 0;
 }
-int32_t get_checking_time(int slot) { return slot_of(slot).checking_time_ms / 10; }
+int32_t get_checking_time(int slot) {
+    return slot_of(slot).checking_time_ms / 10;
+}
 
 int32_t set_speed_override(int slot, double value) {
     if (!(value >= 0.01) || !(value <= 1.0)) return -1080;
     slot_of(slot).state.user_override = value;
     return 0;
 }
-void set_internal_override(int slot, double value) { slot_of(slot).state.internal_override = value; }
+void set_internal_override(int slot, double value) {
+    slot_of(slot).state.internal_override = value;
+}
 double get_effective_override(int slot) {
     const ArmState& st = slot_of(slot).state;
     return st.user_override < st.internal_override ? st.user_override : st.internal_override;

@@ -27,8 +27,12 @@ int32_t command_word(int slot, int byte_offset) {
     std::memcpy(&v, command_bytes(slot) + byte_offset, sizeof v);
     return v;
 }
-int32_t arg0(int slot) { return command_word(slot, offsetof(CommandBlock, cmd_arg0)); }
-int32_t arg1(int slot) { return command_word(slot, offsetof(CommandBlock, cmd_arg1)); }
+int32_t arg0(int slot) {
+    return command_word(slot, offsetof(CommandBlock, cmd_arg0));
+}
+int32_t arg1(int slot) {
+    return command_word(slot, offsetof(CommandBlock, cmd_arg1));
+}
 
 // A request finished by its handler: completion, and the reply post while idle.
 void finish(int slot, int post_code = 0) {
@@ -40,7 +44,9 @@ void finish_with(int slot, int32_t error, int post_code = 0) {
     finish(slot, post_code);
 }
 
-bool running(int slot) { return slot_of(slot).state.run_state != 0; }
+bool running(int slot) {
+    return slot_of(slot).state.run_state != 0;
+}
 
 // Mode admission of a motion-class code; refused: -1002, done.
 int admit_or_refuse(int slot, int code) {
@@ -50,8 +56,22 @@ int admit_or_refuse(int slot, int code) {
 
 bool is_attribute_code(int code) {
     switch (code) {
-        case 24: case 42: case 46: case 47: case 51: case 53: case 56: case 57: case 58: case 59:
-        case 76: case 503: case 504: case 601: case 611: case 621:
+        case 24:
+        case 42:
+        case 46:
+        case 47:
+        case 51:
+        case 53:
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+        case 76:
+        case 503:
+        case 504:
+        case 601:
+        case 611:
+        case 621:
             return true;
         default:
             return false;
@@ -198,12 +218,14 @@ int exec_data_command(int slot, int code) {
                 finish_with(slot, -1002, 1);
                 return 0;
             }
-            if (code == 40) std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
+            if (code == 40)
+                std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
             post_task(11, slot, code, 2);
             return 0;
         }
         case 214:
-            std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data), sizeof s.state.user_block);
+            std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+                        sizeof s.state.user_block);
             finish(slot);
             return 0;
         case 215:
@@ -244,7 +266,8 @@ int exec_control_command(int slot, int code) {
         }
         case 50:
             if (st.run_state == 0) {
-                std::memcpy(slot_of(slot).block.driver_init_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+                std::memcpy(slot_of(slot).block.driver_init_block,
+                            command_bytes(slot) + offsetof(CommandBlock, cmd_data),
                             sizeof slot_of(slot).block.driver_init_block);
                 post_task(4, slot, 50, 2);
             } else {
@@ -379,8 +402,10 @@ int exec_frame_command(int slot, int code) {
             if (s.state.mode[2] == 0) {
                 accept_frames(slot);
             } else if (n == 15 || n == 21) {
-                if (dispatch_mode_command(slot, 80) == 0) set_arm_error(slot, -1003);
-                else accept_frames(slot);
+                if (dispatch_mode_command(slot, 80) == 0)
+                    set_arm_error(slot, -1003);
+                else
+                    accept_frames(slot);
             }
             finish(slot);
             return 0;
@@ -389,7 +414,8 @@ int exec_frame_command(int slot, int code) {
         case 142:
         case 143:
             s.state.resume_blocked = 1;
-            std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof(ArmPose));
+            std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
+                        sizeof(ArmPose));
             if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002, 1);
             return 0;
         default:
@@ -487,7 +513,8 @@ void dispatch_message(int sender, int slot, int code) {
             bump_done(slot);
             return;
         }
-        if (request_class != 8) s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
+        if (request_class != 8)
+            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
         if (s.state.emergency_stop != 0) {
             set_arm_error(slot, -3001);
             bump_done(slot);
@@ -516,8 +543,8 @@ void dispatch_message(int sender, int slot, int code) {
 }
 
 int dispatch_task_proc(int task_number) {
-    return run_task_loop(task_number,
-                         [](const TaskMessage& m, TaskMessage*) { dispatch_message(m.sender, m.slot, m.code); });
+    return run_task_loop(
+        task_number, [](const TaskMessage& m, TaskMessage*) { dispatch_message(m.sender, m.slot, m.code); });
 }
 
 }  // namespace zr70

@@ -22,8 +22,8 @@ int exec_control_block_command(int slot, int code);
 int exec_class10_command(int slot, int code);
 
 inline constexpr std::array<ClassHandler, 11> kClassTable = {
-    exec_system_command,  exec_motion_command, exec_class2_command,  exec_data_command,
-    exec_control_command, exec_setting_command, exec_frame_command,  exec_order_command,
+    exec_system_command,  exec_motion_command,        exec_class2_command,  exec_data_command,
+    exec_control_command, exec_setting_command,       exec_frame_command,   exec_order_command,
     exec_sub_command,     exec_control_block_command, exec_class10_command,
 };
 

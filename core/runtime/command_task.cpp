@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#include "core/model/block_layout.hpp"
 #include "core/motion/direct_teaching.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/interference_areas.hpp"

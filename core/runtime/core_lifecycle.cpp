@@ -3,14 +3,14 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "core/runtime/arm_services.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/param_task.hpp"
@@ -99,7 +99,9 @@ CoreGlobals* install_core(CoreGlobals* arm) {
     return g_core.exchange(arm, std::memory_order_acq_rel);
 }
 
-bool core_started() { return g_started; }
+bool core_started() {
+    return g_started;
+}
 
 int set_arm(int arm) {
     if (arm < 0 || arm > 15 || g_started) return -1;
@@ -107,7 +109,9 @@ int set_arm(int arm) {
     return 0;
 }
 
-int ini_sys() { return ini_sys_on_clock(KernelClock::timer); }
+int ini_sys() {
+    return ini_sys_on_clock(KernelClock::timer);
+}
 
 int ini_sys_on_clock(KernelClock clock) {
     if (g_started) return -1;
@@ -123,7 +127,8 @@ int ini_sys_on_clock(KernelClock clock) {
         if (live) zr70::platform::sleep_ms(ms);
     };
     if (live) {
-        if (zr70::platform::enter_realtime_class() != zr70::platform::kOk) zr70::platform::report_realtime_refused();
+        if (zr70::platform::enter_realtime_class() != zr70::platform::kOk)
+            zr70::platform::report_realtime_refused();
         // The arm's executor keeps one processor; the cores of different arms
         // spread over the allowed processors by their arm numbers.
         zr70::platform::keep_on_one_processor(c.global_arm_number);
@@ -193,7 +198,8 @@ int ter_sys() {
     zr70::destroy_task_kernel();
     for (int n = 0; n < 8; ++n) zr70::delete_semaphore(n);
     // A block left behind never claims a live core.
-    for (int slot = 0; slot < kArmSlots; ++slot) store_release(core().shm->host[slot].reply.core_version, 0.0f);
+    for (int slot = 0; slot < kArmSlots; ++slot)
+        store_release(core().shm->host[slot].reply.core_version, 0.0f);
     core().shm = nullptr;
     g_block.close();
     g_started = false;

@@ -7,23 +7,23 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/motion/cartesian_planning.hpp"
+#include "core/model/block_layout.hpp"
 #include "core/model/cartesian_servo.hpp"
-#include "core/motion/control_step.hpp"
-#include "core/motion/direct_teaching.hpp"
-#include "core/motion/frames_offsets.hpp"
 #include "core/model/jacobian.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/motion_records.hpp"
-#include "core/runtime/amplifier_model.hpp"
-#include "core/model/block_layout.hpp"
-#include "core/runtime/interference_areas.hpp"
 #include "core/model/records.hpp"
 #include "core/model/servo_frame.hpp"
-#include "core/runtime/task_kernel.hpp"
-#include "core/runtime/sampling_log.hpp"
-#include "core/runtime/teach_glue.hpp"
 #include "core/model/teach_store.hpp"
+#include "core/motion/cartesian_planning.hpp"
+#include "core/motion/control_step.hpp"
+#include "core/motion/direct_teaching.hpp"
+#include "core/motion/frames_offsets.hpp"
+#include "core/runtime/amplifier_model.hpp"
+#include "core/runtime/interference_areas.hpp"
+#include "core/runtime/sampling_log.hpp"
+#include "core/runtime/task_kernel.hpp"
+#include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {
 
@@ -205,14 +205,13 @@ struct CoreSlot {
     double jacobian[kJacobianWords];          // rewritten every control cycle
     int32_t redundancy_joint_mask;            // the null-space joint mask of the redundancy mode
     double null_space_reference[kAxisCount];  // rad, not rounded to float
-    float velocity_input[kAxisCount];  // first velocity input of the velocity task (task 9)
-    CubeTable cubes;                   // interference areas
-    RmrcState rmrc;                    // the Cartesian servo's own state
-    ArmPose rmrc_previous_target;      // the set-point of the previous Cartesian cycle
-    MotionRecord motion;               // segment buffer, plans and the motion supervisor's words
-    DirectTeachState direct_teach;     // friction counts and previous angles of direct teaching
+    float velocity_input[kAxisCount];         // first velocity input of the velocity task (task 9)
+    CubeTable cubes;                          // interference areas
+    RmrcState rmrc;                           // the Cartesian servo's own state
+    ArmPose rmrc_previous_target;             // the set-point of the previous Cartesian cycle
+    MotionRecord motion;                      // segment buffer, plans and the motion supervisor's words
+    DirectTeachState direct_teach;            // friction counts and previous angles of direct teaching
 };
-
 
 // The teaching-data download of the core (one for both slots). A download into a key that
 // exists builds its list under a stand-in key and replaces the old key only at its end phase.
@@ -237,11 +236,11 @@ struct CoreGlobals {
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
-    TeachStore teach;                    // the teaching data of both slots
-    TextBlocks text[2] = {};             // the slots' chunked text downloads
-    JumpTarget jump_target[2] = {};      // the JUMP target of state 800
-    int32_t jump_posted[2] = {};         // the segment posted last goes to a JUMP or list-wrap target
-    int32_t jump_running[2] = {};        // the segment that runs does
+    TeachStore teach;                       // the teaching data of both slots
+    TextBlocks text[2] = {};                // the slots' chunked text downloads
+    JumpTarget jump_target[2] = {};         // the JUMP target of state 800
+    int32_t jump_posted[2] = {};            // the segment posted last goes to a JUMP or list-wrap target
+    int32_t jump_running[2] = {};           // the segment that runs does
     int32_t last_request_sequence[2] = {};  // the request counter of the request taken last
     bool have_request_sequence[2] = {};
     std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model

@@ -1,10 +1,11 @@
 // The core's task table, the posting helpers and the tick cycle of task 1.
 #include "core/runtime/core_tasks.hpp"
 
+#include <atomic>
+
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/planning_task.hpp"
 #include "core/motion/velocity_task.hpp"
-
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
 #include "core/runtime/command_task.hpp"
@@ -15,8 +16,6 @@
 #include "core/runtime/sampling_log.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/tick_cycle.hpp"
-
-#include <atomic>
 
 namespace zr70 {
 
@@ -29,10 +28,16 @@ void reply_post(int slot, int code) {
     if (slot_of(slot).state.run_state == 0) post_task(kTaskReply, slot, code, kTaskDispatch);
 }
 
-void reply_post_always(int slot, int code) { post_task(kTaskReply, slot, code, kTaskDispatch); }
+void reply_post_always(int slot, int code) {
+    post_task(kTaskReply, slot, code, kTaskDispatch);
+}
 
-void bump_sub_done(int slot) { bump_event_counter(slot, kEventSubDone); }
-void bump_done(int slot) { bump_event_counter(slot, kEventDone); }
+void bump_sub_done(int slot) {
+    bump_event_counter(slot, kEventSubDone);
+}
+void bump_done(int slot) {
+    bump_event_counter(slot, kEventDone);
+}
 
 void cycle_tick(int slot) {
     ArmState& st = slot_of(slot).state;
@@ -68,33 +73,34 @@ int quiet_task_proc(int task_number) {
 
 namespace {
 constexpr zr70::TaskTable kCoreTasks = {
-    cycle_task_proc,           // 1
-    dispatch_task_proc,        // 2
-    SWTTsk,                    // 3
-    servo_link_task_proc,      // 4
-    servo_state_task_proc,     // 5
-    control_step_task_proc,    // 6
-    io_check_task_proc,        // 7
-    motion_task_proc,          // 8
-    velocity_task_proc,        // 9
-    plan_task_proc,            // 10
-    command_task_proc,         // 11 teaching data
-    idle_task_proc,            // 12
-    servo_alarm_task_proc,     // 13
-    reply_task_proc,           // 14
-    param_file_task_proc,      // 15
-    servo_net_task_proc,       // 16
-    reply_timeout_task_proc,   // 17
-    log_task_proc,             // 18
+    cycle_task_proc,          // 1
+    dispatch_task_proc,       // 2
+    SWTTsk,                   // 3
+    servo_link_task_proc,     // 4
+    servo_state_task_proc,    // 5
+    control_step_task_proc,   // 6
+    io_check_task_proc,       // 7
+    motion_task_proc,         // 8
+    velocity_task_proc,       // 9
+    plan_task_proc,           // 10
+    command_task_proc,        // 11 teaching data
+    idle_task_proc,           // 12
+    servo_alarm_task_proc,    // 13
+    reply_task_proc,          // 14
+    param_file_task_proc,     // 15
+    servo_net_task_proc,      // 16
+    reply_timeout_task_proc,  // 17
+    log_task_proc,            // 18
 };
 // The names of the task numbers and the table agree.
-static_assert(kCoreTasks[kTaskCycle - 1] == &cycle_task_proc && kCoreTasks[kTaskDispatch - 1] == &dispatch_task_proc &&
-              kCoreTasks[kTaskIntake - 1] == &SWTTsk && kCoreTasks[kTaskServoLink - 1] == &servo_link_task_proc &&
-              kCoreTasks[kTaskControlStep - 1] == &control_step_task_proc &&
-              kCoreTasks[kTaskIoCheck - 1] == &io_check_task_proc && kCoreTasks[kTaskMotion - 1] == &motion_task_proc &&
-              kCoreTasks[kTaskIdle - 1] == &idle_task_proc && kCoreTasks[kTaskReply - 1] == &reply_task_proc &&
-              kCoreTasks[kTaskParamFile - 1] == &param_file_task_proc &&
-              kCoreTasks[kTaskServoNet - 1] == &servo_net_task_proc && kCoreTasks[kTaskLog - 1] == &log_task_proc);
+static_assert(
+    kCoreTasks[kTaskCycle - 1] == &cycle_task_proc && kCoreTasks[kTaskDispatch - 1] == &dispatch_task_proc &&
+    kCoreTasks[kTaskIntake - 1] == &SWTTsk && kCoreTasks[kTaskServoLink - 1] == &servo_link_task_proc &&
+    kCoreTasks[kTaskControlStep - 1] == &control_step_task_proc &&
+    kCoreTasks[kTaskIoCheck - 1] == &io_check_task_proc && kCoreTasks[kTaskMotion - 1] == &motion_task_proc &&
+    kCoreTasks[kTaskIdle - 1] == &idle_task_proc && kCoreTasks[kTaskReply - 1] == &reply_task_proc &&
+    kCoreTasks[kTaskParamFile - 1] == &param_file_task_proc &&
+    kCoreTasks[kTaskServoNet - 1] == &servo_net_task_proc && kCoreTasks[kTaskLog - 1] == &log_task_proc);
 }  // namespace
 
 const zr70::TaskTable& core_task_table() {

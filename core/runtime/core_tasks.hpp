@@ -7,7 +7,6 @@
 
 namespace zr70 {
 
-
 // The tasks by number; task N is at index N-1 of the task table.
 enum TaskNumber : int {
     kTaskCycle = 1,

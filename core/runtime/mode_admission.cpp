@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/motion/direct_teaching.hpp"
 #include "core/model/motion_records.hpp"
+#include "core/motion/direct_teaching.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_handlers.hpp"
@@ -14,17 +14,20 @@ namespace zr70 {
 
 namespace {
 
-int refuse_silently(int, int) { return 0; }
-int accept_silently(int, int) { return 1; }
+int refuse_silently(int, int) {
+    return 0;
+}
+int accept_silently(int, int) {
+    return 1;
+}
 }  // namespace
 
 const std::array<ModeHandler, kHandlerCount> HandlerTable = {
-    refuse_silently, refuse_silently, refuse_silently, lMod03, refuse_silently,
-    refuse_silently, refuse_silently, refuse_silently, lMod08, lMod09,
-    lMod10,          lMod11,          lMod12,          lMod13, lMod14,
-    lMod15,          lMod16,          lMod17,          lMod18, lMod19,
-    lMod20,          lMod21,          lMod22,          accept_silently, accept_silently,
-    lMod25,          lMod26,          lMod27,          lMod28, lMod29,
+    refuse_silently, refuse_silently, refuse_silently, lMod03, refuse_silently, refuse_silently,
+    refuse_silently, refuse_silently, lMod08,          lMod09, lMod10,          lMod11,
+    lMod12,          lMod13,          lMod14,          lMod15, lMod16,          lMod17,
+    lMod18,          lMod19,          lMod20,          lMod21, lMod22,          accept_silently,
+    accept_silently, lMod25,          lMod26,          lMod27, lMod28,          lMod29,
     lMod30,          lMod31,          lMod32,          lMod33, lMod34,
 };
 
@@ -122,14 +125,17 @@ void copy_current_to_target(int slot, int flags) {
     CoreSlot& s = slot_of(slot);
     if (flags & 1) {
         for (int i = 0; i < 7; ++i)
-            s.block.target_pose.word[i] = static_cast<float>(static_cast<double>(s.block.servo_status[i]) * kRadPerCount);
+            s.block.target_pose.word[i] =
+                static_cast<float>(static_cast<double>(s.block.servo_status[i]) * kRadPerCount);
     }
     if (flags & 2) {
         for (int i = 7; i < 19; ++i) s.block.target_pose.word[i] = s.block.current_pose.word[i];
     }
 }
 
-void copy_current_joints_to_target(int slot) { copy_current_to_target(slot, 1); }
+void copy_current_joints_to_target(int slot) {
+    copy_current_to_target(slot, 1);
+}
 
 // Target joints (and the goal they are checked against) from the running
 // playback segment: its start forward, its end otherwise.
@@ -148,7 +154,9 @@ int redundancy_change_in_motion(int slot) {
     return (s.state.segment_cycles != 0 && (s.block.param_value == 2 || s.block.param_value == 4)) ? 1 : 0;
 }
 
-int32_t get_dlc_mode(int slot) { return slot_of(slot).output_hold; }
+int32_t get_dlc_mode(int slot) {
+    return slot_of(slot).output_hold;
+}
 
 int32_t set_dlc_mode(int slot, int32_t value) {
     slot_of(slot).output_hold = value;

@@ -27,7 +27,6 @@ const CodeList kDirectTargets = {{24, 24},   {46, 47},   {51, 51},   {210, 210},
 const CodeList kDirectPass = {{28, 29}, {36, 37}, {42, 43},   {63, 65},   {69, 71},   {73, 73},
                               {76, 76}, {78, 79}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
 
-
 bool no_points(int slot) {
     return teach_store().teach_point_count(slot) == 0;
 }
@@ -41,7 +40,14 @@ int32_t current_point_kind(int slot) {
 // The each-axis approach to the current teaching point (33 with a kind-0
 // point, and 75), ending in the playback axis correction state 17.
 int each_axis_approach(int slot, int code) {
-    return Row(slot, code).mode(3, 0, 0).follow(3, 4, 1).cmd(code, 0, 0).current_to_target().params().joint_targets(code).post(code);
+    return Row(slot, code)
+        .mode(3, 0, 0)
+        .follow(3, 4, 1)
+        .cmd(code, 0, 0)
+        .current_to_target()
+        .params()
+        .joint_targets(code)
+        .post(code);
 }
 
 // Code 33 in the servo-lock states.
@@ -80,8 +86,23 @@ bool noa_fails(int slot) {
 // states 15 and 23; `ref_first` is 1 where the tip-move row starts with ref.
 int servo_lock_tip_rows(int slot, int code, bool ref_first) {
     Row r(slot, code);
-    if (code == 137) return r.redundancy(2).capture_reference().mode(4, 0, 0).follow(4, 8, 0).no_return().cmd(137, 137, 0).current_to_target().params();
-    if (code == 138) return r.mode(4, 0, 0).follow(4, 9, 0).no_return().cmd(138, 138, 0).capture_reference().current_to_target().params();
+    if (code == 137)
+        return r.redundancy(2)
+            .capture_reference()
+            .mode(4, 0, 0)
+            .follow(4, 8, 0)
+            .no_return()
+            .cmd(137, 137, 0)
+            .current_to_target()
+            .params();
+    if (code == 138)
+        return r.mode(4, 0, 0)
+            .follow(4, 9, 0)
+            .no_return()
+            .cmd(138, 138, 0)
+            .capture_reference()
+            .current_to_target()
+            .params();
     if ((code == 142 || code == 143) && noa_fails(slot)) return 1;
     if (ref_first) r.capture_reference();
     return r.mode(4, 0, 0).follow(4, 1, 0).no_return().cmd(code, code, 0).current_to_target().params();
@@ -132,7 +153,11 @@ int segment_state(const char* name, int slot, int code, bool accepts_221) {
         case 89:
         case 90:
         case 220:
-            return r.mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 12), 1).no_return().cmd(code, 0, 0).current_to_target();
+            return r.mode(4, 0, 1)
+                .follow(4, cartesian_follow_sub_mode(code, 12), 1)
+                .no_return()
+                .cmd(code, 0, 0)
+                .current_to_target();
         case 19:
             return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(19, 0).outputs().post(19);
         case 25:
@@ -298,7 +323,14 @@ int lMod12(int slot, int code) {
         case 12:
             return r.mode(5, 3, 0).params().cmd_old(12, 0).current_to_target().post(12);
         case 31:
-            return r.outputs().mode(3, 2, 0).no_follow().no_return().cmd(31, 0, 0).current_to_target().params().post(31);
+            return r.outputs()
+                .mode(3, 2, 0)
+                .no_follow()
+                .no_return()
+                .cmd(31, 0, 0)
+                .current_to_target()
+                .params()
+                .post(31);
         default:
             break;
     }
@@ -327,7 +359,8 @@ int servo_lock_playback(int slot, int code) {
         case 4:
             return 1;
         case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
+                9);
         case 10:
             return r.mode(2, 2, 0).params().post(10);
         case 14:
@@ -346,7 +379,13 @@ int servo_lock_playback(int slot, int code) {
             if (no_points(slot)) return 1;
             return r.mode_from_return().no_return().cmd_keep_argument(26, 0).post(26);
         case 27:
-            return r.mode(3, 2, 0).no_follow().no_return().cmd_old(27, 27).current_to_target().params().done();
+            return r.mode(3, 2, 0)
+                .no_follow()
+                .no_return()
+                .cmd_old(27, 27)
+                .current_to_target()
+                .params()
+                .done();
         case 33:
             return approach_33(slot, code);
         case 53:
@@ -362,7 +401,12 @@ int servo_lock_playback(int slot, int code) {
         case 80:
             return r.mode(3, 3, 0).no_follow().no_return();
         case 144:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
+            return r.redundancy4_with_reference()
+                .mode(4, 11, 0)
+                .current_to_target()
+                .params()
+                .joint_targets(144)
+                .post(144);
         case 145:
             return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         default:
@@ -409,7 +453,12 @@ int servo_lock_each_axis(int slot, int code) {
         case 77:
             return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
         case 144:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
+            return r.redundancy4_with_reference()
+                .mode(4, 11, 0)
+                .current_to_target()
+                .params()
+                .joint_targets(144)
+                .post(144);
         case 145:
             return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         case 999:
@@ -445,7 +494,12 @@ int lMod16(int slot, int code) {
         case 220:
         case 89:
         case 90:
-            return r.capture_reference().mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 4), 1).no_return().cmd(code, 0, 0).current_to_target();
+            return r.capture_reference()
+                .mode(4, 0, 1)
+                .follow(4, cartesian_follow_sub_mode(code, 4), 1)
+                .no_return()
+                .cmd(code, 0, 0)
+                .current_to_target();
         case 21:
             return r.mode(3, 5, 1).no_follow().no_return().cmd(21, 0, 0);
         case 19:
@@ -474,7 +528,12 @@ int lMod17(int slot, int code) {
             r.resume_blocked(0);
             [[fallthrough]];
         case 225:
-            return r.return_to_current().mode(3, 3, s.state.mode[2]).cmd_old(code, 0).current_to_target().outputs().pass();
+            return r.return_to_current()
+                .mode(3, 3, s.state.mode[2])
+                .cmd_old(code, 0)
+                .current_to_target()
+                .outputs()
+                .pass();
         case 87: {
             r.capture_reference().mode(4, 0, 3).follow(4, 6, 3).no_return().cmd(87, 0, 0);
             ArmPose& t = s.block.target_pose;
@@ -507,7 +566,10 @@ int lMod22(int slot, int code) {
         case 16:
         case 17:
         case 18:
-            return r.mode(4, 0, 1).follow(4, cartesian_follow_sub_mode(code, 4), 1).no_return().cmd_old(code, code);
+            return r.mode(4, 0, 1)
+                .follow(4, cartesian_follow_sub_mode(code, 4), 1)
+                .no_return()
+                .cmd_old(code, code);
         case 220:
             return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
         case 221:

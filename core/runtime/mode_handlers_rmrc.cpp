@@ -25,7 +25,6 @@ using namespace mode_rows;
 // Velocity modes under supervision: a suspend of these cannot be resumed.
 const CodeList kVelocitySupervision = {{133, 135}, {137, 137}, {140, 140}, {145, 147}};
 
-
 bool no_points(int slot) {
     return teach_store().teach_point_count(slot) == 0;
 }
@@ -75,7 +74,14 @@ int approach_33(int slot, int code) {
         return r.done();
     }
     if (current_point_kind(slot) == 0)
-        return r.mode(3, 0, 0).follow(3, 4, 1).no_return().cmd(33, 0, 0).current_to_target().params().joint_targets(33).post(33);
+        return r.mode(3, 0, 0)
+            .follow(3, 4, 1)
+            .no_return()
+            .cmd(33, 0, 0)
+            .current_to_target()
+            .params()
+            .joint_targets(33)
+            .post(33);
     return r.mode(4, 6, 2).follow(4, 7, 1).cmd(44, 44, 0).params().post(44);
 }
 
@@ -90,7 +96,14 @@ int approach_75(int slot, int code) {
         set_arm_error(slot, -1081);
         return r.done();
     }
-    return r.mode(3, 0, 0).follow(3, 4, 1).no_return().cmd(code, 0, 0).current_to_target().params().joint_targets(code).post(code);
+    return r.mode(3, 0, 0)
+        .follow(3, 4, 1)
+        .no_return()
+        .cmd(code, 0, 0)
+        .current_to_target()
+        .params()
+        .joint_targets(code)
+        .post(code);
 }
 
 // The rows that states 21 and 24 share: -1 when the code is not one of them.
@@ -101,7 +114,8 @@ int servo_lock_common(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
+                9);
         case 10:
             return r.mode(2, 2, 0).current_to_target().params().post(10);
         case 25:
@@ -118,11 +132,24 @@ int servo_lock_common(int slot, int code) {
         case 77:
             return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
         case 137:
-            return r.redundancy(2).capture_reference().mode(4, 8, 0).no_follow().no_return().cmd_old(137, 0).params().post(137);
+            return r.redundancy(2)
+                .capture_reference()
+                .mode(4, 8, 0)
+                .no_follow()
+                .no_return()
+                .cmd_old(137, 0)
+                .params()
+                .post(137);
         case 138:
-            return r.mode(4, 9, 0).no_follow().no_return().cmd_old(138, 0).capture_reference().params().post(138);
+            return r.mode(4, 9, 0).no_follow().no_return().cmd_old(138, 0).capture_reference().params().post(
+                138);
         case 144:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().params().joint_targets(144).post(144);
+            return r.redundancy4_with_reference()
+                .mode(4, 11, 0)
+                .current_to_target()
+                .params()
+                .joint_targets(144)
+                .post(144);
         case 145:
             return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
         default:
@@ -482,12 +509,14 @@ int lMod28(int slot, int code) {
         case 3:
             return r.stop().pass();
         case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(9);
+            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
+                9);
         case 25:
             r.resume_blocked(1);
             [[fallthrough]];
         case 225:
-            return r.return_to_current().mode(4, 2, 0).no_follow().capture_reference().cmd_old(code, 0).post(25);
+            return r.return_to_current().mode(4, 2, 0).no_follow().capture_reference().cmd_old(code, 0).post(
+                25);
         case 53:
             r.targets();
             r.in_motion();
@@ -495,7 +524,12 @@ int lMod28(int slot, int code) {
         case 60:
         case 61:
         case 62:
-            return r.mode(2, 1, 0).capture_reference().current_to_target().params().joint_targets(code).pass();
+            return r.mode(2, 1, 0)
+                .capture_reference()
+                .current_to_target()
+                .params()
+                .joint_targets(code)
+                .pass();
         case 138:
             return r.capture_reference().done();
         default:

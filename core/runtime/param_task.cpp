@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "core/motion/kinematics_glue.hpp"
-#include "core/model/matrix.hpp"
-#include "core/runtime/arm_services.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/model/matrix.hpp"
+#include "core/model/parameters.hpp"
+#include "core/motion/kinematics_glue.hpp"
+#include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/model/parameters.hpp"
 #include "platform/task.hpp"
 
 namespace zr70 {
@@ -89,12 +89,15 @@ int32_t load_client_parameters(int slot) {
 
 void load_gain_table(int slot, int kind) {
     CoreSlot& s = slot_of(slot);
-    const float* table = (kind == 1) ? s.control.gain_table_a : (kind == 2 ? s.control.gain_table_b : nullptr);
+    const float* table =
+        (kind == 1) ? s.control.gain_table_a : (kind == 2 ? s.control.gain_table_b : nullptr);
     if (table != nullptr) std::memcpy(&s.control.prm.f[kPrmGainBase], table, sizeof s.control.gain_table_a);
     s.block.prm = s.control.prm;
 }
 
-void reload_simulation_gains(int slot) { load_gain_table(slot, 2); }
+void reload_simulation_gains(int slot) {
+    load_gain_table(slot, 2);
+}
 
 namespace {
 
@@ -154,6 +157,8 @@ int param_file_task_proc(int task_number) {
     });
 }
 
-void update_control_block_inverse(ControlParams& control) { zr70::control_block_inverse(control.word); }
+void update_control_block_inverse(ControlParams& control) {
+    zr70::control_block_inverse(control.word);
+}
 
 }  // namespace zr70

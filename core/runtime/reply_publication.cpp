@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/block_layout.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/runtime/mode_admission.hpp"
 #include "core/runtime/core_tasks.hpp"
+#include "core/runtime/mode_admission.hpp"
 #include "core/runtime/teach_glue.hpp"
 #include "platform/futex.hpp"
 
@@ -17,8 +17,12 @@ namespace zr70 {
 
 namespace {
 
-ReplyArea& reply_of(int slot) { return core().shm->host[slot & 1].reply; }
-uint8_t* reply_bytes(int slot) { return reinterpret_cast<uint8_t*>(&reply_of(slot)); }
+ReplyArea& reply_of(int slot) {
+    return core().shm->host[slot & 1].reply;
+}
+uint8_t* reply_bytes(int slot) {
+    return reinterpret_cast<uint8_t*>(&reply_of(slot));
+}
 
 // A completion counter into the reply area; when it moves, the clients asleep
 // on it in their waited routines are woken.
@@ -193,7 +197,8 @@ void reply_message(int sender, int slot, int code) {
 }
 
 int reply_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
+    return run_task_loop(task_number,
+                         [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
 }
 
 }  // namespace zr70

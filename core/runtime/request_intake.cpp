@@ -30,30 +30,90 @@ constexpr SectionCopy kRanges[] = {
 
 const std::array<SectionRow, 120> kSectionTable = {{
     // nothing besides the header
-    {1, 4, N}, {6, 6, N}, {14, 23, N}, {25, 26, N}, {28, 29, N}, {34, 37, N}, {41, 43, N}, {45, 45, N},
-    {52, 52, N}, {54, 54, N}, {63, 67, N}, {69, 71, N}, {73, 73, N}, {76, 76, N}, {78, 79, N},
-    {87, 87, N}, {89, 91, N}, {100, 102, N}, {145, 145, N}, {148, 148, N}, {200, 202, N},
-    {215, 216, N}, {225, 225, N}, {231, 231, N}, {234, 236, N}, {240, 242, N}, {244, 245, N},
-    {301, 302, N}, {313, 313, N}, {500, 501, N}, {601, 601, N}, {611, 611, N}, {621, 621, N},
-    {668, 669, N}, {701, 706, N}, {711, 716, N}, {993, 994, N}, {997, 998, N},
+    {1, 4, N},
+    {6, 6, N},
+    {14, 23, N},
+    {25, 26, N},
+    {28, 29, N},
+    {34, 37, N},
+    {41, 43, N},
+    {45, 45, N},
+    {52, 52, N},
+    {54, 54, N},
+    {63, 67, N},
+    {69, 71, N},
+    {73, 73, N},
+    {76, 76, N},
+    {78, 79, N},
+    {87, 87, N},
+    {89, 91, N},
+    {100, 102, N},
+    {145, 145, N},
+    {148, 148, N},
+    {200, 202, N},
+    {215, 216, N},
+    {225, 225, N},
+    {231, 231, N},
+    {234, 236, N},
+    {240, 242, N},
+    {244, 245, N},
+    {301, 302, N},
+    {313, 313, N},
+    {500, 501, N},
+    {601, 601, N},
+    {611, 611, N},
+    {621, 621, N},
+    {668, 669, N},
+    {701, 706, N},
+    {711, 716, N},
+    {993, 994, N},
+    {997, 998, N},
     // P
-    {9, 12, N | kSecP}, {24, 24, N | kSecP}, {27, 27, N | kSecP}, {31, 31, N | kSecP},
-    {33, 33, N | kSecP}, {44, 44, N | kSecP}, {46, 47, N | kSecP}, {51, 51, N | kSecP},
-    {53, 53, N | kSecP}, {60, 62, N | kSecP}, {68, 68, N | kSecP}, {72, 72, N | kSecP},
-    {75, 75, N | kSecP}, {77, 77, N | kSecP}, {92, 93, N | kSecP}, {103, 103, N | kSecP},
-    {105, 106, N | kSecP}, {131, 140, N | kSecP}, {144, 144, N | kSecP}, {146, 147, N | kSecP},
-    {210, 211, N | kSecP}, {230, 230, N | kSecP}, {232, 232, N | kSecP}, {310, 312, N | kSecP},
-    {503, 505, N | kSecP}, {516, 516, N | kSecP}, {522, 522, N | kSecP}, {530, 531, N | kSecP},
+    {9, 12, N | kSecP},
+    {24, 24, N | kSecP},
+    {27, 27, N | kSecP},
+    {31, 31, N | kSecP},
+    {33, 33, N | kSecP},
+    {44, 44, N | kSecP},
+    {46, 47, N | kSecP},
+    {51, 51, N | kSecP},
+    {53, 53, N | kSecP},
+    {60, 62, N | kSecP},
+    {68, 68, N | kSecP},
+    {72, 72, N | kSecP},
+    {75, 75, N | kSecP},
+    {77, 77, N | kSecP},
+    {92, 93, N | kSecP},
+    {103, 103, N | kSecP},
+    {105, 106, N | kSecP},
+    {131, 140, N | kSecP},
+    {144, 144, N | kSecP},
+    {146, 147, N | kSecP},
+    {210, 211, N | kSecP},
+    {230, 230, N | kSecP},
+    {232, 232, N | kSecP},
+    {310, 312, N | kSecP},
+    {503, 505, N | kSecP},
+    {516, 516, N | kSecP},
+    {522, 522, N | kSecP},
+    {530, 531, N | kSecP},
     {999, 999, N | kSecP},
     // D
-    {5, 5, N | kSecD}, {50, 50, N | kSecD}, {214, 214, N | kSecD}, {233, 233, N | kSecD},
+    {5, 5, N | kSecD},
+    {50, 50, N | kSecD},
+    {214, 214, N | kSecD},
+    {233, 233, N | kSecD},
     // R
-    {8, 8, N | kSecR}, {48, 49, N | kSecR}, {55, 59, N | kSecR},
+    {8, 8, N | kSecR},
+    {48, 49, N | kSecR},
+    {55, 59, N | kSecR},
     // T, Q, J
     {40, 40, N | kSecT | kSecQ | kSecJ},
-    {74, 74, N | kSecT}, {212, 212, N | kSecT},
+    {74, 74, N | kSecT},
+    {212, 212, N | kSecT},
     {80, 80, N | kSecM},
-    {81, 82, N | kSecV}, {84, 84, N | kSecV},
+    {81, 82, N | kSecV},
+    {84, 84, N | kSecV},
     {141, 143, N | kSecP | kSecM},
     {243, 243, N | kSecJ},
     {502, 502, N | kSecC},
@@ -77,7 +137,9 @@ void reset_request_intake() {
 }
 
 namespace {
-void acknowledge(ReplyArea& reply) { fetch_add_release(reply.ack_count, 1); }
+void acknowledge(ReplyArea& reply) {
+    fetch_add_release(reply.ack_count, 1);
+}
 }  // namespace
 
 void swt_dispatch(int host_id, int slot) {
@@ -97,10 +159,10 @@ void swt_dispatch(int host_id, int slot) {
     // first can only make a re-post look older, never new; a request is new
     // when the difference has grown.
     const int32_t requests = load_acquire(host.reply.req_count);
-    const int32_t sequence = static_cast<int32_t>(static_cast<uint32_t>(requests) -
-                                                  static_cast<uint32_t>(load_acquire(host.reply.repost_count)));
-    const int32_t growth =
-        static_cast<int32_t>(static_cast<uint32_t>(sequence) - static_cast<uint32_t>(core().last_request_sequence[slot]));
+    const int32_t sequence = static_cast<int32_t>(
+        static_cast<uint32_t>(requests) - static_cast<uint32_t>(load_acquire(host.reply.repost_count)));
+    const int32_t growth = static_cast<int32_t>(static_cast<uint32_t>(sequence) -
+                                                static_cast<uint32_t>(core().last_request_sequence[slot]));
     if (core().have_request_sequence[slot] && growth <= 0) {
         // A re-signal of a request that was already taken and acknowledged:
         // it must not run twice, and a second acknowledge could be mistaken
@@ -160,7 +222,8 @@ void swt_dispatch(int host_id, int slot) {
 }
 
 int SWTTsk(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, m.slot); });
+    return run_task_loop(task_number,
+                         [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, m.slot); });
 }
 
 }  // namespace zr70

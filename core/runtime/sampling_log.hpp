@@ -2,9 +2,9 @@
 // the arm's pose per period, and the end writes the records as the text file "kinema%d.log".
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <string>
 

@@ -6,13 +6,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/parameters.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/param_task.hpp"
-#include "core/model/parameters.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "platform/task.hpp"
 
@@ -36,7 +36,6 @@ class AmplifierModelTransport final : public ServoTransport {
         return 1;
     }
 };
-
 
 CommandBlock& command_block(int slot) {
     return core().shm->internal[slot & 1].command;

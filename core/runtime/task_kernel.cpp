@@ -10,9 +10,9 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
-#include <system_error>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/errors.hpp"
@@ -52,7 +52,9 @@ struct Entry {
 // Jobs of the worker thread; an empty job ends it.
 class Worker {
   public:
-    void start() { thread_ = std::thread([this] { run(); }); }
+    void start() {
+        thread_ = std::thread([this] { run(); });
+    }
     void post(std::function<void()> job) {
         {
             std::lock_guard<std::mutex> guard(mutex_);
@@ -174,7 +176,8 @@ void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
 }
 
 int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
-    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire)) return pf::kErrArgument;
+    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
     enqueue(k, Entry{EntryKind::message, task, TaskMessage{sender, slot, code}, nullptr}, nullptr);
     return pf::kOk;
 }
@@ -279,7 +282,8 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
         if (wake_ns < 0) {
             k->queue_ready.wait(guard);
         } else {
-            k->queue_ready.wait_until(guard, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns)));
+            k->queue_ready.wait_until(
+                guard, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns)));
         }
         k->executor_sleeping = false;
     }
@@ -336,7 +340,8 @@ int send_task_message(int task, int slot, int code, TaskMessage* sender_record) 
 
 int send_record_message(int task, const LinkRecord& record) {
     TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire)) return pf::kErrArgument;
+    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
     // Records travel by value: one still queued is never overwritten.
     enqueue(k, Entry{EntryKind::record, task, TaskMessage{record.sender, record.slot, 0}, nullptr}, &record);
     return pf::kOk;
@@ -501,7 +506,8 @@ void task_wait_ms(int ms) {
         pump_test(k, k->tick_count.load() + ms / kCyclePeriodMs);
     } else {
         const int64_t until = pf::performance_counter() + static_cast<int64_t>(ms) * 1000000;
-        pump_live(k, [] { return false; }, until);
+        pump_live(
+            k, [] { return false; }, until);
     }
     k->held[index] = was_held;
 }

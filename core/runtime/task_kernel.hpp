@@ -112,11 +112,9 @@ void run_blocking(std::function<void()> work, std::function<void()> done);
 // a task that does not exist is lost (-1 for a task outside 1 to 18 or no kernel).
 int send_task_message(int task, int slot, int code, TaskMessage* sender_record);
 
-
 // Posts a copy of record to task's record queue. Records travel by value in an
 // unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
 int send_record_message(int task, const LinkRecord& record);
-
 
 // The core's mutexes "SEM_10_ID" to "SEM_13_ID" (slot 0) and "SEM_20_ID" to
 // "SEM_23_ID" (slot 1), n = 4 x slot + k. They are local to the process and

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/motion/kinematics_glue.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/task_kernel.hpp"
 

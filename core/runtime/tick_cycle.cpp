@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/motion/control_step.hpp"
 #include "core/model/jacobian.hpp"
+#include "core/motion/control_step.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
@@ -84,7 +84,8 @@ void io_check_step(int slot) {
     }
     const int32_t second = answer[kCtlAnsSecond];
     if (second == 2 || second == 3 || second == 4) {
-        post_task(kTaskDispatch, slot, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45), kTaskIoCheck);
+        post_task(kTaskDispatch, slot, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45),
+                  kTaskIoCheck);
         answer[kCtlAnsSecond] = 0;
         bump_done(slot);
     }

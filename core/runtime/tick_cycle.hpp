@@ -6,7 +6,6 @@
 
 namespace zr70 {
 
-
 // The control step's record from the ArmBlock at the start of a cycle.
 void copy_servo_status(int slot);
 // The slot's Jacobian from its joint counts.
@@ -15,7 +14,6 @@ void update_jacobian(int slot);
 void override_ramp(int slot);
 // Task 7's work on one message of task 6.
 void io_check_step(int slot);
-
 
 int control_step_task_proc(int task_number);  // 6
 int io_check_task_proc(int task_number);      // 7

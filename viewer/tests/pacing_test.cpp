@@ -13,15 +13,18 @@ namespace {
 
 struct PaceCase {
     double rate_hz;
-    int64_t render_ns;  // what one frame costs the loop
+    int64_t render_ns;           // what one frame costs the loop
     int min_frames, max_frames;  // in one second of the counted clock
 };
 
 TEST(FramePacer, FramesPerSecondStayAtTheDisplayRate) {
     const PaceCase cases[] = {
-        {60.0, 0, 60, 61},           {0.0, 0, 60, 61},  // unknown: 60
-        {-5.0, 2'000'000, 60, 61},   {144.0, 1'000'000, 144, 145},
-        {75.0, 10'000'000, 75, 76},  {60.0, 30'000'000, 33, 34},  // slower than the display: every frame at once
+        {60.0, 0, 60, 61},
+        {0.0, 0, 60, 61},  // unknown: 60
+        {-5.0, 2'000'000, 60, 61},
+        {144.0, 1'000'000, 144, 145},
+        {75.0, 10'000'000, 75, 76},
+        {60.0, 30'000'000, 33, 34},  // slower than the display: every frame at once
     };
     for (const PaceCase& c : cases) {
         FramePacer pacer(c.rate_hz);

@@ -27,9 +27,9 @@ using zr70::testing::HostScope;
 using zr70::viewer::testing::XvfbServer;
 
 struct Counts {
-    int filled = 0;  // not background
-    int cover = 0;   // the covers' green
-    int trail = 0;   // strongly red or blue: the trail, and the axis markers
+    int filled = 0;       // not background
+    int cover = 0;        // the covers' green
+    int trail = 0;        // strongly red or blue: the trail, and the axis markers
     uint64_t digest = 0;  // of every pixel, to tell pictures apart
 };
 
@@ -83,9 +83,9 @@ Counts settled(Display* dpy, Window w) {
 // buffers it never frees at exit; the viewer's own allocations are checked by
 // the other viewer tests.
 pid_t start_viewer(const XvfbServer& xvfb) {
-    return zr70::viewer::testing::spawn_process(
-        {zr70::testing::bin_folder() + "/armview"},
-        {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    return zr70::viewer::testing::spawn_process({zr70::testing::bin_folder() + "/armview"},
+                                                {"DISPLAY=" + xvfb.display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                                 "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
 }
 
 TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
@@ -98,9 +98,8 @@ TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     Display* dpy = XOpenDisplay(xvfb.display().c_str());
     ASSERT_NE(dpy, nullptr);
     Window w = 0;
-    ASSERT_TRUE(zr70::testing::eventually([&] { return (w = zr70::viewer::testing::find_window_by_title(
-                                                            dpy, "Virtual ZR70")) != 0; },
-                                          20000));
+    ASSERT_TRUE(zr70::testing::eventually(
+        [&] { return (w = zr70::viewer::testing::find_window_by_title(dpy, "Virtual ZR70")) != 0; }, 20000));
 
     // This process is the other client: it attaches to the host the viewer started.
     ASSERT_EQ(zr_opn_arm(0), 0);

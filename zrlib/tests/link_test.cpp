@@ -3,8 +3,8 @@
 // the arm mutexes, and the copy primitives' bounds.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

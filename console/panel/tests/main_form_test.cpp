@@ -3,7 +3,6 @@
 // colours and the error logged once, icons that are kept and never fail a
 // tick, a failing step that ends the tick, and a picture of the panel.
 #include "console/panel/main_form.hpp"
-#include "console/panel/panel_wiring.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
 #include "console/core/input_routines.hpp"
+#include "console/panel/panel_wiring.hpp"
 #include "console/panel/sim_magnify_form.hpp"
 #include "console/panel/status_icons.hpp"
 #include "console/panel/status_loop.hpp"
@@ -559,9 +559,10 @@ TEST_F(MainPanelTick, OneTickCallsTheStatusRoutinesInTheStepsOrderForTheArm) {
         routines << QString::fromStdString(call.routine);
     }
     EXPECT_EQ(routines.join(QLatin1Char(' ')),
-              QStringLiteral("zr_get_com zr_get_mod zr_get_pmd zr_get_pmd zr_get_jou zr_get_agl zr_get_xyz zr_get_ypr "
-                             "zr_get_lgh zr_get_tar zr_get_key zr_get_idn zr_get_num zr_get_err zr_sav_sts "
-                             "zr_get_sav zr_mon_pnt"));
+              QStringLiteral(
+                  "zr_get_com zr_get_mod zr_get_pmd zr_get_pmd zr_get_jou zr_get_agl zr_get_xyz zr_get_ypr "
+                  "zr_get_lgh zr_get_tar zr_get_key zr_get_idn zr_get_num zr_get_err zr_sav_sts "
+                  "zr_get_sav zr_mon_pnt"));
     EXPECT_EQ(lib_.Count("zr_get_dio"), 80);
     EXPECT_EQ(lib_.Count("zr_err_mes"), 1);
     // The steps' table holds the seventeen steps, the anchor last.

@@ -8,12 +8,12 @@
 
 #include <cmath>
 
+#include "core/model/kinematics.hpp"
+#include "core/model/parameters.hpp"
 #include "core/motion/cartesian_interpolation.hpp"
 #include "core/motion/frames_offsets.hpp"
-#include "core/model/kinematics.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/model/parameters.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/model/parameters.hpp"
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

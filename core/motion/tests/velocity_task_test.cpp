@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "core/model/kinematics.hpp"
+#include "core/model/parameters.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/tests/rmrc_fixture.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/model/parameters.hpp"
 
 namespace zr70 {
 namespace {

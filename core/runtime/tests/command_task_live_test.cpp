@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/model/key_store.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_task.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/model/key_store.hpp"
 #include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {

@@ -1,5 +1,7 @@
 // A core's whole life in a fresh process: start, answer, stop; the next core
 // on the same block finds a clean state and a stopped core never claims to run.
+#include "core/runtime/core_lifecycle.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "core/model/block_layout.hpp"
-#include "core/runtime/core_lifecycle.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/tests/live_core.hpp"
 #include "platform/names.hpp"
@@ -69,9 +70,9 @@ TEST_F(CoreLifecycle, StopJoinsEveryTaskAndLeavesNoLiveVersion) {
     EXPECT_EQ(in_child([] {
                   if (set_arm(kArm) != 0 || ini_sys() != 0) return 1;
                   const ReplyArea& reply = core().shm->host[0].reply;
-                  const bool clean = load_acquire(reply.ack_count) == 0 && load_acquire(reply.done_count) == 0 &&
-                                     load_acquire(reply.result_code) == 0 &&
-                                     load_acquire(reply.core_version) == 3.0f;
+                  const bool clean =
+                      load_acquire(reply.ack_count) == 0 && load_acquire(reply.done_count) == 0 &&
+                      load_acquire(reply.result_code) == 0 && load_acquire(reply.core_version) == 3.0f;
                   ter_sys();
                   return clean ? 0 : 2;
               }),

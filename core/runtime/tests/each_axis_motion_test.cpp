@@ -15,11 +15,11 @@
 namespace zr70 {
 namespace {
 
-using testing::slot0;
-using testing::word;
-using testing::ticks;
 using testing::done;
 using testing::result;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
 
 using testing::counts;
 using testing::host;

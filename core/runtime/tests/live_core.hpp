@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
@@ -82,25 +82,37 @@ class LiveCoreEnvironment : public ::testing::Environment {
     std::function<void()> before_start_;
 };
 
-inline HostArea& host() { return core().shm->host[0]; }
-inline ReplyArea& reply() { return host().reply; }
-inline CoreSlot& slot0() { return slot_of(0); }
+inline HostArea& host() {
+    return core().shm->host[0];
+}
+inline ReplyArea& reply() {
+    return host().reply;
+}
+inline CoreSlot& slot0() {
+    return slot_of(0);
+}
 
 // A word the core's tasks write, read whole.
 template <class T>
 T word(T& w) {
     return std::atomic_ref<T>(w).load(std::memory_order_acquire);
 }
-inline int32_t ticks() { return word(slot0().state.tick_count); }
-inline int32_t done() { return load_acquire(reply().done_count); }
-inline int32_t result() { return load_acquire(reply().result_code); }
+inline int32_t ticks() {
+    return word(slot0().state.tick_count);
+}
+inline int32_t done() {
+    return load_acquire(reply().done_count);
+}
+inline int32_t result() {
+    return load_acquire(reply().result_code);
+}
 
 struct Counts {
     int32_t ack, done, sub, result;
 };
 inline Counts counts() {
-    return {load_acquire(reply().ack_count), load_acquire(reply().done_count), load_acquire(reply().sub_done_count),
-            load_acquire(reply().result_code)};
+    return {load_acquire(reply().ack_count), load_acquire(reply().done_count),
+            load_acquire(reply().sub_done_count), load_acquire(reply().result_code)};
 }
 
 // Steps the core's test clock one cycle at a time until pred holds, at most
@@ -116,7 +128,9 @@ bool wait_for(Pred pred, int bound_cycles = 5000) {
 }
 
 // Runs n more cycles of the core.
-inline void wait_ticks(int n) { step_cycles(n); }
+inline void wait_ticks(int n) {
+    step_cycles(n);
+}
 
 // Counts the request written into the block and signals it, as the library
 // does; the core takes it up at once (before the next cycle).

@@ -1,12 +1,13 @@
 // Admission by control state: the ModeTable, the published state number, the
 // out-of-table error and the refusal trace.
+#include "core/runtime/mode_admission.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/runtime/mode_admission.hpp"
 
 namespace zr70 {
 namespace {
@@ -26,13 +27,13 @@ struct StateCase {
 
 TEST(ModeAdmission, TableGivesHandlerAndPublishedState) {
     const StateCase cases[] = {
-        {0, 0, 0, 3, 3},    {0, 5, 0, 1, 1},    {1, 0, 0, 1, 1},    {1, 14, 1, 1, 1},   {2, 1, 0, 8, 8},
-        {2, 2, 0, 9, 9},    {2, 0, 0, 1, 1},    {3, 0, 1, 17, 17},  {3, 1, 1, 16, 16},  {3, 2, 0, 10, 10},
-        {3, 3, 1, 15, 15},  {3, 3, 0, 15, 23},  {3, 4, 1, 22, 22},  {3, 5, 1, 29, 29},  {3, 6, 1, 32, 32},
-        {3, 7, 1, 34, 34},  {3, 8, 1, 1, 1},    {4, 0, 1, 14, 14},  {4, 1, 1, 13, 13},  {4, 2, 1, 21, 21},
-        {4, 2, 0, 21, 24},  {4, 3, 1, 18, 18},  {4, 5, 1, 18, 18},  {4, 4, 1, 19, 19},  {4, 6, 1, 25, 25},
-        {4, 7, 1, 26, 26},  {4, 8, 1, 27, 27},  {4, 9, 1, 28, 28},  {4, 10, 1, 30, 30}, {4, 11, 1, 31, 31},
-        {4, 12, 1, 33, 33}, {4, 13, 1, 1, 1},   {5, 2, 1, 11, 11},  {5, 3, 1, 12, 12},  {5, 4, 1, 1, 1},
+        {0, 0, 0, 3, 3},    {0, 5, 0, 1, 1},   {1, 0, 0, 1, 1},   {1, 14, 1, 1, 1},   {2, 1, 0, 8, 8},
+        {2, 2, 0, 9, 9},    {2, 0, 0, 1, 1},   {3, 0, 1, 17, 17}, {3, 1, 1, 16, 16},  {3, 2, 0, 10, 10},
+        {3, 3, 1, 15, 15},  {3, 3, 0, 15, 23}, {3, 4, 1, 22, 22}, {3, 5, 1, 29, 29},  {3, 6, 1, 32, 32},
+        {3, 7, 1, 34, 34},  {3, 8, 1, 1, 1},   {4, 0, 1, 14, 14}, {4, 1, 1, 13, 13},  {4, 2, 1, 21, 21},
+        {4, 2, 0, 21, 24},  {4, 3, 1, 18, 18}, {4, 5, 1, 18, 18}, {4, 4, 1, 19, 19},  {4, 6, 1, 25, 25},
+        {4, 7, 1, 26, 26},  {4, 8, 1, 27, 27}, {4, 9, 1, 28, 28}, {4, 10, 1, 30, 30}, {4, 11, 1, 31, 31},
+        {4, 12, 1, 33, 33}, {4, 13, 1, 1, 1},  {5, 2, 1, 11, 11}, {5, 3, 1, 12, 12},  {5, 4, 1, 1, 1},
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "," + std::to_string(c.sub) + "," + std::to_string(c.flag));
@@ -62,7 +63,7 @@ TEST(ModeAdmission, RefusalsAndTraces) {
     };
     const Case cases[] = {
         {0, 0, 0, 131, 0, "arm:0 (lMod03,131)\n"},  // a Cartesian move from brake stop
-        {1, 3, 0, 60, 0, ""},                        // mode 1 refuses without a trace line
+        {1, 3, 0, 60, 0, ""},                       // mode 1 refuses without a trace line
         {3, 3, 1, 7777, 0, "arm:0 (lMod15-1,7777)\n"},
         {3, 3, 0, 7777, 0, "arm:0 (lMod15-2,7777)\n"},
         {4, 2, 0, 7777, 0, "arm:0 (lMod21-2,7777)\n"},

@@ -8,9 +8,9 @@ namespace zr70 {
 namespace {
 
 using testing::Case;
+using testing::check_case;
 using testing::HandlerTables;
 using testing::Triple;
-using testing::check_case;
 
 TEST_F(HandlerTables, RateControlStatesGiveTheTriplesAndPosts) {
     const Case cases[] = {

@@ -20,10 +20,10 @@
 namespace zr70 {
 namespace {
 
-using testing::slot0;
-using testing::word;
-using testing::ticks;
 using testing::done;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
 
 using testing::host;
 using testing::reply;
@@ -138,7 +138,8 @@ int tip_at_point(const std::vector<Taught>& points, size_t k) {
     return d2 < 4.0 ? static_cast<int>(k) : -1;
 }
 
-std::vector<int> play(int32_t code, int32_t repeat, const std::vector<Taught>& points, int passed_through = -1) {
+std::vector<int> play(int32_t code, int32_t repeat, const std::vector<Taught>& points,
+                      int passed_through = -1) {
     std::vector<int> visits;
     const int32_t before = done();
     send(1, code, repeat);

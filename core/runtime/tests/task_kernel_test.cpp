@@ -358,11 +358,12 @@ TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
         if (task != 15) return;
         if (m.code == 993) {
             executor = std::this_thread::get_id();
-            run_blocking([&] {
-                worker = std::this_thread::get_id();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            },
-                         [&] { done_seen = 1; });
+            run_blocking(
+                [&] {
+                    worker = std::this_thread::get_id();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                },
+                [&] { done_seen = 1; });
         } else {
             code_after_done = done_seen.load() * 1000 + m.code;
         }

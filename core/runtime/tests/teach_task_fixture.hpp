@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/runtime/arm_services.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
 

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <functional>
 
+#include "core/model/parameters.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/model/parameters.hpp"
 #include "core/runtime/tests/live_core.hpp"
 #include "core/runtime/tests/tip_oracle.hpp"
 
@@ -28,11 +28,11 @@ using testing::ry;
 using testing::rz;
 using testing::tr;
 
-using testing::slot0;
-using testing::word;
-using testing::ticks;
 using testing::done;
 using testing::result;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
 
 using testing::host;
 using testing::reply;

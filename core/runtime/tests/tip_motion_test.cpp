@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/runtime/mode_admission.hpp"
 #include "core/model/parameters.hpp"
+#include "core/runtime/mode_admission.hpp"
 #include "core/runtime/tests/live_core.hpp"
 #include "core/runtime/tests/tip_oracle.hpp"
 
@@ -25,10 +25,10 @@ using testing::ry;
 using testing::rz;
 using testing::tr;
 
-using testing::slot0;
-using testing::word;
-using testing::ticks;
 using testing::done;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
 
 using testing::host;
 using testing::reply;

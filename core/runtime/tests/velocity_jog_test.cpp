@@ -12,21 +12,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/model/parameters.hpp"
 #include "core/motion/direct_teaching.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/interference_areas.hpp"
 #include "core/runtime/mode_admission.hpp"
-#include "core/model/parameters.hpp"
 #include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {
 namespace {
 
-using testing::slot0;
-using testing::word;
-using testing::ticks;
 using testing::done;
 using testing::result;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
 
 using testing::host;
 using testing::reply;
