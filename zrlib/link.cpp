@@ -74,7 +74,7 @@ std::string library_folder() {
 std::string host_program() {
     if (access("./simhost", X_OK) == 0) return "./simhost";
     const std::string folder = library_folder();
-    const std::string beside = folder + "/simhost";
+    std::string beside = folder + "/simhost";
     if (access(beside.c_str(), X_OK) == 0) return beside;
     return folder + "/" ZRLIB_HOST_FOLDER "/simhost";
 }
