@@ -163,6 +163,10 @@ void HeldDirectionGuard::Release() {
 }
 
 bool HeldDirectionGuard::eventFilter(QObject* watched, QEvent* event) {
+    // Once its panel is unloaded and hidden the guard is done: the panel is
+    // then only waiting to be destroyed, and its controls' last focus events
+    // must not reach a panel that is half gone.
+    if (stopped_) return false;
     switch (event->type()) {
         case QEvent::KeyRelease:
             if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
@@ -187,7 +191,10 @@ bool HeldDirectionGuard::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::WindowDeactivate:
         case QEvent::Hide:
-            if (watched == panel_.data()) Release();
+            if (watched == panel_.data()) {
+                Release();
+                if (event->type() == QEvent::Hide && panel_->IsUnloaded()) stopped_ = true;
+            }
             break;
         default:
             break;

@@ -205,6 +205,7 @@ class HeldDirectionGuard : public QObject {
     QPointer<Form> panel_;
     std::function<void()> release_;
     QPointer<QLabel> numlock_notice_;
+    bool stopped_ = false;
 };
 
 // The notice a keypad panel shows while NumLock is off.

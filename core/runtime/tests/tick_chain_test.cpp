@@ -156,14 +156,21 @@ class RecordingTransport final : public ServoTransport {
 TEST(TickChain, ActualMachineStartSendsItsFramesAndTimesOut) {
     RecordingTransport transport;
     set_servo_transport(&transport);
+    // The start's frame spacing and its watch are timed waits: on a loaded
+    // machine some of their periods pass as overruns rather than ticks, so
+    // the periods are counted, ticks and overruns together.
+    const auto periods = [] {
+        const TimerState timer = read_timer_state();
+        return timer.tick_count + timer.overruns;
+    };
     const int32_t before = done();
-    const int32_t t0 = ticks();
+    const int64_t t0 = periods();
     send_request(4, 1);
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
-    const int32_t cycles = ticks() - t0;
+    const int64_t cycles = periods() - t0;
     EXPECT_EQ(result(), -3091);
     EXPECT_EQ(state().run_state, 0);
-    // Eight axis frames 20 ms apart and a 450 ms watch: well over 200 ticks.
+    // Eight axis frames 20 ms apart and a 450 ms watch: well over 200 periods.
     EXPECT_GE(cycles, 200);
     const auto frames = transport.frames();
     ASSERT_EQ(frames.size(), 9u);
