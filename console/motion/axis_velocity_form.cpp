@@ -31,26 +31,8 @@ constexpr const char* kStartQuestion = "Start setting the rotational direction o
 
 using namespace design;
 constexpr FormDesign kDesign{"Set rotational direction of axis", 4050, 3900, kNoColor, 0, kFixedBorder};
-constexpr int32_t kGridLeft = 780;
-constexpr int32_t kGridTop = 1050;
-// Command1 on the keypad grid: "UP" top centre, "-" and "+" in the middle
-// row, "DN" bottom centre; the corners have no caption and no action.
-constexpr ControlDesign kControls[] = {
-    Label("Label1", -1, 240, 120, 3570, 300, "Axis S1 velocity control"),
-    Label("Label2", -1, 240, 570, 900, 300, "Velocity"),
-    Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight),
-    Label("Label4", -1, 2475, 570, 1200, 300, "[deg/sec]"),
-    KeypadButton("Command1", 0, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 3, kGridLeft, kGridTop, "UP"),
-    KeypadButton("Command1", 5, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 1, kGridLeft, kGridTop, "-"),
-    KeypadButton("Command1", 6, kGridLeft, kGridTop, "+"),
-    KeypadButton("Command1", 2, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 4, kGridLeft, kGridTop, "DN"),
-    KeypadButton("Command1", 7, kGridLeft, kGridTop, ""),
-    Button("Command2", -1, 1380, 2985, 1215, 435, "Exit", kCancel),
-    NumLockNotice(240, 3525, 3570),
-};
+constexpr auto kControls =
+    KeypadPanelControls("Axis S1 velocity control", "[deg/sec]", {"", "-", "", "UP", "DN", "", "+", ""});
 constexpr int kMinusButton = 1;
 constexpr int kPlusButton = 6;
 

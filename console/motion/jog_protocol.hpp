@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -178,6 +180,29 @@ constexpr design::Row KeypadButton(const char* name, int element, int32_t left, 
 // The hidden NumLock notice line of a keypad panel ("LabelNumLock").
 constexpr design::Row NumLockNotice(int32_t left, int32_t top, int32_t width) {
     return design::Label("LabelNumLock", -1, left, top, width, 300, "", kHidden).Fore(kColorRed);
+}
+
+// The controls of a one-quantity keypad panel: the title line, "Velocity"
+// with its bordered value and unit, the eight keypad buttons Command1 (caption
+// by element; "UP" top centre, "DN" bottom centre), "Exit" and the NumLock notice.
+constexpr std::array<ControlDesign, 14> KeypadPanelControls(const char* title, const char* unit,
+                                                            const std::array<const char*, 8>& captions) {
+    using namespace design;
+    constexpr int32_t kGridLeft = 780;
+    constexpr int32_t kGridTop = 1050;
+    constexpr int kOrder[8] = {0, 3, 5, 1, 6, 2, 4, 7};  // rows top to bottom, left to right
+    std::array<ControlDesign, 14> rows{};
+    std::size_t n = 0;
+    rows[n++] = Label("Label1", -1, 240, 120, 3570, 300, title);
+    rows[n++] = Label("Label2", -1, 240, 570, 900, 300, "Velocity");
+    rows[n++] = Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight);
+    rows[n++] = Label("Label4", -1, 2475, 570, 1200, 300, unit);
+    for (int element : kOrder)
+        rows[n++] = KeypadButton("Command1", element, kGridLeft, kGridTop,
+                                 captions[static_cast<std::size_t>(element)]);
+    rows[n++] = Button("Command2", -1, 1380, 2985, 1215, 435, "Exit", kCancel);
+    rows[n++] = NumLockNotice(240, 3525, 3570);
+    return rows;
 }
 
 // ---- Held directions ---------------------------------------------------------------

@@ -73,24 +73,8 @@ bool orientation_title(const QString& title) {
 
 using namespace design;
 constexpr FormDesign kDesign{"Set position orientation direction", 4050, 3900, kNoColor, 0, kFixedBorder};
-constexpr int32_t kGridLeft = 780;
-constexpr int32_t kGridTop = 1050;
-constexpr ControlDesign kControls[] = {
-    Label("Label1", -1, 240, 120, 3570, 300, "Set Tip coordinate position direction"),
-    Label("Label2", -1, 240, 570, 900, 300, "Velocity"),
-    Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight),
-    Label("Label4", -1, 2475, 570, 1200, 300, "[mm/sec]"),
-    KeypadButton("Command1", 0, kGridLeft, kGridTop, "-x"),
-    KeypadButton("Command1", 3, kGridLeft, kGridTop, "UP"),
-    KeypadButton("Command1", 5, kGridLeft, kGridTop, "+x"),
-    KeypadButton("Command1", 1, kGridLeft, kGridTop, "-y"),
-    KeypadButton("Command1", 6, kGridLeft, kGridTop, "+y"),
-    KeypadButton("Command1", 2, kGridLeft, kGridTop, "-z"),
-    KeypadButton("Command1", 4, kGridLeft, kGridTop, "DN"),
-    KeypadButton("Command1", 7, kGridLeft, kGridTop, "+z"),
-    Button("Command2", -1, 1380, 2985, 1215, 435, "Exit", kCancel),
-    NumLockNotice(240, 3525, 3570),
-};
+constexpr auto kControls = KeypadPanelControls("Set Tip coordinate position direction", "[mm/sec]",
+                                               {"-x", "-y", "-z", "UP", "DN", "+x", "+y", "+z"});
 // The held direction a mouse press on an element sets (0: none).
 constexpr int16_t kHeldOfElement[8] = {-1, -2, -3, 0, 0, 1, 2, 3};
 constexpr int kUpButton = 3;

@@ -34,24 +34,8 @@ constexpr const char* kParameterTitle = "Redundant axis parameter modifying mode
 
 using namespace design;
 constexpr FormDesign kDesign{"Redundant axis", 4050, 3900, kNoColor, 0, kFixedBorder};
-constexpr int32_t kGridLeft = 780;
-constexpr int32_t kGridTop = 1050;
-constexpr ControlDesign kControls[] = {
-    Label("Label1", -1, 240, 120, 3570, 300, "Redundant axis velocity mode"),
-    Label("Label2", -1, 240, 570, 900, 300, "Velocity"),
-    Label("Label3", -1, 1140, 510, 1215, 375, "0.0", kBordered | kAlignRight),
-    Label("Label4", -1, 2475, 570, 1200, 300, "[deg/sec]"),
-    KeypadButton("Command1", 0, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 3, kGridLeft, kGridTop, "UP"),
-    KeypadButton("Command1", 5, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 1, kGridLeft, kGridTop, "-"),
-    KeypadButton("Command1", 6, kGridLeft, kGridTop, "+"),
-    KeypadButton("Command1", 2, kGridLeft, kGridTop, ""),
-    KeypadButton("Command1", 4, kGridLeft, kGridTop, "DN"),
-    KeypadButton("Command1", 7, kGridLeft, kGridTop, ""),
-    Button("Command2", -1, 1380, 2985, 1215, 435, "Exit", kCancel),
-    NumLockNotice(240, 3525, 3570),
-};
+constexpr auto kControls =
+    KeypadPanelControls("Redundant axis velocity mode", "[deg/sec]", {"", "-", "", "UP", "DN", "", "+", ""});
 constexpr int kMinusButton = 1;
 constexpr int kPlusButton = 6;
 constexpr int kUpButton = 3;
