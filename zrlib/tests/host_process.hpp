@@ -170,6 +170,47 @@ class HostScope {
     std::filesystem::path previous_;
 };
 
+// Holds the scope's hosts stopped (SIGSTOP) for its lifetime, so that a test can write and read
+// words of the block that the running core would otherwise overwrite on its next cycle.
+class HostsStopped {
+  public:
+    explicit HostsStopped(const HostScope& scope) : hosts_(hosts_in_scope(scope.scope())) {
+        for (pid_t pid : hosts_) {
+            kill(pid, SIGSTOP);
+            wait_until_stopped(pid);
+        }
+    }
+    ~HostsStopped() {
+        for (pid_t pid : hosts_) kill(pid, SIGCONT);
+    }
+    HostsStopped(const HostsStopped&) = delete;
+    HostsStopped& operator=(const HostsStopped&) = delete;
+
+    bool any() const { return !hosts_.empty(); }
+
+  private:
+    // The stop lands asynchronously: wait until every thread of the host shows as stopped.
+    static void wait_until_stopped(pid_t pid) {
+        const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+        for (int pass = 0; pass < 5000; ++pass) {
+            bool all = true;
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
+                std::ifstream stat(entry.path() / "stat");
+                std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+                const auto close = text.rfind(')');
+                if (close == std::string::npos || close + 2 >= text.size()) continue;
+                const char state = text[close + 2];
+                if (state != 'T' && state != 't') all = false;
+            }
+            if (ec || all) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::vector<pid_t> hosts_;
+};
+
 struct Captured {
     int exit_code = -1;  // -1 when it did not exit normally
     std::string output;  // standard output and error together

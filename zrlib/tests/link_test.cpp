@@ -233,10 +233,13 @@ TEST(Handshake, StoppedHostGivesMinus4AfterThePassesAndRunsTheRequestAtMostOnceL
     ASSERT_EQ(zr_rst_ctl(kArm), 0);
 
     const Counters before = counters();
-    ASSERT_EQ(kill(host, SIGSTOP), 0);
-    const int32_t rc = zr_rst_ctl(kArm);
-    const Counters stopped = counters();
-    ASSERT_EQ(kill(host, SIGCONT), 0);
+    int32_t rc = 0;
+    Counters stopped{};
+    {
+        const zr70::testing::HostsStopped held(scope);
+        rc = zr_rst_ctl(kArm);
+        stopped = counters();
+    }
     EXPECT_EQ(rc, -4);
     EXPECT_EQ(stopped.req - before.req, 11);
     EXPECT_EQ(stopped.repost - before.repost, 10);
@@ -264,10 +267,13 @@ TEST(Handshake, ZeroPassesPostOnceAndGiveMinus4AtOnce) {
     ASSERT_EQ(zr_cpy_lng(kArm, zr70::kOffCmdClass, reinterpret_cast<intptr_t>(&cls), 2), 0);
     ASSERT_EQ(zr_cpy_lng(kArm, zr70::kOffCmdCode, reinterpret_cast<intptr_t>(&code), 2), 0);
     const Counters before = counters();
-    ASSERT_EQ(kill(host, SIGSTOP), 0);
-    const int32_t rc = zr_req_ctl(kArm, 0);
-    const Counters posted = counters();
-    ASSERT_EQ(kill(host, SIGCONT), 0);
+    int32_t rc = 0;
+    Counters posted{};
+    {
+        const zr70::testing::HostsStopped held(scope);
+        rc = zr_req_ctl(kArm, 0);
+        posted = counters();
+    }
     EXPECT_EQ(rc, -4);
     EXPECT_EQ(posted.req - before.req, 1);
     EXPECT_EQ(posted.repost - before.repost, 0);

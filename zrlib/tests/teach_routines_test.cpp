@@ -225,7 +225,10 @@ TEST(TeachRequests, CommentsKeepToTheirFieldAndLeaveTheCallersText) {
 TEST(TeachReaders, ActiveKeyAndTactTimeAreCopiedFromTheReply) {
     HostScope scope("ztw");
     ASSERT_EQ(zr_opn_arm(kArm), 0);
-    // Words of the teaching group written in place; the core publishes only on a request.
+    // Words of the teaching group written in place while the host is stopped: the core copies
+    // its own teaching group over them whenever it publishes.
+    const zr70::testing::HostsStopped stopped(scope);
+    ASSERT_TRUE(stopped.any());
     const int32_t group =
         zrlib::testing::kReplyOffset + static_cast<int32_t>(offsetof(zr70::ReplyArea, rep_teach));
     const int32_t key = 7, tact = 1234;
