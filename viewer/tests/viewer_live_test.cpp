@@ -72,11 +72,21 @@ Counts picture(Display* dpy, Window w) {
     return c;
 }
 
-// A few frames' time for the viewer to draw what it read.
-Counts settled(Display* dpy, Window w) {
-    usleep(300000);
-    XSync(dpy, False);
-    return picture(dpy, w);
+// The picture once the viewer has drawn what it read: it shows what `shows` expects and stays the
+// same between two looks. The bound only ends a test whose viewer never gets there.
+template <class Shows>
+Counts settled(Display* dpy, Window w, Shows shows) {
+    Counts last;
+    bool have_last = false;
+    for (int look = 0; look < 1500; ++look) {
+        XSync(dpy, False);
+        const Counts now = picture(dpy, w);
+        if (have_last && now.digest == last.digest && shows(now)) return now;
+        last = now;
+        have_last = true;
+        usleep(20000);
+    }
+    return last;
 }
 
 // The viewer on the private display, drawing in software. The GL driver keeps
@@ -104,23 +114,23 @@ TEST(ViewerLive, DrawsTheArmMovedByAnotherClientAndEndsOnEsc) {
     // This process is the other client: it attaches to the host the viewer started.
     ASSERT_EQ(zr_opn_arm(0), 0);
     ASSERT_EQ(zr_sta_sim(0), 0);
-    const Counts rest = settled(dpy, w);
+    const Counts rest = settled(dpy, w, [](const Counts& c) { return c.filled > 10000 && c.cover > 500; });
     EXPECT_GT(rest.filled, 10000);  // floor and arm
     EXPECT_GT(rest.cover, 500);
 
     float angles[7] = {0, static_cast<float>(M_PI / 2), 0, 0, 0, 0, 0};
     ASSERT_EQ(zr_exe_axs(0, 2, angles, 0), 0);
     // At rest only the axis markers are red and blue; the move adds the trail.
-    const Counts moved = settled(dpy, w);
+    const Counts moved = settled(dpy, w, [&](const Counts& c) { return c.trail > rest.trail + 50; });
     EXPECT_GT(moved.trail, rest.trail + 50);
 
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'X'));
-    const Counts cleared = settled(dpy, w);
+    const Counts cleared = settled(dpy, w, [&](const Counts& c) { return c.trail <= rest.trail + 5; });
     EXPECT_LE(cleared.trail, rest.trail + 5);
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'w'));
-    const Counts wire = settled(dpy, w);
+    const Counts wire = settled(dpy, w, [&](const Counts& c) { return c.digest != cleared.digest; });
     ASSERT_TRUE(zr70::viewer::testing::send_char_key(dpy, w, 'q'));
-    const Counts solid = settled(dpy, w);
+    const Counts solid = settled(dpy, w, [&](const Counts& c) { return c.digest == cleared.digest; });
     // Wire-frame changes the picture; q brings the solid one back as it was.
     EXPECT_NE(wire.digest, cleared.digest);
     EXPECT_NE(wire.cover, cleared.cover);

@@ -325,9 +325,10 @@ TEST_F(FormsTest, AModalShowingReturnsWhenTheFormIsUnloadedOrHidden) {
 TEST_F(FormsTest, TimersRunTheirHandlers) {
     panel->timer->start();
     EXPECT_EQ(panel->timer->interval(), 100);
-    QMetaObject::invokeMethod(panel->timer, "timeout");  // one tick, not a wait
-    EXPECT_GE(panel->ticks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(panel->ticks >= 1, true, 5000);
+    const int before = panel->ticks;
+    // One tick delivered by hand rather than waited for: the handler runs on the emission.
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel->timer, "timeout"));
+    EXPECT_EQ(panel->ticks, before + 1);
 }
 
 TEST_F(FormsTest, SetMainPanelEnabledLocksButtons0To34AndExitOnly) {
