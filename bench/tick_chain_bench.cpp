@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/motion/kinematics_glue.hpp"
@@ -25,7 +26,6 @@
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/servo_link.hpp"
-#include "core/runtime/task_kernel.hpp"
 #include "core/runtime/tick_cycle.hpp"
 
 namespace zr70 {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/runtime/task_kernel.hpp"
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 

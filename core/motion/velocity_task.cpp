@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/runtime/task_kernel.hpp"
 
 namespace zr70 {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/motion/direct_teaching.hpp"
 #include "core/motion/redundancy.hpp"
@@ -14,7 +15,6 @@
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/interference_areas.hpp"
-#include "core/runtime/task_kernel.hpp"
 #include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {

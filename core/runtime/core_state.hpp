@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/model/cartesian_servo.hpp"
 #include "core/model/jacobian.hpp"
@@ -22,7 +23,6 @@
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/interference_areas.hpp"
 #include "core/runtime/sampling_log.hpp"
-#include "core/runtime/task_kernel.hpp"
 #include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/runtime/task_kernel.hpp"
+#include "core/kernel/task_kernel.hpp"
 
 namespace zr70 {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
-#include "core/runtime/task_kernel.hpp"
 
 namespace zr70 {
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/core_state.hpp"
-#include "core/runtime/task_kernel.hpp"
 
 namespace zr70 {
 

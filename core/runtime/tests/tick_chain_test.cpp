@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/amplifier_model.hpp"
@@ -20,7 +21,6 @@
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/servo_link.hpp"
-#include "core/runtime/task_kernel.hpp"
 #include "core/runtime/tests/live_core.hpp"
 
 namespace zr70 {

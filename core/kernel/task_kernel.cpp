@@ -1,7 +1,7 @@
 // Task kernel of the controller core: one executor that runs the eighteen
 // tasks' handlers one message at a time, its 2 ms deadlines or the test clock,
 // the worker for blocking work, and the core's mutexes.
-#include "core/runtime/task_kernel.hpp"
+#include "core/kernel/task_kernel.hpp"
 
 #include <pthread.h>
 

@@ -3,7 +3,7 @@
 // the order of posting (task 18 last), unknown senders, records by value,
 // ticks on the test clock, a task's wait and its blocking work, the core's
 // mutexes and terminate; and the executor on its own timer.
-#include "core/runtime/task_kernel.hpp"
+#include "core/kernel/task_kernel.hpp"
 
 #include <gtest/gtest.h>
 
