@@ -22,11 +22,11 @@
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/core_lifecycle.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/tick_cycle.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

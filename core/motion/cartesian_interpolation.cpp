@@ -5,8 +5,8 @@
 
 #include "core/motion/cartesian_planning.hpp"
 #include "core/motion/frames_offsets.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

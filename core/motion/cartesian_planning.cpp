@@ -7,8 +7,8 @@
 #include "core/motion/frames_offsets.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -15,28 +15,6 @@ namespace zr70 {
 inline constexpr int32_t kErrHalfTurnRotation = -1038;
 inline constexpr int32_t kErrArcPoints = -1065;
 
-// The plan of one Cartesian motion of a slot; quantity 0 translation (mm, or
-// rad along an arc), 1 rotation (rad), 2 S3 (rad).
-struct CartesianPlan {
-    double S[3];
-    int32_t sign[3];
-    double V[3];
-    double D[3];     // end position minus start position, mm
-    double L;        // |D|
-    double R[3][3];  // arc points minus the centre
-    double n[3];     // unit normal of the arc plane
-    double C[3];     // arc centre
-    double r;        // arc radius
-    double u[3];     // unit rotation axis, zero when there is no rotation
-    double Ta[3], Td[3];
-    double ta, Tc, T;
-    int32_t N0, N1, N2;
-    double c3[3], c4[3], sa[3], e3[3], e4[3];
-    double s[3];                                // path parameters of the last evaluation
-    double G[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // path rotation of a running arc
-    int32_t governing;                          // 0 none, 1 translation, 2 rotation, 3 S3
-};
-
 // Rotation between two frames: angle in [0, pi], unit axis (zero for no
 // rotation). A half turn takes its axis from the symmetric part of the
 // relative rotation. Returns 0, or -1038 when no axis can be found.

@@ -1,12 +1,13 @@
 // The control step's side of the Cartesian servo: feeds one slot's records to
 // the pure rate step and applies what it asks of the slot.
 #include "core/model/cartesian_servo.hpp"
+#include "core/motion/cartesian_planning.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

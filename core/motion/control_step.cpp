@@ -11,7 +11,7 @@
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -10,9 +10,6 @@
 
 namespace zr70 {
 
-inline constexpr int kControlWordsCount = 15;
-inline constexpr int kDeviationCounters = 11;  // 0..6 joints, 7..9 x, y, z of rate control, 10 velocity
-
 // Words of the control request block (ArmBlock::control_request and the
 // record's copy). Requests are 1 when asked; the step acknowledges with 2 in
 // the answer word of the same number, and task 7 then clears the request.
@@ -26,33 +23,6 @@ inline constexpr int kCtlReqLatchHold = 11;
 // 13 (2 stop, 3 arrived, 4 code 45). The stop-request word is 12.
 inline constexpr int kCtlAnsStopRequest = 12;
 inline constexpr int kCtlAnsSecond = 13;
-
-// The control step's per-slot record.
-struct ServoRecord {
-    int32_t control_triple[3];  // mode, sub-mode, flag of this cycle
-    int32_t previous_triple[3];
-    int32_t hold_latched;
-    int32_t finished;
-    int32_t finish_armed;
-    int32_t s3_window_started;
-    int32_t redundancy_joint_mask;
-    int32_t ramp_started;
-    int32_t e1_guard;                   // mode 4: 1 E1 kept at or above 0, -1 at or below 0
-    int32_t hold_angles[kAxisCount];    // as the amplifiers reported them (counts)
-    double joint_velocity[kAxisCount];  // rad/s, unlimited output of the servo law
-    float speed_limits[kAxisCount];     // rad/s
-    float upper_window[kAxisCount];     // rad
-    float lower_window[kAxisCount];     // rad
-    ArmPose commanded_pose;             // target pose with the offsets added
-    ArmPose commanded_pose_copy;
-    Prm prm;  // refreshed from the ArmBlock every cycle
-    int32_t request[kControlWordsCount];
-    int32_t answer[kControlWordsCount];
-    int32_t image[kServoCommandWords];  // kServoCmd* words: masks, axis commands, velocity commands
-    int32_t deviation_counters[kDeviationCounters];
-    int32_t state_number;                     // the arm state number of this cycle
-    int32_t servo_status[kServoStatusWords];  // the reply words this cycle works from
-};
 
 // Velocity-command units: rad/s x 5000.
 inline constexpr double kCommandPerRadS = 5000.0;

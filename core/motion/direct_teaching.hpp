@@ -9,13 +9,6 @@
 
 namespace zr70 {
 
-// Per-slot working data of the step; zero at slot start.
-struct DirectTeachState {
-    float previous_angles[kAxisCount];  // rad, measured in the previous cycle
-    int32_t last_sign[3];               // S2, E1, W1: -1, 0 or 1
-    int32_t motion_cycles[3];           // cycles of motion in last_sign
-};
-
 inline constexpr int32_t kTeachMaskNoS3 = 123;    // every axis but S3
 inline constexpr int32_t kTeachMaskNoS1 = 126;    // every axis but S1
 inline constexpr int32_t kErrWindowBase = -2030;  // -2030 - axis: a joint left its window

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -10,13 +10,6 @@
 
 namespace zr70 {
 
-inline constexpr int kOffsetIntegrators = 4;
-
-struct FrameRecord {
-    double frame_rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // F = R1 R2^T, row-major
-    float integrated[kOffsetIntegrators][3] = {};            // mm, one x, y, z vector per integrator
-};
-
 // F from the two frames of the working record (frame 1 = frames[0], frame 2 = frames[1]).
 void combine_base_tool_rotation(int slot);
 // p := F (p - p2) + p1 and R := F R on the tip words of `pose`.

@@ -2,7 +2,7 @@
 #include "core/motion/kinematics_glue.hpp"
 
 #include "core/model/kinematics.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

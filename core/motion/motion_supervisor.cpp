@@ -5,6 +5,7 @@
 
 #include "core/model/kinematics.hpp"
 #include "core/motion/cartesian_interpolation.hpp"
+#include "core/motion/control_step.hpp"
 #include "core/motion/joint_profile.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/planning_task.hpp"
@@ -12,10 +13,10 @@
 #include "core/motion/point_generation.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -7,9 +7,9 @@
 #include "core/motion/cartesian_planning.hpp"
 #include "core/motion/joint_profile.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -8,11 +8,11 @@
 #include "core/motion/planning_task.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/jump_evaluation.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -7,8 +7,8 @@
 #include "core/model/saturating.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/motion/control_step.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

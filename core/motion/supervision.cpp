@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -9,8 +9,8 @@
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/supervision.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

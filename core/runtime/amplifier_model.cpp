@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/model/saturating.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

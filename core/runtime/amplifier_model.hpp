@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "core/model/servo_frame.hpp"
+#include "core/state/slot_records.hpp"
 
 namespace zr70 {
-
-inline constexpr int kModelAxes = 9;        // S1..W2, the auxiliary axis, one more never integrated
-inline constexpr int kModelVelocities = 8;  // S1..W2 and the auxiliary axis
 
 // Reply layout of the amplifiers.
 inline constexpr uint8_t kReplyCount = 162;
@@ -19,15 +17,6 @@ inline constexpr int kReplyMasterStatus = 244;
 inline constexpr int kReplyWord246 = 246;
 inline constexpr int kReplyAnalog = 248;  // four words
 inline constexpr uint16_t kModelMasterStatus = 0xC000;
-
-// One slot's model. The positions live as long as the core; the velocity
-// inputs are written by the control step (task 6) and the servo link and read
-// by task 16 whole-word (atomic_ref, relaxed): the model takes whatever value
-// is there.
-struct AmplifierState {
-    double position_rad[kModelAxes];
-    double velocity_rad_s[kModelVelocities];
-};
 
 // The model proper: with run_state 2 each joint advances by velocity x dt
 // (a non-finite velocity does not move it) and its count is the position over

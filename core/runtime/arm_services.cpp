@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -9,11 +9,11 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_task.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -11,11 +11,11 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/request_intake.hpp"
 #include "core/runtime/sampling_log.hpp"
+#include "core/state/core_state.hpp"
 #include "platform/errors.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
@@ -84,20 +84,8 @@ void write_reply_start_words(int slot) {
 }  // namespace
 
 namespace {
-std::atomic<CoreGlobals*> g_core{nullptr};
 std::unique_ptr<CoreGlobals> g_owned_core;  // the one the last start made (or the default)
 }  // namespace
-
-CoreGlobals& core() {
-    CoreGlobals* c = g_core.load(std::memory_order_acquire);
-    if (c != nullptr) return *c;
-    static CoreGlobals default_core;
-    return default_core;
-}
-
-CoreGlobals* install_core(CoreGlobals* arm) {
-    return g_core.exchange(arm, std::memory_order_acq_rel);
-}
 
 bool core_started() {
     return g_started;

@@ -9,13 +9,13 @@
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_dispatch.hpp"
 #include "core/runtime/command_task.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
 #include "core/runtime/request_intake.hpp"
 #include "core/runtime/sampling_log.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/tick_cycle.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/model/block_layout.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/model/records.hpp"
+#include "core/state/slot_records.hpp"
 
 namespace zr70 {
 
@@ -26,13 +27,6 @@ inline constexpr int32_t kCubeDefineLower = 4;    // lower corner := tip
 inline constexpr int32_t kCubeDefineCentre = 8;   // centre := tip
 inline constexpr int32_t kCubeDefineSides = 16;   // side lengths from the request
 inline constexpr int32_t kCubeDefineComment = 32;
-
-// The areas of one slot and the two words of the entry test. Zero at start-up.
-struct CubeTable {
-    CubeInfo cube[kCubeCount];
-    int32_t inside_now;     // bit n: the tip is inside area n this cycle
-    int32_t inside_before;  // the same bits of the previous cycle
-};
 
 // What a definition command brings along.
 struct CubeDefinition {

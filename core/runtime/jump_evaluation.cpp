@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -7,8 +7,8 @@
 #include "core/model/motion_records.hpp"
 #include "core/motion/direct_teaching.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_handlers.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

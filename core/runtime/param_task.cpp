@@ -11,8 +11,8 @@
 #include "core/model/parameters.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
+#include "core/state/core_state.hpp"
 #include "platform/task.hpp"
 
 namespace zr70 {

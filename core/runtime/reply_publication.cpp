@@ -7,10 +7,10 @@
 #include "core/model/block_layout.hpp"
 #include "core/motion/kinematics_glue.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 #include "platform/futex.hpp"
 
 namespace zr70 {

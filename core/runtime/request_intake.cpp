@@ -7,8 +7,8 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

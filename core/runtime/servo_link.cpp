@@ -9,11 +9,11 @@
 #include "core/model/parameters.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/param_task.hpp"
 #include "core/runtime/reply_publication.hpp"
+#include "core/state/core_state.hpp"
 #include "platform/task.hpp"
 
 namespace zr70 {

@@ -6,7 +6,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/motion/kinematics_glue.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/model/teach_store.hpp"
+#include "core/state/core_records.hpp"
 
 namespace zr70 {
 
@@ -43,13 +44,6 @@ inline constexpr int32_t kErrCpLimit = -1064;  // "Exceeded max No. of interpola
 // kMaxCpListNodes nodes.
 int32_t insert_cp_point(int slot, int32_t key, bool before);
 
-// Chunked text download of a slot.
-struct TextBlocks {
-    char assembly[10000];
-    char text1[10000];
-    char text2[256];
-    int32_t ready[3];
-};
 const TextBlocks& text_blocks(int slot);
 
 }  // namespace zr70

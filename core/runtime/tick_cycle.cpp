@@ -12,10 +12,10 @@
 #include "core/motion/kinematics_glue.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/interference_areas.hpp"
 #include "core/runtime/mode_admission.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 

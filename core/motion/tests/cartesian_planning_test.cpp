@@ -13,7 +13,7 @@
 #include "core/motion/cartesian_interpolation.hpp"
 #include "core/motion/frames_offsets.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/motion/position_hold.hpp"
 #include "core/motion/redundancy.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/tick_cycle.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

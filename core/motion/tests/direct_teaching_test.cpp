@@ -14,7 +14,7 @@
 #include "core/model/parameters.hpp"
 #include "core/motion/control_step.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/model/parameters.hpp"
 #include "core/motion/motion_supervisor.hpp"
 #include "core/motion/motion_targets.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

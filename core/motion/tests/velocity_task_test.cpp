@@ -16,7 +16,7 @@
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/tests/rmrc_fixture.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

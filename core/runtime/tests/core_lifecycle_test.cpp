@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "core/model/block_layout.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/tests/live_core.hpp"
+#include "core/state/core_state.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
 

@@ -16,8 +16,8 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/tests/live_core.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

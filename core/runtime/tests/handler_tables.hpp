@@ -15,9 +15,9 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/core_tasks.hpp"
 #include "core/runtime/mode_admission.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70::testing {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/model/block_layout.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/runtime/core_lifecycle.hpp"
-#include "core/runtime/core_state.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70::testing {
 

@@ -8,8 +8,8 @@
 
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/servo_link.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/runtime/arm_services.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70::testing {
 

@@ -18,10 +18,10 @@
 #include "core/motion/control_step.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/core_lifecycle.hpp"
-#include "core/runtime/core_state.hpp"
 #include "core/runtime/mode_admission.hpp"
 #include "core/runtime/servo_link.hpp"
 #include "core/runtime/tests/live_core.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {

@@ -16,14 +16,8 @@
 #include "core/model/records.hpp"
 #include "core/model/servo_frame.hpp"
 #include "core/model/teach_store.hpp"
-#include "core/motion/cartesian_planning.hpp"
-#include "core/motion/control_step.hpp"
-#include "core/motion/direct_teaching.hpp"
-#include "core/motion/frames_offsets.hpp"
-#include "core/runtime/amplifier_model.hpp"
-#include "core/runtime/interference_areas.hpp"
-#include "core/runtime/sampling_log.hpp"
-#include "core/runtime/teach_glue.hpp"
+#include "core/state/core_records.hpp"
+#include "core/state/slot_records.hpp"
 
 namespace zr70 {
 
