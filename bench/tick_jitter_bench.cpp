@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/kernel/task_kernel.hpp"
-#include "core/runtime/core_tasks.hpp"
+#include "core/procedures/core_tasks.hpp"
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 
