@@ -15,18 +15,18 @@
 #include <string>
 #include <thread>
 
+#include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
-#include "core/motion/control_step.hpp"
-#include "core/motion/kinematics_glue.hpp"
-#include "core/motion/redundancy.hpp"
-#include "core/runtime/amplifier_model.hpp"
-#include "core/runtime/core_lifecycle.hpp"
-#include "core/runtime/core_state.hpp"
-#include "core/runtime/mode_admission.hpp"
-#include "core/runtime/reply_publication.hpp"
-#include "core/runtime/servo_link.hpp"
-#include "core/runtime/task_kernel.hpp"
-#include "core/runtime/tick_cycle.hpp"
+#include "core/procedures/amplifier_model.hpp"
+#include "core/procedures/control_step.hpp"
+#include "core/procedures/kinematics_glue.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/redundancy.hpp"
+#include "core/procedures/reply_publication.hpp"
+#include "core/procedures/servo_link.hpp"
+#include "core/procedures/tick_cycle.hpp"
+#include "core/state/core_state.hpp"
+#include "core/wiring/core_lifecycle.hpp"
 
 namespace zr70 {
 namespace {

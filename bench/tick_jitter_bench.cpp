@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/runtime/core_tasks.hpp"
-#include "core/runtime/task_kernel.hpp"
+#include "core/kernel/task_kernel.hpp"
+#include "core/procedures/core_tasks.hpp"
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 

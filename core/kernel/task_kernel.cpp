@@ -1,0 +1,624 @@
+// Task kernel of the controller core: one executor that runs the eighteen
+// tasks' handlers one message at a time, its 2 ms deadlines or the test clock,
+// the worker for blocking work, and the core's mutexes.
+#include "core/kernel/task_kernel.hpp"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/errors.hpp"
+#include "platform/task.hpp"
+#include "platform/timer.hpp"
+
+namespace zr70 {
+
+namespace pf = zr70::platform;
+
+namespace {
+
+constexpr const char* kSemaphoreNames[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
+                                                          "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
+constexpr int kNormalTask = kTaskCount;  // task 18 runs at normal priority
+
+// The owner is tracked beside the mutex so that a release by a thread that
+// does not hold it is refused before it reaches the mutex.
+struct Semaphore {
+    pthread_mutex_t mutex;
+    std::atomic<bool> open{false};
+    std::atomic<std::thread::id> owner{};
+    int depth = 0;  // written by the owner only
+};
+
+enum class EntryKind : uint8_t { message, record, completion };
+
+// One queued piece of work of a task. Records of task 16 wait in their own
+// FIFO beside the entries, in the same order.
+struct Entry {
+    EntryKind kind;
+    int32_t task;
+    TaskMessage message;
+    std::function<void()> completion;
+};
+
+// Jobs of the worker thread; an empty job ends it.
+class Worker {
+  public:
+    void start() {
+        thread_ = std::thread([this] { run(); });
+    }
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+    }
+    void stop() {
+        if (!thread_.joinable()) return;
+        post(nullptr);
+        thread_.join();
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> guard(mutex_);
+                ready_.wait(guard, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            if (!job) return;
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::thread thread_;
+};
+
+struct TaskKernel {
+    explicit TaskKernel(KernelClock c) : clock(c) {
+        for (Semaphore& s : semaphores) {
+            pthread_mutexattr_t attr;
+            pthread_mutexattr_init(&attr);
+            pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+            pthread_mutex_init(&s.mutex, &attr);
+            pthread_mutexattr_destroy(&attr);
+        }
+        for (auto& c : loop_counts) c.store(0);
+    }
+    ~TaskKernel() {
+        for (Semaphore& s : semaphores) pthread_mutex_destroy(&s.mutex);
+    }
+
+    const KernelClock clock;
+
+    // Installed handlers and the tasks' own sender records: written while the
+    // tasks are created, then only by the executor.
+    std::array<TaskHandler, kTaskCount> handlers;
+    LinkHandler link_handler;
+    std::array<TaskMessage, kTaskCount> own{};
+    std::array<bool, kTaskCount> ended{};
+    std::array<bool, kTaskCount> held{};  // a task that waits or whose blocking work is out
+    int ended_count = 0;
+
+    // The queues, under queue_mutex. critical: tasks 1 to 17 in posting order;
+    // normal: task 18.
+    std::mutex queue_mutex;
+    std::condition_variable queue_ready;
+    std::deque<Entry> critical;
+    std::deque<Entry> normal;
+    std::deque<LinkRecord> records;
+    bool executor_sleeping = false;
+
+    std::atomic<bool> tasks_created{false};
+    std::atomic<bool> started{false};
+    std::array<std::atomic<int32_t>, kTaskCount> loop_counts;
+    std::array<Semaphore, kSemaphoreCount> semaphores;
+
+    std::thread executor;
+    std::thread::id executor_id;  // the thread that runs handlers (the test's own on the test clock)
+    Worker worker;
+
+    // Timer state. The deadlines are the executor's; the rest is read by others.
+    std::atomic<bool> ticking{false};
+    int64_t period_ns = 0;
+    int64_t next_deadline_ns = 0;
+    std::atomic<int32_t> timer_id{0};
+    std::atomic<int64_t> counter_at_start{0};
+    std::atomic<int64_t> frequency{0};
+    std::atomic<int64_t> tick_count{0};
+    std::atomic<double> elapsed_s{0.0};
+    std::atomic<int64_t> overruns{0};
+    std::atomic<int64_t> last_deadline{0};
+};
+
+std::mutex kernel_guard;  // orders creation and destruction of the kernel
+std::atomic<TaskKernel*> the_kernel{nullptr};
+thread_local int installing_task = 0;  // the task whose procedure create_tasks runs
+thread_local int current_task = 0;     // the task whose handler the executor runs
+
+TaskKernel* kernel() {
+    return the_kernel.load(std::memory_order_acquire);
+}
+
+bool valid_task(int task) {
+    return task >= 1 && task <= kTaskCount;
+}
+
+bool on_executor(const TaskKernel* k) {
+    return k != nullptr && k->started.load(std::memory_order_acquire) &&
+           std::this_thread::get_id() == k->executor_id;
+}
+
+void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        if (record != nullptr) k->records.push_back(*record);
+        (entry.task == kNormalTask ? k->normal : k->critical).push_back(std::move(entry));
+        wake = k->executor_sleeping;
+    }
+    // Posts of the executor's own tasks never need a wake-up.
+    if (wake) k->queue_ready.notify_one();
+}
+
+int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
+    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
+    enqueue(k, Entry{EntryKind::message, task, TaskMessage{sender, slot, code}, nullptr}, nullptr);
+    return pf::kOk;
+}
+
+// Takes the first entry of a task that is not held, completions always. Under queue_mutex.
+bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->kind != EntryKind::completion && k->held[static_cast<size_t>(it->task - 1)]) continue;
+        if (it->kind == EntryKind::record) {
+            // The records of task 16 keep their order among themselves: the
+            // n-th record entry owns the n-th record.
+            size_t index = 0;
+            for (auto before = queue.begin(); before != it; ++before)
+                if (before->kind == EntryKind::record) ++index;
+            *record = k->records[index];
+            k->records.erase(k->records.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        *out = std::move(*it);
+        queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool take_next(TaskKernel* k, Entry* out, LinkRecord* record) {
+    return take_from(k, k->critical, out, record) || take_from(k, k->normal, out, record);
+}
+
+void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
+    const size_t index = static_cast<size_t>(entry.task - 1);
+    const int before = current_task;
+    current_task = entry.task;
+    if (entry.kind == EntryKind::completion) {
+        k->held[index] = false;
+        if (entry.completion) entry.completion();
+    } else if (entry.kind == EntryKind::message && entry.task == kLinkTask) {
+        // A TaskMessage to task 16 is never read, terminate included: that task takes only records.
+    } else if (!k->ended[index]) {
+        const int32_t sender = entry.kind == EntryKind::record ? record.sender : entry.message.sender;
+        if (sender == kSenderTerminate) {
+            k->ended[index] = true;
+            ++k->ended_count;
+        } else if (entry.kind == EntryKind::record) {
+            if (k->link_handler) k->link_handler(record, &k->own[index]);
+            k->loop_counts[index].fetch_add(1, std::memory_order_relaxed);
+        } else {
+            if (k->handlers[index]) k->handlers[index](entry.message, &k->own[index]);
+            k->loop_counts[index].fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    current_task = before;
+}
+
+void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
+    k->tick_count.fetch_add(1, std::memory_order_relaxed);
+    k->last_deadline.store(deadline_ns, std::memory_order_relaxed);
+    const int64_t frequency = k->frequency.load(std::memory_order_relaxed);
+    if (frequency > 0) {
+        k->elapsed_s.store(static_cast<double>(now_ns - k->counter_at_start.load(std::memory_order_relaxed)) /
+                               static_cast<double>(frequency),
+                           std::memory_order_relaxed);
+    }
+    post(k, 1, kSenderTimer, 0, 0);
+}
+
+// The live executor: runs entries, and delivers a tick at each deadline, until
+// stop() holds (checked between entries) or every task has ended.
+template <class Stop>
+void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
+    std::unique_lock<std::mutex> guard(k->queue_mutex);
+    while (k->ended_count < kTaskCount && !stop()) {
+        const bool ticking = k->ticking.load(std::memory_order_relaxed);
+        const int64_t now = pf::performance_counter();
+        if (ticking && now >= k->next_deadline_ns) {
+            // A tick one or more whole periods late is delivered once; the
+            // periods it covered are counted as overruns, not made up.
+            const int64_t late = now - k->next_deadline_ns;
+            if (late >= k->period_ns) {
+                const int64_t missed = late / k->period_ns;
+                k->next_deadline_ns += missed * k->period_ns;
+                k->overruns.fetch_add(missed, std::memory_order_relaxed);
+            }
+            const int64_t deadline = k->next_deadline_ns;
+            k->next_deadline_ns += k->period_ns;
+            guard.unlock();
+            deliver_tick(k, now, deadline);
+            guard.lock();
+            continue;
+        }
+        Entry entry;
+        LinkRecord record;
+        if (take_next(k, &entry, &record)) {
+            guard.unlock();
+            run_entry(k, entry, record);
+            guard.lock();
+            continue;
+        }
+        if (until_ns >= 0 && now >= until_ns) return;
+        int64_t wake_ns = ticking ? k->next_deadline_ns : -1;
+        if (until_ns >= 0 && (wake_ns < 0 || until_ns < wake_ns)) wake_ns = until_ns;
+        k->executor_sleeping = true;
+        if (wake_ns < 0) {
+            k->queue_ready.wait(guard);
+        } else {
+            k->queue_ready.wait_until(
+                guard, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns)));
+        }
+        k->executor_sleeping = false;
+    }
+}
+
+// The test clock: runs every entry that can run and delivers ticks while the
+// clock is behind target; returns once nothing can run and the target is met.
+void pump_test(TaskKernel* k, int64_t target_ticks) {
+    for (;;) {
+        Entry entry;
+        LinkRecord record;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> guard(k->queue_mutex);
+            have = take_next(k, &entry, &record);
+        }
+        if (have) {
+            run_entry(k, entry, record);
+            continue;
+        }
+        if (k->ticking.load() && k->tick_count.load() < target_ticks) {
+            const int64_t due = k->counter_at_start.load() + (k->tick_count.load() + 1) * k->period_ns;
+            deliver_tick(k, due, due);
+            continue;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+int create_task_kernel(KernelClock clock) {
+    std::lock_guard<std::mutex> guard(kernel_guard);
+    if (kernel() != nullptr) return pf::kErrState;
+    the_kernel.store(new TaskKernel(clock), std::memory_order_release);
+    return pf::kOk;
+}
+
+int destroy_task_kernel() {
+    std::lock_guard<std::mutex> guard(kernel_guard);
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kOk;
+    terminate_tasks();
+    the_kernel.store(nullptr, std::memory_order_release);
+    delete k;
+    return pf::kOk;
+}
+
+int send_task_message(int task, int slot, int code, TaskMessage* sender_record) {
+    if (sender_record == nullptr) return pf::kErrArgument;
+    sender_record->slot = slot;
+    return post(kernel(), task, sender_record->sender, slot, code);
+}
+
+int send_record_message(int task, const LinkRecord& record) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
+    // Records travel by value: one still queued is never overwritten.
+    enqueue(k, Entry{EntryKind::record, task, TaskMessage{record.sender, record.slot, 0}, nullptr}, &record);
+    return pf::kOk;
+}
+
+int create_semaphore(int n) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
+    k->semaphores[n].open.store(true);
+    return n;
+}
+
+int wait_semaphore(int n, int /*time*/) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
+    Semaphore& s = k->semaphores[n];
+    if (pthread_mutex_lock(&s.mutex) != 0) return pf::kErrSystem;
+    s.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ++s.depth;
+    return pf::kOk;
+}
+
+int signal_semaphore(int n) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
+    Semaphore& s = k->semaphores[n];
+    if (s.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return pf::kErrState;
+    if (--s.depth == 0) s.owner.store(std::thread::id{}, std::memory_order_relaxed);
+    return pthread_mutex_unlock(&s.mutex) == 0 ? pf::kOk : pf::kErrSystem;
+}
+
+int delete_semaphore(int n) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
+    // The mutex itself lives as long as the kernel, so a holder that still
+    // releases it after the close does no harm.
+    k->semaphores[n].open.store(false);
+    return pf::kOk;
+}
+
+const char* semaphore_name(int n) {
+    return (n >= 0 && n < kSemaphoreCount) ? kSemaphoreNames[n] : nullptr;
+}
+
+int create_tasks(const TaskTable& table) {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kErrArgument;
+    for (TaskProc proc : table)
+        if (proc == nullptr) return pf::kErrArgument;
+    if (k->tasks_created.load()) return pf::kErrState;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        k->critical.clear();
+        k->normal.clear();
+        k->records.clear();
+    }
+    k->handlers = {};
+    k->link_handler = nullptr;
+    k->ended = {};
+    k->held = {};
+    k->ended_count = 0;
+    for (int n = 1; n <= kTaskCount; ++n) {
+        k->own[static_cast<size_t>(n - 1)] = TaskMessage{n, 0, 0};
+        installing_task = n;
+        table[static_cast<size_t>(n - 1)](n);
+        installing_task = 0;
+    }
+    k->tasks_created.store(true, std::memory_order_release);
+    return pf::kOk;
+}
+
+int run_task_loop(int task_number, const TaskHandler& handle) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+    k->handlers[static_cast<size_t>(task_number - 1)] = handle;
+    return pf::kOk;
+}
+
+int run_link_task_loop(int task_number, const LinkHandler& handle) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+    k->link_handler = handle;
+    return pf::kOk;
+}
+
+int start_tasks_and_timer(int period_ms) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || !k->tasks_created.load()) return pf::kErrArgument;
+    if (!k->started.load()) {
+        // Every task enters its loop once before its first message.
+        for (auto& c : k->loop_counts) c.fetch_add(1, std::memory_order_relaxed);
+        if (k->clock == KernelClock::test) {
+            k->executor_id = std::this_thread::get_id();
+            k->started.store(true, std::memory_order_release);
+        } else {
+            k->worker.start();
+            k->started.store(true, std::memory_order_release);
+            std::promise<void> id_known;
+            auto known = id_known.get_future();
+            try {
+                k->executor = std::thread([k, &id_known] {
+                    k->executor_id = std::this_thread::get_id();
+                    id_known.set_value();
+                    pf::set_this_thread_priority(pf::TaskPriority::highest);
+                    pump_live(k, [] { return false; });
+                });
+            } catch (const std::system_error&) {
+                k->started.store(false);
+                k->worker.stop();
+                return -1;
+            }
+            known.wait();
+            pf::sleep_ms(300);
+        }
+    }
+    if (k->timer_id.load() != 0) return pf::kOk;
+    const int64_t period_ns = static_cast<int64_t>(period_ms) * 1000000;
+    if (period_ns <= 0) return -1;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        const int64_t now = k->clock == KernelClock::test ? 0 : pf::performance_counter();
+        k->counter_at_start.store(now);
+        k->frequency.store(pf::performance_frequency());
+        k->tick_count.store(0);
+        k->elapsed_s.store(0.0);
+        k->overruns.store(0);
+        k->period_ns = period_ns;
+        k->next_deadline_ns = now + period_ns;
+        k->ticking.store(true);
+        k->timer_id.store(1);
+    }
+    k->queue_ready.notify_one();
+    return pf::kOk;
+}
+
+void timer_tick_proc() {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return;
+    const int64_t now = pf::performance_counter();
+    deliver_tick(k, now, now);
+}
+
+int64_t step_cycles(int n) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || k->clock != KernelClock::test || !k->started.load()) return pf::kErrState;
+    const int64_t before = k->tick_count.load();
+    pump_test(k, before + (n > 0 ? n : 0));
+    return k->tick_count.load() - before;
+}
+
+void task_wait_ms(int ms) {
+    TaskKernel* k = kernel();
+    if (ms <= 0) return;
+    if (!on_executor(k) || !valid_task(current_task)) {
+        pf::sleep_ms(ms);
+        return;
+    }
+    const size_t index = static_cast<size_t>(current_task - 1);
+    const bool was_held = k->held[index];
+    k->held[index] = true;
+    if (k->clock == KernelClock::test) {
+        pump_test(k, k->tick_count.load() + ms / kCyclePeriodMs);
+    } else {
+        const int64_t until = pf::performance_counter() + static_cast<int64_t>(ms) * 1000000;
+        pump_live(
+            k, [] { return false; }, until);
+    }
+    k->held[index] = was_held;
+}
+
+void run_blocking(std::function<void()> work, std::function<void()> done) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || k->clock == KernelClock::test || !on_executor(k) || !valid_task(current_task)) {
+        if (work) work();
+        if (done) done();
+        return;
+    }
+    const int task = current_task;
+    k->held[static_cast<size_t>(task - 1)] = true;
+    k->worker.post([k, task, work = std::move(work), done = std::move(done)]() mutable {
+        if (work) work();
+        enqueue(k, Entry{EntryKind::completion, task, TaskMessage{task, 0, 0}, std::move(done)}, nullptr);
+    });
+}
+
+int stop_timer() {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kOk;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        k->ticking.store(false);
+        k->timer_id.store(0);
+    }
+    return pf::kOk;
+}
+
+int send_terminate() {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kErrArgument;
+    for (int n = 1; n <= kTaskCount; ++n) {
+        if (n == kLinkTask) {
+            LinkRecord record{};
+            record.sender = kSenderTerminate;
+            record.slot = kTerminateSlot;
+            send_record_message(n, record);
+        } else {
+            post(k, n, kSenderTerminate, kTerminateSlot, 0);
+        }
+    }
+    return pf::kOk;
+}
+
+int join_tasks() {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kOk;
+    if (k->started.load()) {
+        if (k->clock == KernelClock::test) {
+            while (k->ended_count < kTaskCount) {
+                const int before = k->ended_count;
+                pump_test(k, k->tick_count.load());
+                if (k->ended_count == before) break;  // nothing more can run
+            }
+        } else {
+            if (k->executor.joinable()) k->executor.join();
+            k->worker.stop();
+        }
+        k->started.store(false);
+    }
+    k->tasks_created.store(false);
+    return pf::kOk;
+}
+
+int terminate_tasks() {
+    TaskKernel* k = kernel();
+    if (k == nullptr) return pf::kOk;
+    stop_timer();
+    if (k->tasks_created.load()) {
+        if (k->started.load()) {
+            send_terminate();
+        } else {
+            // Never started: the tasks end without taking anything.
+            std::lock_guard<std::mutex> guard(k->queue_mutex);
+            k->critical.clear();
+            k->normal.clear();
+            k->records.clear();
+        }
+        join_tasks();
+    }
+    return pf::kOk;
+}
+
+void count_task_loop(int task_number, int times) {
+    TaskKernel* k = kernel();
+    if (k == nullptr || !valid_task(task_number)) return;
+    k->loop_counts[task_number - 1].fetch_add(times, std::memory_order_relaxed);
+}
+
+int read_task_loop_counts(int32_t out[kTaskCount]) {
+    TaskKernel* k = kernel();
+    if (out == nullptr) return pf::kErrArgument;
+    for (int i = 0; i < kTaskCount; ++i)
+        out[i] = k != nullptr ? k->loop_counts[i].load(std::memory_order_relaxed) : 0;
+    return pf::kOk;
+}
+
+TimerState read_timer_state() {
+    TimerState state{};
+    TaskKernel* k = kernel();
+    if (k == nullptr) return state;
+    state.timer_id = k->timer_id.load();
+    state.counter_at_start = k->counter_at_start.load();
+    state.frequency = k->frequency.load();
+    state.tick_count = k->tick_count.load();
+    state.elapsed_s = k->elapsed_s.load();
+    state.overruns = k->overruns.load();
+    state.last_deadline = k->last_deadline.load();
+    return state;
+}
+
+}  // namespace zr70

@@ -1,0 +1,389 @@
+// The core's task kernel with test procedures in place of the real tasks:
+// nothing runs before the start, per-poster order, one message at a time in
+// the order of posting (task 18 last), unknown senders, records by value,
+// ticks on the test clock, a task's wait and its blocking work, the core's
+// mutexes and terminate; and the executor on its own timer.
+#include "core/kernel/task_kernel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zr70 {
+namespace {
+
+struct Handled {
+    int task;
+    TaskMessage message;
+};
+
+// What the test procedures saw; reset by the fixture.
+struct Seen {
+    std::mutex mutex;
+    std::vector<Handled> order;  // every message handled, in the order handled
+    std::vector<LinkRecord> records;
+    std::atomic<int> task2_requests{0};  // messages task 2 acted on (sender 3)
+    std::atomic<int> inside{0};          // handlers running at this moment
+    std::atomic<int> overlaps{0};        // handlers that found another one running
+    std::function<void(int task, const TaskMessage&, TaskMessage* own)> extra;
+};
+Seen* seen = nullptr;
+
+void note(int task, const TaskMessage& message) {
+    if (seen->inside.fetch_add(1) != 0) seen->overlaps.fetch_add(1);
+    std::lock_guard<std::mutex> guard(seen->mutex);
+    seen->order.push_back({task, message});
+}
+
+// Task 2 acts only on sender 3 code 0, as the dispatcher does; everything
+// else from an unexpected sender is consumed and ignored.
+int recording_proc(int task) {
+    if (task == kLinkTask) {
+        return run_link_task_loop(task, [task](const LinkRecord& record, TaskMessage*) {
+            note(task, TaskMessage{record.sender, record.slot, record.kind});
+            {
+                std::lock_guard<std::mutex> guard(seen->mutex);
+                seen->records.push_back(record);
+            }
+            seen->inside.fetch_sub(1);
+        });
+    }
+    return run_task_loop(task, [task](const TaskMessage& message, TaskMessage* own) {
+        note(task, message);
+        if (task == 2 && message.sender == 3 && message.code == 0) {
+            seen->task2_requests.fetch_add(1);
+            send_task_message(14, message.slot, 1, own);  // an answer, posted with its own number
+        }
+        if (seen->extra) seen->extra(task, message, own);
+        seen->inside.fetch_sub(1);
+    });
+}
+
+TaskTable recording_table() {
+    TaskTable table;
+    table.fill(&recording_proc);
+    return table;
+}
+
+class TaskKernelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seen = new Seen;
+        ASSERT_EQ(create_task_kernel(KernelClock::test), 0);
+    }
+    void TearDown() override {
+        destroy_task_kernel();
+        delete seen;
+        seen = nullptr;
+    }
+
+    static void start() {
+        ASSERT_EQ(create_tasks(recording_table()), 0);
+        ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
+    }
+
+    static std::vector<Handled> order() {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        return seen->order;
+    }
+    static std::vector<TaskMessage> messages_of(int task) {
+        std::vector<TaskMessage> out;
+        for (const Handled& h : order())
+            if (h.task == task) out.push_back(h.message);
+        return out;
+    }
+    static std::vector<int> tasks_in_order() {
+        std::vector<int> out;
+        for (const Handled& h : order()) out.push_back(h.task);
+        return out;
+    }
+    static int32_t loop_count(int task) {
+        int32_t counts[kTaskCount];
+        read_task_loop_counts(counts);
+        return counts[task - 1];
+    }
+};
+
+TEST_F(TaskKernelTest, NothingRunsBeforeTheStart) {
+    ASSERT_EQ(create_tasks(recording_table()), 0);
+    EXPECT_EQ(create_tasks(recording_table()), -9);
+    TaskMessage poster{3, 0, 0};
+    send_task_message(2, 0, 0, &poster);
+    EXPECT_LT(step_cycles(1), 0);  // not started
+    for (int task = 1; task <= kTaskCount; ++task) EXPECT_EQ(loop_count(task), 0) << task;
+    EXPECT_EQ(seen->task2_requests.load(), 0);
+
+    ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
+    EXPECT_EQ(step_cycles(0), 0);
+    EXPECT_EQ(seen->task2_requests.load(), 1);
+    // Every task entered its loop once, and counts once more per message taken.
+    EXPECT_EQ(loop_count(2), 2);
+    EXPECT_EQ(loop_count(14), 2);
+    for (int task = 3; task <= kTaskCount; ++task) {
+        if (task != 14) {
+            EXPECT_EQ(loop_count(task), 1) << task;
+        }
+    }
+}
+
+TEST_F(TaskKernelTest, MessageFromAnUnexpectedSenderIsConsumedWithoutEffect) {
+    start();
+    TaskMessage stray{9, 0, 0};
+    TaskMessage request{3, 0, 0};
+    send_task_message(2, 0, 0, &stray);
+    send_task_message(2, 0, 0, &request);
+    step_cycles(0);
+    EXPECT_EQ(seen->task2_requests.load(), 1);
+    const std::vector<TaskMessage> answers = messages_of(14);
+    ASSERT_EQ(answers.size(), 1u) << "only the expected sender got an answer";
+    EXPECT_EQ(answers[0].sender, 2);
+    EXPECT_EQ(answers[0].code, 1);
+    EXPECT_EQ(loop_count(2), 3);  // one entry plus one per message taken
+}
+
+TEST_F(TaskKernelTest, SenderRecordNamesTheSlotItPostedLast) {
+    start();
+    TaskMessage own{5, 0, 0};
+    send_task_message(13, 1, 7, &own);
+    EXPECT_EQ(own.sender, 5);
+    EXPECT_EQ(own.slot, 1);
+    EXPECT_EQ(send_task_message(0, 0, 0, &own), -1);
+    EXPECT_EQ(send_task_message(19, 0, 0, &own), -1);
+    step_cycles(0);
+    const std::vector<TaskMessage> got = messages_of(13);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].sender, 5);
+    EXPECT_EQ(got[0].slot, 1);
+    EXPECT_EQ(got[0].code, 7);
+}
+
+TEST_F(TaskKernelTest, MessagesOfEachPosterArriveInPostingOrder) {
+    start();
+    constexpr int kPerPoster = 3000;
+    auto poster = [](int32_t sender) {
+        TaskMessage own{sender, 0, 0};
+        for (int code = 0; code < kPerPoster; ++code) send_task_message(11, 0, code, &own);
+    };
+    std::thread a(poster, 2);
+    std::thread b(poster, 8);
+    a.join();
+    b.join();
+    step_cycles(0);
+    int next_of[kTaskCount + 1] = {};
+    for (const TaskMessage& m : messages_of(11)) {
+        ASSERT_TRUE(m.sender == 2 || m.sender == 8);
+        ASSERT_EQ(m.code, next_of[m.sender]) << "sender " << m.sender;
+        ++next_of[m.sender];
+    }
+    EXPECT_EQ(next_of[2], kPerPoster);
+    EXPECT_EQ(next_of[8], kPerPoster);
+}
+
+// A tick's chain as the cycle task posts it: each message runs after the one
+// that caused it, the critical tasks in posting order, one at a time, and the
+// normal-priority task 18 only once no critical message waits.
+TEST_F(TaskKernelTest, OneMessageAtATimeInPostingOrderAndTask18Last) {
+    seen->extra = [](int task, const TaskMessage& m, TaskMessage* own) {
+        if (task == 1 && m.sender == kSenderTimer) {
+            send_task_message(18, 0, 0, own);
+            send_task_message(4, 0, 0, own);
+            send_task_message(6, 0, 0, own);
+            send_task_message(8, 0, 1, own);
+            send_task_message(12, 0, 0, own);
+        } else if (task == 4) {
+            LinkRecord record{};
+            record.sender = 4;
+            record.kind = kLinkCyclicFrame;
+            send_record_message(kLinkTask, record);
+        } else if (task == 6) {
+            send_task_message(7, 0, 0, own);
+        } else if (task == 7) {
+            send_task_message(14, 0, 1, own);
+        }
+    };
+    start();
+    EXPECT_EQ(step_cycles(2), 2);
+    const std::vector<int> cycle = {1, 4, 6, 8, 12, 16, 7, 14, 18};
+    std::vector<int> two = cycle;
+    two.insert(two.end(), cycle.begin(), cycle.end());
+    EXPECT_EQ(tasks_in_order(), two);
+    EXPECT_EQ(seen->overlaps.load(), 0);
+    for (const TaskMessage& tick : messages_of(1)) {
+        EXPECT_EQ(tick.sender, kSenderTimer);
+        EXPECT_EQ(tick.slot, 0);
+        EXPECT_EQ(tick.code, 0);
+    }
+    const TimerState timer = read_timer_state();
+    EXPECT_EQ(timer.timer_id, 1);
+    EXPECT_EQ(timer.tick_count, 2);
+    EXPECT_DOUBLE_EQ(timer.elapsed_s, 0.004);
+}
+
+TEST_F(TaskKernelTest, RecordsTravelByValueSoNoQueuedRecordIsOverwritten) {
+    ASSERT_EQ(create_tasks(recording_table()), 0);
+    LinkRecord record{};
+    record.sender = 4;
+    for (int i = 0; i < 3; ++i) {  // all three before the receiver runs
+        record.slot = 0;
+        record.kind = i == 0 ? kLinkStartFrame : kLinkCyclicFrame;
+        std::memset(record.frame, 0x10 + i, sizeof record.frame);
+        ASSERT_EQ(send_record_message(kLinkTask, record), 0);
+    }
+    std::memset(record.frame, 0xEE, sizeof record.frame);  // the poster reuses its record
+    ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
+    step_cycles(0);
+    std::lock_guard<std::mutex> guard(seen->mutex);
+    ASSERT_EQ(seen->records.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const LinkRecord& got = seen->records[i];
+        EXPECT_EQ(got.sender, 4);
+        EXPECT_EQ(got.kind, i == 0 ? kLinkStartFrame : kLinkCyclicFrame);
+        for (uint8_t byte : got.frame) ASSERT_EQ(byte, 0x10 + i) << "record " << i;
+    }
+}
+
+// A task that waits holds back its own messages only; the other tasks and the
+// ticks go on meanwhile, counted on the test clock.
+TEST_F(TaskKernelTest, AWaitingTaskHoldsOnlyItsOwnQueue) {
+    std::atomic<int> waits{0};
+    seen->extra = [&waits](int task, const TaskMessage& m, TaskMessage* own) {
+        if (task == 2 && m.code == 25 && waits.fetch_add(1) == 0) {
+            send_task_message(11, 0, 1, own);
+            task_wait_ms(20);
+            send_task_message(11, 0, 2, own);
+        }
+    };
+    start();
+    TaskMessage poster{8, 0, 0};
+    send_task_message(2, 0, 25, &poster);
+    send_task_message(2, 0, 26, &poster);
+    step_cycles(0);
+    EXPECT_EQ(read_timer_state().tick_count, 10);  // 20 ms of ticks
+    std::vector<int> codes_of_2_and_11;
+    size_t last_tick = 0;
+    size_t next_of_2 = 0;
+    const std::vector<Handled> all = order();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].task == 2 || all[i].task == 11) codes_of_2_and_11.push_back(all[i].message.code);
+        if (all[i].task == 1) last_tick = i;
+        if (all[i].task == 2 && all[i].message.code == 26) next_of_2 = i;
+    }
+    // Task 11 took the message posted before the wait while task 2 waited;
+    // task 2's next message came only after the wait's ten ticks.
+    EXPECT_EQ(codes_of_2_and_11, (std::vector<int>{25, 1, 26, 2}));
+    EXPECT_EQ(messages_of(1).size(), 10u);
+    EXPECT_GT(next_of_2, last_tick);
+}
+
+TEST_F(TaskKernelTest, TerminateEndsEveryTaskAndReachesTask16OnlyThroughItsRecords) {
+    start();
+    // A plain terminate message is not understood by the link task.
+    TaskMessage terminate{kSenderTerminate, 0, 0};
+    send_task_message(kLinkTask, kTerminateSlot, 0, &terminate);
+    LinkRecord record{};
+    record.sender = 4;
+    send_record_message(kLinkTask, record);
+    step_cycles(0);
+    EXPECT_EQ(messages_of(kLinkTask).size(), 1u) << "the link task still takes records";
+
+    ASSERT_EQ(terminate_tasks(), 0);
+    EXPECT_EQ(read_timer_state().timer_id, 0);
+    const size_t handled = order().size();
+    TaskMessage late{3, 0, 0};
+    EXPECT_LT(send_task_message(2, 0, 0, &late), 0);  // no tasks any more
+    EXPECT_EQ(order().size(), handled);
+    // The kernel can make a new set of tasks afterwards.
+    start();
+    ASSERT_EQ(terminate_tasks(), 0);
+}
+
+TEST_F(TaskKernelTest, CoreMutexesAreRecursiveAndKeepTheirNames) {
+    const char* names[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
+                                          "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
+    for (int n = 0; n < kSemaphoreCount; ++n) {
+        EXPECT_STREQ(semaphore_name(n), names[n]);
+        EXPECT_EQ(create_semaphore(n), n);
+    }
+    EXPECT_EQ(semaphore_name(8), nullptr);
+    EXPECT_LT(create_semaphore(8), 0);
+    EXPECT_LT(create_semaphore(-1), 0);
+
+    EXPECT_EQ(wait_semaphore(0, 0), 0);
+    EXPECT_EQ(wait_semaphore(0, 1000), 0);  // the owner takes it again
+    std::atomic<bool> other_got_it{false};
+    std::atomic<bool> other_waits{false};
+    std::thread other([&] {
+        other_waits = true;
+        wait_semaphore(0, 0);
+        other_got_it = true;
+        signal_semaphore(0);
+    });
+    while (!other_waits.load()) std::this_thread::yield();
+    EXPECT_FALSE(other_got_it.load());
+    EXPECT_EQ(signal_semaphore(0), 0);
+    EXPECT_FALSE(other_got_it.load());  // still held once
+    EXPECT_EQ(signal_semaphore(0), 0);
+    other.join();
+    EXPECT_TRUE(other_got_it.load());
+
+    EXPECT_LT(signal_semaphore(1), 0);  // not held by this thread
+    EXPECT_EQ(delete_semaphore(1), 0);
+    EXPECT_LT(wait_semaphore(1, 0), 0);  // closed
+}
+
+TEST_F(TaskKernelTest, OneKernelPerProcess) {
+    EXPECT_EQ(create_task_kernel(), -9);
+    LinkRecord link{};
+    EXPECT_EQ(send_record_message(17 + 2, link), -1);
+    EXPECT_EQ(send_record_message(kLinkTask, link), -1);  // no tasks yet
+}
+
+// The executor on its own timer: the ticks come by themselves, blocking work
+// runs off the executor and its end comes back as a message of its task, which
+// takes nothing else meanwhile; terminate ends the executor. The polls are
+// bounded only against a hang.
+TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
+    Seen local;
+    seen = &local;
+    std::atomic<std::thread::id> executor{};
+    std::atomic<std::thread::id> worker{};
+    std::atomic<int> done_seen{0};
+    std::atomic<int> code_after_done{-1};
+    local.extra = [&](int task, const TaskMessage& m, TaskMessage*) {
+        if (task != 15) return;
+        if (m.code == 993) {
+            executor = std::this_thread::get_id();
+            run_blocking(
+                [&] {
+                    worker = std::this_thread::get_id();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                },
+                [&] { done_seen = 1; });
+        } else {
+            code_after_done = done_seen.load() * 1000 + m.code;
+        }
+    };
+    ASSERT_EQ(create_task_kernel(), 0);
+    ASSERT_EQ(create_tasks(recording_table()), 0);
+    ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
+    TaskMessage poster{2, 0, 0};
+    send_task_message(15, 0, 993, &poster);
+    send_task_message(15, 0, 994, &poster);
+    for (int i = 0; i < 100000 && (read_timer_state().tick_count < 3 || code_after_done.load() < 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(read_timer_state().tick_count, 3);
+    EXPECT_EQ(code_after_done.load(), 1994);
+    EXPECT_NE(worker.load(), executor.load());
+    EXPECT_NE(executor.load(), std::this_thread::get_id());
+    ASSERT_EQ(destroy_task_kernel(), 0);
+    EXPECT_EQ(local.overlaps.load(), 0);
+    seen = nullptr;
+}
+
+}  // namespace
+}  // namespace zr70

@@ -1,0 +1,140 @@
+// Per-slot services of the core: error word, counters, settings.
+#include "core/procedures/arm_services.hpp"
+
+#include <atomic>
+#include <cmath>
+
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+std::atomic_ref<int32_t> counter_ref(int slot, int k) {
+    return std::atomic_ref<int32_t>(slot_of(slot).block.event_counters[k]);
+}
+}  // namespace
+
+void set_arm_error(int slot, int32_t code) {
+    auto word = counter_ref(slot, kEventResult);
+    if (code == -1002) {
+        int32_t expected = 0;
+        word.compare_exchange_strong(expected, code, std::memory_order_release);
+        return;
+    }
+    word.store(code, std::memory_order_release);
+}
+
+int32_t get_arm_error(int slot) {
+    return counter_ref(slot, kEventResult).load(std::memory_order_acquire);
+}
+
+void clear_arm_error(int slot) {
+    counter_ref(slot, kEventResult).store(0, std::memory_order_release);
+}
+
+void bump_event_counter(int slot, int k) {
+    if (k < 0 || k >= 24) return;
+    counter_ref(slot, k).fetch_add(1, std::memory_order_acq_rel);
+}
+
+int32_t event_counter(int slot, int k) {
+    if (k < 0 || k >= 24) return 0;
+    return counter_ref(slot, k).load(std::memory_order_acquire);
+}
+
+void bump_command_count(int slot) {
+    std::atomic_ref<int32_t>(slot_of(slot).state.command_count).fetch_add(1, std::memory_order_relaxed);
+}
+void clear_command_count(int slot) {
+    std::atomic_ref<int32_t>(slot_of(slot).state.command_count).store(0, std::memory_order_relaxed);
+}
+int32_t get_command_count(int slot) {
+    return std::atomic_ref<int32_t>(slot_of(slot).state.command_count).load(std::memory_order_relaxed);
+}
+
+int32_t set_move_speed(int slot, float v) {
+    // Compared in float: 0.0099 itself is accepted.
+    if (!(v >= 0.0099f)) return -1051;
+    slot_of(slot).move_speed = v;
+    return 0;
+}
+double get_move_speed(int slot) {
+    return slot_of(slot).move_speed;
+}
+
+int32_t set_offset_speed(int slot, double v) {
+    CoreSlot& s = slot_of(slot);
+    const double limit = static_cast<double>(s.block.prm.f[21]) * s.state.dt;
+    if (!(v > 0.0) || !(v <= limit)) return -1051;
+    s.offset_speed = v;
+    return 0;
+}
+double get_offset_speed(int slot) {
+    return slot_of(slot).offset_speed;
+}
+
+int32_t set_time_scale(int slot, double scale) {
+    const double upper = 100.0 / kCycleMs + 0.01;
+    if (!(scale >= 1.0) || !(scale <= upper)) return -1080;
+    ArmState& st = slot_of(slot).state;
+    st.time_scale = scale;
+    st.dt = scale * kCycleSeconds;
+    const float gain = static_cast<float>(static_cast<int32_t>(0.5 / st.dt));
+    for (float& g : slot_of(slot).control.gain_table_b) g = gain;
+    return 0;
+}
+
+int32_t set_checking_time(int slot, int32_t n) {
+    if (n > 100) return -1051;
+    slot_of(slot).checking_time_ms = n * 10;
+    return 0;
+}
+int32_t get_checking_time(int slot) {
+    return slot_of(slot).checking_time_ms / 10;
+}
+
+int32_t set_speed_override(int slot, double value) {
+    if (!(value >= 0.01) || !(value <= 1.0)) return -1080;
+    slot_of(slot).state.user_override = value;
+    return 0;
+}
+void set_internal_override(int slot, double value) {
+    slot_of(slot).state.internal_override = value;
+}
+double get_effective_override(int slot) {
+    const ArmState& st = slot_of(slot).state;
+    return st.user_override < st.internal_override ? st.user_override : st.internal_override;
+}
+
+int32_t check_noa(const float r[9]) {
+    double c[3][3];
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) c[j][i] = r[j + 3 * i];
+        const double len = std::sqrt(c[j][0] * c[j][0] + c[j][1] * c[j][1] + c[j][2] * c[j][2]);
+        if (!(len >= 0.99 && len <= 1.01)) return -1;
+    }
+    const double n[3] = {c[0][1] * c[1][2] - c[0][2] * c[1][1], c[0][2] * c[1][0] - c[0][0] * c[1][2],
+                         c[0][0] * c[1][1] - c[0][1] * c[1][0]};
+    const double len_n = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double len_a = std::sqrt(c[2][0] * c[2][0] + c[2][1] * c[2][1] + c[2][2] * c[2][2]);
+    const double d = len_n * std::sqrt(len_a);
+    if (!(d >= 0.01)) return -1;
+    const double t = (n[0] * c[2][0] + n[1] * c[2][1] + n[2] * c[2][2]) / d;
+    return (t >= 0.99 && t <= 1.01) ? 0 : -1;
+}
+
+int32_t set_io_flag(int slot, int32_t kind, int32_t value) {
+    CoreSlot& s = slot_of(slot);
+    if (kind == 4) {
+        if (value != 0 && value != 1) return -1051;
+        s.io_flag4 = value;
+        return 0;
+    }
+    if (kind == 5) {
+        s.force.mode = (value == 530) ? 1 : 0;
+        return 0;
+    }
+    return -1051;
+}
+
+}  // namespace zr70

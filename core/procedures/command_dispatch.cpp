@@ -1,0 +1,550 @@
+// Command dispatch (task 2): the eleven class handlers.
+#include "core/procedures/command_dispatch.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <thread>
+
+#include "core/kernel/task_kernel.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/command_task.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/param_task.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+const uint8_t* command_bytes(int slot) {
+    return reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
+}
+int32_t command_word(int slot, int byte_offset) {
+    int32_t v;
+    std::memcpy(&v, command_bytes(slot) + byte_offset, sizeof v);
+    return v;
+}
+int32_t arg0(int slot) {
+    return command_word(slot, offsetof(CommandBlock, cmd_arg0));
+}
+int32_t arg1(int slot) {
+    return command_word(slot, offsetof(CommandBlock, cmd_arg1));
+}
+
+// A request finished by its handler: completion, and the reply post while idle.
+void finish(int slot, int post_code = 0) {
+    bump_done(slot);
+    reply_post(slot, post_code);
+}
+void finish_with(int slot, int32_t error, int post_code = 0) {
+    set_arm_error(slot, error);
+    finish(slot, post_code);
+}
+
+bool running(int slot) {
+    return slot_of(slot).state.run_state != 0;
+}
+
+// Mode admission of a motion-class code; refused: -1002, done.
+int admit_or_refuse(int slot, int code) {
+    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+    return 0;
+}
+
+bool is_attribute_code(int code) {
+    switch (code) {
+        case 24:
+        case 42:
+        case 46:
+        case 47:
+        case 51:
+        case 53:
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+        case 76:
+        case 503:
+        case 504:
+        case 601:
+        case 611:
+        case 621:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int dispatch_command_class(int command_class, int slot, int code) {
+    if (command_class < 0 || command_class > 10) return -1003;
+    return kClassTable[static_cast<size_t>(command_class)](slot, code);
+}
+
+int exec_system_command(int slot, int code) {
+    ArmState& st = slot_of(slot).state;
+    switch (code) {
+        case 100:
+            clear_arm_error(slot);
+            finish(slot);
+            return 0;
+        case 200: {
+            const int32_t a0 = arg0(slot);
+            if (a0 != st.traxel_value) {
+                if (arm_state_number(slot) != 3) {
+                    finish_with(slot, -1002);
+                    return 0;
+                }
+                st.traxel_value = a0;
+            }
+            finish(slot);
+            return 0;
+        }
+        case 201:
+            if (arm_state_number(slot) != 3) {
+                finish_with(slot, -1002);
+                return 0;
+            }
+            st.traxel_mode = arg0(slot) != 0 ? 1 : 0;
+            finish(slot);
+            return 0;
+        case 993:
+        case 994:
+            post_task(15, slot, code, 2);
+            reply_post(slot, 0);
+            return 0;
+        default:
+            return -1001;
+    }
+}
+
+int exec_motion_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    if (is_attribute_code(code)) {
+        if (!running(slot)) return 1;
+        return admit_or_refuse(slot, code);
+    }
+    switch (code) {
+        case 25:
+            return admit_or_refuse(slot, code);
+        case 26:
+            if (st.resume_blocked == 1) {
+                finish(slot);
+                return 0;
+            }
+            return admit_or_refuse(slot, code);
+        case 72:
+            copy_target_words(slot);
+            set_arm_error(slot, set_move_speed(slot, s.block.param_real));
+            finish(slot);
+            return 0;
+        case 91:
+            st.dio_condition_masks[0] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks));
+            st.dio_condition_masks[1] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks) + 4);
+            bump_done(slot);
+            return 0;
+        case 93:
+            copy_target_words(slot);
+            set_arm_error(slot, set_dlc_mode(slot, s.block.param_value));
+            finish(slot);
+            return 0;
+        case 103:
+            copy_target_words(slot);
+            set_arm_error(slot, set_checking_time(slot, s.block.param_value));
+            finish(slot);
+            return 0;
+        case 105: {
+            if (st.run_state == 1) {
+                bump_done(slot);
+                return 0;
+            }
+            copy_target_words(slot);
+            double scale = s.block.param_real;
+            const double top = 100.0 / kCycleMs;
+            if (scale > top) scale = top;
+            st.requested_time_scale = scale;
+            set_arm_error(slot, set_time_scale(slot, scale));
+            if (st.run_state != 0) reload_simulation_gains(slot);
+            finish(slot);
+            return 0;
+        }
+        case 106:
+            copy_target_words(slot);
+            set_arm_error(slot, set_speed_override(slot, s.block.param_real));
+            bump_sub_done(slot);
+            reply_post(slot, 0);
+            return 0;
+        default: {
+            if (!running(slot)) return 1;
+            bool blocked_here = false;
+            if (st.resume_blocked == 0) {
+                st.resume_blocked = 1;
+                blocked_here = true;
+            }
+            if (dispatch_mode_command(slot, code) == 0) {
+                if (blocked_here) st.resume_blocked = 0;
+                finish_with(slot, -1002);
+            }
+            if (code == 33 || code == 44 || code == 75) st.playback_key = teach_current_key(slot);
+            return 0;
+        }
+    }
+}
+
+int exec_class2_command(int slot, int) {
+    // No command: nothing is executed. Completed with -1001 so that a
+    // waiting client does not poll forever.
+    finish_with(slot, -1001);
+    return 0;
+}
+
+int exec_data_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    switch (code) {
+        case 40:
+        case 41: {
+            const int n = arm_state_number(slot);
+            if (n != 3 && n != 23 && n != 24) {
+                // Outside the transfer states no transfer is open: ending them is done at once.
+                if (ends_transfers(code, arg0(slot))) {
+                    finish(slot, 1);
+                    return 0;
+                }
+                finish_with(slot, -1002, 1);
+                return 0;
+            }
+            if (code == 40)
+                std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
+            post_task(11, slot, code, 2);
+            return 0;
+        }
+        case 214:
+            std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+                        sizeof s.state.user_block);
+            finish(slot);
+            return 0;
+        case 215:
+            std::memcpy(core().shm->host[slot & 1].reply.rep_data, s.state.user_block, 256);
+            finish(slot);
+            return 0;
+        default:
+            finish_with(slot, -1001, 1);
+            return 0;
+    }
+}
+
+int exec_control_command(int slot, int code) {
+    ArmState& st = slot_of(slot).state;
+    switch (code) {
+        case 1:
+        case 301:
+            clear_arm_error(slot);
+            if (st.run_state != 0) {
+                bump_done(slot);
+                return 0;
+            }
+            set_io_flag(slot, 4, 0);
+            set_io_flag(slot, 5, 0);
+            st.alarm_armed = 1;
+            post_task(4, slot, code, 2);
+            return 0;
+        case 2:
+        case 302: {
+            if (st.run_state == 0) return 1;
+            const int end_code = (st.run_state == 2) ? 302 : code;
+            dispatch_mode_command(slot, 2);
+            bump_done(slot);
+            st.run_state = 0;
+            task_wait_ms(10);
+            post_task(4, slot, end_code, 2);
+            return 0;
+        }
+        case 50:
+            if (st.run_state == 0) {
+                std::memcpy(slot_of(slot).block.driver_init_block,
+                            command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+                            sizeof slot_of(slot).block.driver_init_block);
+                post_task(4, slot, 50, 2);
+            } else {
+                set_arm_error(slot, -1002);
+                bump_done(slot);
+            }
+            return 0;
+        default:
+            finish_with(slot, -1001, 1);
+            return 0;
+    }
+}
+
+int exec_setting_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    switch (code) {
+        case 5:
+            if (arm_state_number(slot) != 3) {
+                finish_with(slot, -1002);
+                return 0;
+            }
+            set_arm_error(slot, receive_text_block(slot));
+            finish(slot);
+            return 0;
+        case 8:
+            set_arm_error(slot, load_client_parameters(slot));
+            finish(slot);
+            return 0;
+        case 48:
+        case 49:
+        case 55:
+        case 56:
+            if (!running(slot)) return 1;
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+            return 0;
+        case 74:
+            set_arm_error(slot, teach_set_point_comment(slot));
+            finish(slot);
+            return 0;
+        case 202:
+            st.ddm_word = arg0(slot);
+            finish(slot);
+            return 0;
+        case 240: {
+            const int32_t k = teach_key_at_index(slot, arg0(slot));
+            if (k > 0) {
+                clear_arm_error(slot);
+                // The reply task publishes the whole teaching group: stage the word there too.
+                s.block.teach_group.rep_list_key = k;
+                core().shm->host[slot & 1].reply.rep_teach.rep_list_key = k;
+            } else {
+                set_arm_error(slot, k);
+            }
+            finish(slot);
+            return 0;
+        }
+        case 241:
+            set_arm_error(slot, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
+            finish(slot);
+            return 0;
+        case 242:
+            st.jump_disabled = (arg0(slot) == 0) ? 1 : 0;
+            finish(slot);
+            return 0;
+        case 243:
+            set_arm_error(slot, teach_put_jump_record(slot, arg0(slot)));
+            finish(slot);
+            return 0;
+        case 244: {
+            const int32_t a = arg0(slot);
+            if (a < 0 || a > 3) {
+                finish_with(slot, -1080);
+                return 0;
+            }
+            const bool needs_state3 = (st.play_mode != 0) ? (a == 0) : (a != 0);
+            if (needs_state3 && arm_state_number(slot) != 3) {
+                finish_with(slot, -1002);
+                return 0;
+            }
+            st.play_mode = a;
+            finish(slot);
+            return 0;
+        }
+        case 245:
+            if (st.play_mode != 0) {
+                st.teach_lock = arg0(slot) != 0 ? 1 : 0;
+                finish(slot);
+            } else {
+                finish_with(slot, -1100);
+            }
+            return 0;
+        case 516:
+            copy_target_words(slot);
+            set_arm_error(slot, set_offset_speed(slot, s.block.param_real));
+            finish(slot);
+            return 0;
+        case 668:
+        case 669:
+            post_task(18, slot, code, 2);
+            return 0;
+        default:
+            finish_with(slot, -1001, 1);
+            return 0;
+    }
+}
+
+namespace {
+// Copies the two frame records of the request when both rotations are valid.
+void accept_frames(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ArmPose frames[2];
+    std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
+    for (const ArmPose& f : frames) {
+        if (check_noa(&f.word[10]) != 0) {
+            set_arm_error(slot, -1060);
+            return;
+        }
+    }
+    std::memcpy(s.block.frames, frames, sizeof frames);
+    ReplyArea& reply = core().shm->host[slot & 1].reply;
+    reply.rep_frames[0] = frames[0];
+    reply.rep_frames[1] = frames[1];
+}
+}  // namespace
+
+int exec_frame_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    switch (code) {
+        case 80: {
+            const int n = arm_state_number(slot);
+            if (s.state.mode[2] == 0) {
+                accept_frames(slot);
+            } else if (n == 15 || n == 21) {
+                if (dispatch_mode_command(slot, 80) == 0)
+                    set_arm_error(slot, -1003);
+                else
+                    accept_frames(slot);
+            }
+            finish(slot);
+            return 0;
+        }
+        case 141:
+        case 142:
+        case 143:
+            s.state.resume_blocked = 1;
+            std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
+                        sizeof(ArmPose));
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002, 1);
+            return 0;
+        default:
+            set_arm_error(slot, -1001);
+            bump_done(slot);
+            reply_post_always(slot, 1);
+            return 0;
+    }
+}
+
+int exec_order_command(int slot, int code) {
+    if (!running(slot)) return 1;
+    post_task(8, slot, code, 2);
+    return 0;
+}
+
+int exec_sub_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    switch (code) {
+        case 500:
+        case 501:
+            s.dio_switch = (code == 500) ? 1 : 0;
+            break;
+        case 505:
+            copy_target_words(slot);
+            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, -1051);
+            break;
+        case 514:
+            post_task(8, slot, code, 2);
+            return 0;
+        case 520:
+            if (s.force.mode != 0) {
+                const int n = 4 * (slot & 1) + 1;
+                zr70::wait_semaphore(n, 0);
+                std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
+                zr70::signal_semaphore(n);
+            } else {
+                set_arm_error(slot, -3010);
+            }
+            break;
+        case 530:
+            if (s.state.force_control_possible == 0) {
+                set_arm_error(slot, -3010);
+                break;
+            }
+            [[fallthrough]];
+        case 531:
+            copy_target_words(slot);
+            set_io_flag(slot, 5, code);
+            break;
+        default:
+            set_arm_error(slot, -1001);
+            bump_sub_done(slot);
+            return 0;
+    }
+    bump_sub_done(slot);
+    reply_post(slot, 1);
+    return 0;
+}
+
+int exec_control_block_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    if (code == 502) {
+        std::memcpy(&s.control_params, &core().shm->internal[slot & 1].command2, sizeof(ControlParams));
+        update_control_block_inverse(s.control_params);
+        clear_arm_error(slot);
+    } else {
+        set_arm_error(slot, -1001);
+    }
+    finish(slot, 1);
+    return 0;
+}
+
+int exec_class10_command(int slot, int) {
+    if (!running(slot)) return 1;
+    // Nothing is executed; completed with -1001 so that nobody waits forever.
+    finish_with(slot, -1001);
+    return 0;
+}
+
+void dispatch_message(int sender, int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    if (sender == 3) {
+        if (code == kInternalUnknownCode) {
+            finish_with(slot, -1001);
+            return;
+        }
+        bump_command_count(slot);
+        bump_event_counter(slot, kEventRequestsTaken);
+        std::memcpy(s.block.header, command_bytes(slot), 60);
+        s.block.header[2] = arm_state_number(slot);
+        const int32_t request_class = s.block.header[0];
+        const int32_t request_code = s.block.header[1];
+        if (request_code == 102) {
+            bump_done(slot);
+            return;
+        }
+        if (request_class != 8)
+            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
+        if (s.state.emergency_stop != 0) {
+            set_arm_error(slot, -3001);
+            bump_done(slot);
+            reply_post(slot, 1);
+            return;
+        }
+        const int r = dispatch_command_class(request_class, slot, request_code);
+        if (r != 0) {
+            set_arm_error(slot, -3000);
+            bump_done(slot);
+            reply_post_always(slot, 0);
+        }
+        return;
+    }
+    if (sender == 4 || sender == 13) {
+        if (dispatch_command_class(4, slot, 2) != 0) reply_post_always(slot, 0);
+        return;
+    }
+    if (sender >= 5 && sender <= 8) {
+        if (dispatch_command_class(1, slot, code) != 0) {
+            set_arm_error(slot, -3000);
+            bump_done(slot);
+            reply_post_always(slot, 0);
+        }
+    }
+}
+
+int dispatch_task_proc(int task_number) {
+    return run_task_loop(
+        task_number, [](const TaskMessage& m, TaskMessage*) { dispatch_message(m.sender, m.slot, m.code); });
+}
+
+}  // namespace zr70

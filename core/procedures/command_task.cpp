@@ -1,0 +1,541 @@
+// Task 11, the teaching-data task: downloads and uploads from the dispatch task (codes 40 and
+// 41), and the teaching codes that the motion task forwards after a mode handler admitted them.
+#include "core/procedures/command_task.hpp"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include "core/kernel/task_kernel.hpp"
+#include "core/model/block_layout.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/direct_teaching.hpp"
+#include "core/procedures/interference_areas.hpp"
+#include "core/procedures/redundancy.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+const CommandBlock& command_of(int slot) {
+    return core().shm->internal[slot & 1].command;
+}
+ReplyArea& reply_of(int slot) {
+    return core().shm->host[slot & 1].reply;
+}
+ArcPhase phase_of(int slot) {
+    ArmState& st = slot_of(slot).state;
+    return ArcPhase{st.at_arc_end, st.at_point};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Download
+
+// The stand-in key of a download that replaces an existing key: a number no client counts up
+// to, taken from the top of the range.
+int32_t free_staging_number() {
+    TeachStore& store = teach_store();
+    int32_t n = INT32_MAX;
+    while (n > 0 && store.check_key_number(n) != n) --n;
+    return n;
+}
+
+// A replacement that an earlier download left unfinished: its partial list goes, the key it was
+// to replace stays as it was.
+void discard_staging(int slot) {
+    DownloadState& d = core().download;
+    if (d.staging_key != 0) teach_store().delete_key(slot, d.staging_key);
+    d.staging_key = 0;
+    d.replaced_key = 0;
+}
+
+// A download that appended points without reaching its end phase (its client stopped or
+// died part-way) goes: its stand-in list or the new key it was filling is removed, and the slot
+// gets back the key that was active before it, so the keys are as they were before that download.
+void drop_unfinished_download(int slot) {
+    int32_t* tw = slot_of(slot).state.transfer_words;
+    if (tw[kTransferAppended] == 0) return;
+    TeachStore& store = teach_store();
+    DownloadState& d = core().download;
+    if (d.staging_key != 0) {
+        discard_staging(slot);
+    } else if (d.created_key != 0) {
+        store.delete_key(slot, d.created_key);
+    }
+    const int32_t previous = d.previous_key;
+    store.select_key(slot, previous != 0 && store.check_key_number(previous) != previous ? previous : 0);
+    store.teach_go_head(slot, phase_of(slot));
+    d.created_key = 0;
+    d.previous_key = 0;
+    d.key_word = 0;
+    tw[kTransferAppended] = 0;
+    tw[kTransferCircle] = 0;
+    tw[kTransferArc] = 0;
+}
+
+// The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
+// A new download never continues an unfinished one: that one is dropped first.
+void start_download(int slot, int32_t k) {
+    TeachStore& store = teach_store();
+    DownloadState& d = core().download;
+    drop_unfinished_download(slot);
+    store.save_key_state(slot);
+    discard_staging(slot);
+    d.previous_key = store.active_key(slot);
+    const int32_t free_number = store.check_key_number(k);
+    const bool in_use = k != 0 && free_number != k;
+    d.key_word = in_use ? -1 : free_number;
+    d.created_key = in_use ? 0 : free_number;
+    if (in_use) {
+        // The old key's points and JUMP records stay until the new list is complete, so that
+        // an interrupted download loses nothing.
+        d.staging_key = free_staging_number();
+        d.replaced_key = k;
+        d.key_word = d.staging_key;
+    }
+    // Deselecting stores the slot's list in its key first: a failed first point then never
+    // leaves the old key looking empty.
+    store.select_key(slot, 0);
+}
+
+// The key an append starts when the slot's list is empty.
+int32_t append_key(int32_t k) {
+    const DownloadState& d = core().download;
+    return d.staging_key != 0 ? d.staging_key : k;
+}
+
+int32_t append_teach_batch(int slot, int32_t key) {
+    CoreSlot& s = slot_of(slot);
+    int32_t* tw = s.state.transfer_words;
+    if (tw[kTransferAppended] < INT32_MAX) ++tw[kTransferAppended];
+    const PointImage image = s.block.download_point;
+    const PointPose& pose = command_of(slot).cmd_point_pose;
+    const bool ptp = image.data.kind == kPointKindPtp;
+    const TeachArmContext ctx = teach_arm_context(slot);
+    TeachStore& store = teach_store();
+
+    int32_t selector = 0;
+    int32_t r = 0;
+    auto sub_point = [&](int32_t& counter, int32_t main_type, int32_t noap_type) {
+        const int32_t n = ++counter;
+        if (counter > 2) counter = 0;
+        const int32_t type = ptp ? main_type : noap_type;
+        if (n == 1) return store.teach_insert_after(slot, key, 0, type, ctx);
+        selector = n - 1;
+        return store.make_aux_points(slot, selector, 0, type, ctx);
+    };
+    switch (image.data.interpolation) {
+        case kInterpOutput:
+            tw[kTransferCircle] = tw[kTransferArc] = 0;
+            r = store.teach_insert_after(slot, key, 0, 0, ctx);
+            break;
+        case kInterpEach:
+            tw[kTransferCircle] = tw[kTransferArc] = 0;
+            r = store.teach_insert_after(slot, key, 0, 4, ctx);
+            break;
+        case kInterpLine:
+            tw[kTransferCircle] = tw[kTransferArc] = 0;
+            r = store.teach_insert_after(slot, key, 0, ptp ? 1 : 5, ctx);
+            break;
+        case kInterpCircle:
+            tw[kTransferArc] = 0;
+            r = sub_point(tw[kTransferCircle], 3, 6);
+            break;
+        case kInterpArc:
+            tw[kTransferCircle] = 0;
+            r = sub_point(tw[kTransferArc], 2, 7);
+            break;
+        default:
+            return 0;  // an image of another interpolation adds nothing
+    }
+    if (r != 0) return r;
+    return store.load_point_image(slot, selector, image, ptp ? nullptr : &pose);
+}
+
+// The end phase: the list goes to its head and is numbered, and a replacement takes the old
+// key's place (or, when its last point failed, is dropped and the old key stays).
+void finish_download(int slot, int32_t last_result) {
+    TeachStore& store = teach_store();
+    DownloadState& d = core().download;
+    store.teach_go_head(slot, phase_of(slot));
+    store.renumber_points(slot);
+    if (d.staging_key != 0) {
+        const int32_t replaced = d.replaced_key;
+        if (last_result == 0 && store.active_key(slot) == d.staging_key) {
+            store.delete_key(slot, replaced);
+            store.renumber_key(slot, replaced);
+            d.staging_key = 0;
+            d.replaced_key = 0;
+        } else {
+            discard_staging(slot);
+            store.select_key(slot, replaced);
+            store.teach_go_head(slot, phase_of(slot));
+        }
+    }
+    slot_of(slot).state.transfer_words[kTransferAppended] = 0;
+    d.key_word = 0;
+    d.created_key = 0;
+    d.previous_key = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Upload
+
+void send_point_image(int slot) {
+    CoreSlot& s = slot_of(slot);
+    int32_t& sub = s.state.transfer_words[kTransferUploadSub];
+    TeachStore& store = teach_store();
+    TeachNodeCopy n;
+    if (store.copy_current_node(slot, n) != 0) return;
+    if (sub < 0 || sub > 2 || n.node[sub].present == 0) sub = 0;  // the list changed meanwhile
+    const PointNodeCopy& node = n.node[sub];
+    s.upload_image.data = node.data;
+    std::memcpy(s.upload_image.comment, n.comment, kCommentSize);
+    if (node.data.kind == kPointKindNoap) reply_of(slot).rep_point_pose = node.pose;
+    if (sub < 2 && n.node[sub + 1].present != 0) {
+        ++sub;  // the current point stays until its auxiliary points are sent
+    } else {
+        sub = 0;
+        store.teach_next(slot, phase_of(slot));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other teaching codes
+
+// After a step is deleted: the list is kept in the active key, or the key goes when no point is
+// left and the slot is deselected.
+void keep_or_drop_key(int slot) {
+    TeachStore& store = teach_store();
+    if (store.teach_point_count(slot) > 0) {
+        store.save_key_state(slot);
+        return;
+    }
+    const int32_t k = store.active_key(slot);
+    if (k != 0) store.remove_key(k);
+    store.select_key(slot, 0);
+}
+
+void copy_joints_to_prm(int slot, int first_word) {
+    CoreSlot& s = slot_of(slot);
+    ReplyArea& reply = reply_of(slot);
+    for (int j = 0; j < kAxisCount; ++j) {
+        const float angle = static_cast<float>(s.block.servo_status[kServoJointCounts + j] * kRadPerCount);
+        s.block.prm.entry(first_word + j) = angle;
+        s.client_prm.entry(first_word + j) = angle;
+        reply.rep_prm.entry(first_word + j) = angle;
+    }
+}
+
+void take_tool_words(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const Prm& image = command_of(slot).cmd_prm;
+    ReplyArea& reply = reply_of(slot);
+    for (int w = kPrmToolOffset; w <= kPrmHandZOffset; ++w) {
+        s.block.prm.entry(w) = image.entry(w);
+        s.client_prm.entry(w) = image.entry(w);
+        reply.rep_prm.entry(w) = image.entry(w);
+    }
+    task_wait_ms(2);
+}
+
+int32_t delete_key_command(int slot, int32_t a0) {
+    TeachStore& store = teach_store();
+    ArmState& st = slot_of(slot).state;
+    const int32_t k = a0 != 0 ? a0 : store.active_key(slot);
+    if (k == 0) return kErrNoPlaybackData;
+    st.transfer_active = 1;
+    store.delete_key(slot, k);
+    store.renumber_points(slot);
+    const int32_t total = store.key_count();
+    if (total > 0) {
+        store.select_key(slot, store.key_at_index(slot, total - 1));
+        store.teach_go_head(slot, phase_of(slot));
+    }
+    st.transfer_active = 0;
+    return 0;
+}
+
+// Codes 701 to 716: an arc or circle main point and its two auxiliary points.
+int32_t arc_command(int slot, int code) {
+    TeachStore& store = teach_store();
+    const int32_t base = code >= 711 ? 711 : 701;
+    const int32_t step = (code - base) % 3;  // 0 main point, 1 first, 2 second auxiliary point
+    const bool noap = (code - base) >= 3;
+    const int32_t type = base == 701 ? (noap ? 7 : 2) : (noap ? 6 : 3);
+    const TeachArmContext ctx = teach_arm_context(slot);
+    int32_t r;
+    if (step == 0) {
+        if (store.point_generation_blocked(slot, code) == 0) return kErrGenerationBlocked;
+        r = store.teach_insert_after(slot, 0, 1, type, ctx);
+    } else {
+        r = store.make_aux_points(slot, step, 1, type, ctx);
+    }
+    if (r == 0) store.renumber_points(slot);
+    return r;
+}
+
+}  // namespace
+
+bool ends_transfers(int32_t code, int32_t arg0) {
+    return code == 40 && (arg0 & 0xFF) == kPhaseEndTransfers;
+}
+
+int32_t receive_teach_batch(int slot) {
+    const CommandBlock& cmd = command_of(slot);
+    const int32_t phase = cmd.cmd_arg0 & 0xFF;
+    const int32_t k = cmd.cmd_arg1;
+    ArmState& st = slot_of(slot).state;
+    DownloadState& d = core().download;
+    // A key number no key can have is refused before anything changes.
+    const bool starts =
+        phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
+    if (starts && k < 0) return kErrKeyNumber;
+    int32_t r = 0;
+    switch (phase) {
+        case kPhaseEndTransfers:
+            drop_unfinished_download(slot);
+            st.transfer_words[kTransferUploadIndex] = 0;
+            st.transfer_words[kTransferUploadSub] = 0;
+            return 0;
+        case kPhaseStart:
+            start_download(slot, k);
+            st.transfer_words[kTransferCircle] = 0;
+            st.transfer_words[kTransferArc] = 0;
+            r = append_teach_batch(slot, append_key(k));
+            break;
+        case kPhaseContinue:
+            r = append_teach_batch(slot, d.key_word);
+            break;
+        case kPhaseEnd:
+            // A single point, or a last point without a first: the key starts here.
+            if (st.transfer_words[kTransferAppended] == 0) start_download(slot, k);
+            r = append_teach_batch(slot, append_key(k));
+            finish_download(slot, r);
+            break;
+        default:
+            return 0;
+    }
+    if (d.key_word != 0) slot_of(slot).block.teach_group.rep_key = k;
+    return r;
+}
+
+int32_t send_teach_batch(int slot) {
+    CoreSlot& s = slot_of(slot);
+    TeachStore& store = teach_store();
+    const int32_t count = store.teach_point_count(slot);
+    if (count == 0) return kErrNoPlaybackData;
+    int32_t& index = s.state.transfer_words[kTransferUploadIndex];
+    // A key that shrank since the last request starts its upload again.
+    if (index < 0 || index >= count) index = 0;
+    if (index == 0) {
+        store.save_key_state(slot);
+        store.teach_go_head(slot, phase_of(slot));
+        s.state.transfer_words[kTransferUploadSub] = 0;
+    }
+    const bool last = count == index + 1;
+    s.block.header[7] = last ? kPhaseEnd : (index == 0 ? kPhaseStart : kPhaseContinue);
+    s.block.header[8] = index + 1;
+    s.block.header[9] = count;
+    send_point_image(slot);
+    if (last) {
+        index = 0;
+        store.teach_go_head(slot, phase_of(slot));
+    } else {
+        ++index;
+    }
+    return 0;
+}
+
+int32_t copy_point_for_host(int slot, int32_t code, int32_t selector) {
+    TeachStore& store = teach_store();
+    TeachNodeCopy n;
+    if (store.copy_current_node(slot, n) != 0) return kErrNoPlaybackData;
+    ReplyArea& reply = reply_of(slot);
+    PointImage image{};
+    if (code == 42) {
+        image.data = n.node[0].data;
+        std::memcpy(image.comment, n.comment, kCommentSize);
+        reply.rep_point = image;
+        if (image.data.kind == kPointKindNoap) reply.rep_point_pose = n.node[0].pose;
+    } else {
+        const int32_t interpolation = n.node[0].data.interpolation;
+        if ((interpolation != kInterpCircle && interpolation != kInterpArc) || selector < 1 || selector > 3)
+            return kErrCommandInvalid;
+        const PointNodeCopy& node = n.node[selector - 1];
+        if (node.present != 0) image.data = node.data;
+        if (selector == 1) std::memcpy(image.comment, n.comment, kCommentSize);
+        reply.rep_point = image;
+        reply.rep_point_pose = node.pose;
+    }
+    if (image.data.jump_number != 0) {
+        JumpRecord record{};
+        store.copy_jump_record(slot, 0, image.data.jump_number, record);
+        reply.rep_jump = record;
+    }
+    return 0;
+}
+
+int32_t run_teach_command(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    TeachStore& store = teach_store();
+    const CommandBlock& cmd = command_of(slot);
+    const int32_t a0 = cmd.cmd_arg0;
+    const int32_t a1 = cmd.cmd_arg1;
+    const int32_t v = s.block.param_value;
+    const float r = s.block.param_real;
+    switch (code) {
+        case 20:
+            return store.teach_go_head(slot, phase_of(slot));
+        case 24:
+        case 46:
+        case 47:
+        case 51:
+        case 310:
+        case 311:
+        case 312:
+        case 503:
+        case 504:
+            return store.set_point_attribute(slot, code, v, r, a0, a1, s.block.prm);
+        case 35:
+            return store.teach_go_tail(slot, phase_of(slot));
+        case 36:
+        case 69: {
+            if (code == 69) st.transfer_active = 1;
+            const int32_t result = code == 36 ? store.delete_next_step(slot) : store.delete_step(slot);
+            if (result == 0) {
+                keep_or_drop_key(slot);
+                store.renumber_points(slot);
+            }
+            st.transfer_active = 0;
+            return result;
+        }
+        case 37:
+            return delete_key_command(slot, a0);
+        case 42:
+            return copy_point_for_host(slot, 42, 0);
+        case 53:
+            return set_redundancy_mode(slot, v);
+        case 54:
+            return set_redundancy_mode(slot, 0);
+        case 56:
+            take_tool_words(slot);
+            return 0;
+        case 63:
+            return store.replace_point(slot, teach_arm_context(slot));
+        case 66:
+            return store.teach_next_main(slot, phase_of(slot));
+        case 67:
+            return store.teach_prev_main(slot, phase_of(slot));
+        case 68:
+            return store.teach_goto_id(slot, v, phase_of(slot));
+        case 76:
+            return copy_point_for_host(slot, 76, v);
+        case 92:
+            set_gravity_sign(slot, v);
+            return 0;
+        case 101:
+            return store.renumber_points(slot);
+        case 210:
+            if (store.select_key(slot, v) != 0) return v != 0 ? kErrNoKeyData : 0;
+            return 0;
+        case 211:
+            if (v < 1) return kErrKeyChange;
+            return store.renumber_key(slot, v);
+        case 212: {
+            char text[kCommentSize + 1] = {};
+            std::memcpy(text, cmd.cmd_comment, kCommentSize);
+            return store.teach_goto_comment(slot, a0, text, phase_of(slot));
+        }
+        case 216: {
+            JumpRecord record{};
+            const int32_t result = store.find_key_point(slot, a0, a1, record);
+            ReplyArea& reply = reply_of(slot);
+            if (result == 0) {
+                reply.rep_jump = record;
+            } else if (result == kErrJumpMissing || result == kErrNoJumpData) {
+                reply.rep_jump.number = result;  // the answer is the record's first word
+                return 0;
+            }
+            return result;
+        }
+        case 230:
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case 236:
+            return run_cube_command(slot, code);
+        case 313:
+            return store.delete_jump_record(slot, a0, a1);
+        case 601:
+            copy_joints_to_prm(slot, kPrmHomePosture);
+            return 0;
+        case 611:
+            copy_joints_to_prm(slot, kPrmEscapePosture);
+            return 0;
+        case 621:
+            copy_joints_to_prm(slot, kPrmSafetyPosture);
+            return 0;
+        case 701:
+        case 702:
+        case 703:
+        case 704:
+        case 705:
+        case 706:
+        case 711:
+        case 712:
+        case 713:
+        case 714:
+        case 715:
+        case 716:
+            return arc_command(slot, code);
+        default:
+            return 0;
+    }
+}
+
+void command_task_message(int sender, int slot, int code) {
+    if (slot < 0 || slot >= kArmSlots) return;
+    ArmState& st = slot_of(slot).state;
+    if (sender == 2) {
+        int32_t result = 0;
+        // Ending the transfers of a client that has gone leaves the arm's error word as it is.
+        const bool keeps_error = ends_transfers(code, command_of(slot).cmd_arg0);
+        if (code == 40)
+            result = receive_teach_batch(slot);
+        else if (code == 41)
+            result = send_teach_batch(slot);
+        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
+        if (result != 0)
+            set_arm_error(slot, result);
+        else if (!keeps_error)
+            clear_arm_error(slot);
+        // The reply task publishes the answer (and the upload image) and signals completion.
+        post_task(14, slot, code, 11);
+        return;
+    }
+    if (sender == 8) {
+        const int32_t result = run_teach_command(slot, code);
+        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
+        if (result != 0) set_arm_error(slot, result);
+        bump_done(slot);
+        return;
+    }
+    set_arm_error(slot, kErrUnexpectedSender);
+    bump_done(slot);
+}
+
+int command_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        command_task_message(m.sender, m.slot, m.code);
+    });
+}
+
+}  // namespace zr70

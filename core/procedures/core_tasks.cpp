@@ -1,0 +1,64 @@
+// The posting helpers and the tick cycle of task 1.
+#include "core/procedures/core_tasks.hpp"
+
+#include <atomic>
+
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/sampling_log.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+void post_task(int task, int slot, int code, int sender) {
+    TaskMessage record{sender, slot, code};
+    zr70::send_task_message(task, slot, code, &record);
+}
+
+void reply_post(int slot, int code) {
+    if (slot_of(slot).state.run_state == 0) post_task(kTaskReply, slot, code, kTaskDispatch);
+}
+
+void reply_post_always(int slot, int code) {
+    post_task(kTaskReply, slot, code, kTaskDispatch);
+}
+
+void bump_sub_done(int slot) {
+    bump_event_counter(slot, kEventSubDone);
+}
+void bump_done(int slot) {
+    bump_event_counter(slot, kEventDone);
+}
+
+void cycle_tick(int slot) {
+    ArmState& st = slot_of(slot).state;
+    if (st.run_state != 0 || st.link_state != 0) {
+        post_task(kTaskServoLink, slot, kCycleCode, kTaskCycle);
+        if (st.run_state != 0) {
+            if (st.link_running == 1) post_task(kTaskControlStep, slot, kCycleCode, kTaskCycle);
+            if ((st.resume_blocked == 1 && st.supervision_state != 0) || st.generation_code != 0)
+                post_task(kTaskMotion, slot, kSupervisionTick, kTaskCycle);
+        }
+    } else {
+        post_task(kTaskReply, slot, kPublishCycle, kTaskCycle);
+    }
+    post_task(kTaskIdle, slot, kCycleCode, kTaskCycle);
+    // Task 6 restarts the count when the elapsed-time word would pass 2^31.
+    std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
+    if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
+        st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
+    sampling_log_tick(slot);
+}
+
+int cycle_task_proc(int task_number) {
+    int slot = 0;
+    return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
+        cycle_tick(slot);
+        if (++slot >= core().active_slot_count) slot = 0;
+    });
+}
+
+int quiet_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+}
+
+}  // namespace zr70

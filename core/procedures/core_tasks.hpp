@@ -1,0 +1,70 @@
+// The core's tasks by number, the codes of the cycle's messages, task 1's
+// tick and the posting helpers the procedures share (the table of the task
+// procedures is the wiring's: core/wiring/task_table.hpp).
+#pragma once
+
+#include <cstdint>
+
+#include "core/kernel/task_kernel.hpp"
+
+namespace zr70 {
+
+// The tasks by number; task N is at index N-1 of the task table.
+enum TaskNumber : int {
+    kTaskCycle = 1,
+    kTaskDispatch,
+    kTaskIntake,
+    kTaskServoLink,
+    kTaskServoState,
+    kTaskControlStep,
+    kTaskIoCheck,
+    kTaskMotion,
+    kTaskVelocity,
+    kTaskPlan,
+    kTaskCommand,
+    kTaskIdle,
+    kTaskServoAlarm,
+    kTaskReply,
+    kTaskParamFile,
+    kTaskServoNet,
+    kTaskReplyTimeout,
+    kTaskLog,
+};
+static_assert(kTaskLog == kTaskCount && kTaskServoNet == kLinkTask);
+
+// The codes with which the cycle's tasks and the motion task report the end of
+// a motion to task 2, which runs them through the motion class.
+inline constexpr int kReportStop = 3;          // stop after an error
+inline constexpr int kReportFinished = 4;      // the motion has finished
+inline constexpr int kReportPlaybackEnd = 19;  // playback has ended
+inline constexpr int kReportSuspend = 25;      // the motion is suspended
+inline constexpr int kReportCartesian = 87;    // continue to a Cartesian point
+inline constexpr int kReportArrived = 225;     // the motion has arrived
+
+// Codes of the cycle's messages: task 4's servo-link cycle, task 6's control
+// step, task 8's supervision tick, task 14's idle or full publication.
+inline constexpr int kCycleCode = 0;
+inline constexpr int kSupervisionTick = 1;
+inline constexpr int kPublishCycle = 1;
+
+// Task 1: turns each tick into the messages of one cycle.
+void cycle_tick(int slot);
+int cycle_task_proc(int task_number);
+// Tasks whose work this build does not carry take their messages and do nothing.
+int quiet_task_proc(int task_number);
+
+// Code of the message task 3 posts to task 2 for a request whose code is
+// unknown: task 2 completes it with -1001.
+constexpr int kInternalUnknownCode = 1;
+
+// Posts code to a task with the given sender and slot.
+void post_task(int task, int slot, int code, int sender);
+// The reply post of a handler that finished a request: task 14, sender 2,
+// only while control is not running (the per-cycle publication carries it
+// otherwise).
+void reply_post(int slot, int code);
+void reply_post_always(int slot, int code);
+void bump_sub_done(int slot);
+void bump_done(int slot);
+
+}  // namespace zr70

@@ -1,0 +1,252 @@
+// Interference areas of an arm slot: definitions, the query into the reply area and the
+// per-cycle entry test of the control step.
+#include "core/procedures/interference_areas.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "core/model/block_layout.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+bool valid_number(int n) {
+    return n >= 0 && n < kCubeCount;
+}
+
+bool all_finite(const float v[3]) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// A state that holds no bits but those of mask (0 included).
+bool only_bits(int32_t state, int32_t mask) {
+    return (state & ~mask) == 0;
+}
+
+// The definitions (task 11) and the cycle's test (task 6) meet here, so that the test never sees
+// an area half-changed. The test only tries the lock and never waits for it.
+std::mutex g_table_lock[kArmSlots];
+
+std::mutex& table_lock(int slot) {
+    return g_table_lock[slot & 1];
+}
+
+CubeTable& table_of(int slot) {
+    return slot_of(slot).cubes;
+}
+
+CubeDefinition definition_from_slot(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+    CubeDefinition def{};
+    std::memcpy(def.position, cmd.cmd_xyz, sizeof def.position);
+    std::memcpy(def.orientation, cmd.cmd_ypr, sizeof def.orientation);
+    std::memcpy(def.comment, cmd.cmd_data, sizeof def.comment);
+    std::memcpy(def.tip, s.block.current_pose.position, sizeof def.tip);
+    return def;
+}
+
+const float* current_tip(int slot) {
+    return slot_of(slot).block.current_pose.position;
+}
+
+}  // namespace
+
+bool cube_complete(int32_t state) {
+    return state == kCubeByNumbers || state == (kCubeUpperTaught | kCubeLowerTaught) ||
+           state == (kCubeCentreTaught | kCubeSidesSet);
+}
+
+int32_t define_cube(CubeTable& table, int n, int type, const CubeDefinition& def) {
+    if (!valid_number(n)) return kErrCubeNumber;
+    CubeInfo& c = table.cube[n];
+    constexpr int32_t kCorners = kCubeUpperTaught | kCubeLowerTaught;
+    constexpr int32_t kCentreSides = kCubeCentreTaught | kCubeSidesSet;
+    switch (type) {
+        case kCubeDefineNumbers:
+            // A corner that is not a number would leave an enabled area out of every test.
+            if (!only_bits(c.state, kCubeByNumbers) || !all_finite(def.position) ||
+                !all_finite(def.orientation))
+                return kErrCubeNumbers;
+            std::memcpy(c.upper, def.position, sizeof c.upper);
+            std::memcpy(c.lower, def.orientation, sizeof c.lower);
+            c.state = kCubeByNumbers;
+            return 0;
+        case kCubeDefineUpper:
+            if (!only_bits(c.state, kCorners)) return kErrCubeUpper;
+            std::memcpy(c.upper, def.tip, sizeof c.upper);
+            c.state |= kCubeUpperTaught;
+            return 0;
+        case kCubeDefineLower:
+            if (!only_bits(c.state, kCorners)) return kErrCubeLower;
+            std::memcpy(c.lower, def.tip, sizeof c.lower);
+            c.state |= kCubeLowerTaught;
+            return 0;
+        case kCubeDefineCentre:
+            if (!only_bits(c.state, kCentreSides)) return kErrCubeCentre;
+            std::memcpy(c.lower, def.tip, sizeof c.lower);
+            c.state |= kCubeCentreTaught;
+            return 0;
+        case kCubeDefineSides:
+            if (!only_bits(c.state, kCentreSides)) return kErrCubeSides;
+            // A negative side would make an empty box that is enabled but never met.
+            for (float side : def.position)
+                if (!(std::isfinite(side) && side >= 0.0f)) return kErrCubeSides;
+            std::memcpy(c.upper, def.position, sizeof c.upper);
+            c.state |= kCubeSidesSet;
+            return 0;
+        case kCubeDefineComment:
+            std::memcpy(c.comment, def.comment, sizeof c.comment);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t clear_cube(CubeTable& table, int n) {
+    if (n < 0) {
+        for (CubeInfo& c : table.cube) c = CubeInfo{};
+        return 0;
+    }
+    if (!valid_number(n)) return kErrCubeNumber;
+    table.cube[n] = CubeInfo{};
+    return 0;
+}
+
+int32_t enable_cube(CubeTable& table, int n, int on) {
+    if (on == 0) {
+        if (n < 0) {
+            for (CubeInfo& c : table.cube) c.enabled = 0;
+            return 0;
+        }
+        if (!valid_number(n)) return kErrCubeNumber;
+        table.cube[n].enabled = 0;
+        return 0;
+    }
+    if (on == 1) {
+        // Only a completely defined area is enabled, so that an enabled area is always tested.
+        if (!valid_number(n) || !cube_complete(table.cube[n].state)) return kErrCubeNumber;
+        table.cube[n].enabled = 1;
+        return 0;
+    }
+    return 0;
+}
+
+int32_t read_cube(const CubeTable& table, int n, CubeInfo* out) {
+    if (!valid_number(n)) return kErrCubeNumber;
+    if (out != nullptr) *out = table.cube[n];
+    return 0;
+}
+
+int32_t cube_contains_tcp(const CubeTable& table, int n, const float tip[3]) {
+    if (!valid_number(n)) return 0;
+    const CubeInfo& c = table.cube[n];
+    if (c.enabled == 0) return 0;
+    double lower[3], upper[3];
+    if (c.state == kCubeByNumbers || c.state == (kCubeUpperTaught | kCubeLowerTaught)) {
+        for (int k = 0; k < 3; ++k) {
+            lower[k] = c.lower[k];
+            upper[k] = c.upper[k];
+            if (upper[k] < lower[k]) std::swap(lower[k], upper[k]);
+        }
+    } else if (c.state == (kCubeCentreTaught | kCubeSidesSet)) {
+        for (int k = 0; k < 3; ++k) {
+            const double centre = c.lower[k], half = 0.5 * static_cast<double>(c.upper[k]);
+            lower[k] = centre - half;
+            upper[k] = centre + half;
+        }
+    } else {
+        return 0;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double p = tip[k];
+        if (!(lower[k] <= p && p <= upper[k])) return 0;  // the faces belong to the area
+    }
+    return int32_t{1} << n;
+}
+
+int32_t check_cubes(CubeTable& table, const float tip[3]) {
+    int32_t now = 0;
+    for (int n = 0; n < kCubeCount; ++n) now |= cube_contains_tcp(table, n, tip);
+    const int32_t entered = now & ~table.inside_before;
+    table.inside_now = now;
+    table.inside_before = now;
+    return entered;
+}
+
+int32_t define_cube(int slot, int n, int type) {
+    const CubeDefinition def = definition_from_slot(slot);
+    std::lock_guard<std::mutex> hold(table_lock(slot));
+    return define_cube(table_of(slot), n, type, def);
+}
+
+int32_t clear_cube(int slot, int n) {
+    std::lock_guard<std::mutex> hold(table_lock(slot));
+    return clear_cube(table_of(slot), n);
+}
+
+int32_t enable_cube(int slot, int n, int on) {
+    std::lock_guard<std::mutex> hold(table_lock(slot));
+    return enable_cube(table_of(slot), n, on);
+}
+
+int32_t publish_cube(int slot, int n) {
+    CubeInfo record{};
+    {
+        std::lock_guard<std::mutex> hold(table_lock(slot));
+        const int32_t r = read_cube(table_of(slot), n, &record);
+        if (r != 0) return r;
+    }
+    std::memcpy(&core().shm->host[slot & 1].reply.rep_cube, &record, sizeof record);
+    return 0;
+}
+
+int32_t cube_contains_tcp(int slot, int n) {
+    std::lock_guard<std::mutex> hold(table_lock(slot));
+    return cube_contains_tcp(table_of(slot), n, current_tip(slot));
+}
+
+int32_t check_cubes(int slot) {
+    std::unique_lock<std::mutex> hold(table_lock(slot), std::try_to_lock);
+    if (!hold.owns_lock()) return 0;
+    return check_cubes(table_of(slot), current_tip(slot));
+}
+
+int32_t run_cube_command(int slot, int code) {
+    const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+    const int32_t a0 = cmd.cmd_arg0;
+    const int32_t a1 = cmd.cmd_arg1;
+    switch (code) {
+        case 230:
+            return define_cube(slot, a0, kCubeDefineNumbers);
+        case 231:
+            switch (a1) {
+                case 1:
+                    return define_cube(slot, a0, kCubeDefineLower);
+                case 2:
+                    return define_cube(slot, a0, kCubeDefineUpper);
+                case 3:
+                    return define_cube(slot, a0, kCubeDefineCentre);
+                default:
+                    return kErrCubeSelector;
+            }
+        case 232:
+            return define_cube(slot, a0, kCubeDefineSides);
+        case 233:
+            return define_cube(slot, a0, kCubeDefineComment);
+        case 234:
+            return clear_cube(slot, a0);
+        case 235:
+            return enable_cube(slot, a0, a1);
+        case 236:
+            return publish_cube(slot, a0);
+        default:
+            return -1001;
+    }
+}
+
+}  // namespace zr70

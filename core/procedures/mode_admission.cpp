@@ -1,0 +1,173 @@
+// Mode admission: ModeTable lookup, handler dispatch and the mode triples.
+#include "core/procedures/mode_admission.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/model/motion_records.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/direct_teaching.hpp"
+#include "core/procedures/mode_handlers.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+int refuse_silently(int, int) {
+    return 0;
+}
+int accept_silently(int, int) {
+    return 1;
+}
+}  // namespace
+
+const std::array<ModeHandler, kHandlerCount> HandlerTable = {
+    refuse_silently, refuse_silently, refuse_silently, lMod03, refuse_silently, refuse_silently,
+    refuse_silently, refuse_silently, lMod08,          lMod09, lMod10,          lMod11,
+    lMod12,          lMod13,          lMod14,          lMod15, lMod16,          lMod17,
+    lMod18,          lMod19,          lMod20,          lMod21, lMod22,          accept_silently,
+    accept_silently, lMod25,          lMod26,          lMod27, lMod28,          lMod29,
+    lMod30,          lMod31,          lMod32,          lMod33, lMod34,
+};
+
+namespace {
+// The handler index of a (control mode, sub-mode) pair inside the table's bounds.
+int mode_table_entry(int mode, int sub_mode) {
+    return ModeTable[static_cast<size_t>(mode)][static_cast<size_t>(sub_mode)];
+}
+}  // namespace
+
+int mode_handler_index(int slot, int mode, int sub_mode) {
+    if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
+        set_arm_error(slot, -4000);
+        return -1;
+    }
+    return mode_table_entry(mode, sub_mode);
+}
+
+int dispatch_mode_command(int slot, int code) {
+    const ArmState& st = slot_of(slot).state;
+    const int k = mode_handler_index(slot, st.mode[0], st.mode[1]);
+    if (k < 0) return 0;
+    return HandlerTable[static_cast<size_t>(k)](slot, code);
+}
+
+int arm_state_number(int slot) {
+    const ArmState& st = slot_of(slot).state;
+    const int mode = st.mode[0], sub = st.mode[1];
+    if (mode < 0 || mode >= kControlModes || sub < 0 || sub >= kSubModes) return -1;
+    const int k = mode_table_entry(mode, sub);
+    if (st.mode[2] == 0 && k == 15) return 23;
+    if (st.mode[2] == 0 && k == 21) return 24;
+    return k;
+}
+
+void trace_refused_command(const char* name, int slot, int code) {
+    std::printf("arm:%d (%s,%d)\n", slot, name, code);
+    std::fflush(stdout);
+}
+
+int refuse_with_trace(const char* name, int slot, int code) {
+    trace_refused_command(name, slot, code);
+    return 0;
+}
+
+void set_arm_mode(int slot, int mode, int sub_mode, int flag) {
+    CoreSlot& s = slot_of(slot);
+    s.state.mode[0] = mode;
+    s.state.mode[1] = sub_mode;
+    s.state.mode[2] = flag;
+    // The working record carries the state number and a copy of the triple
+    // for the control step.
+    s.block.control_request[2] = arm_state_number(slot);
+    s.block.control_request[3] = mode;
+    s.block.control_request[4] = sub_mode;
+    s.block.control_request[5] = flag;
+}
+
+void set_mode_triple2(int slot, int mode, int sub_mode, int flag) {
+    int32_t* t = slot_of(slot).state.follow_mode;
+    t[0] = mode, t[1] = sub_mode, t[2] = flag;
+}
+
+void set_return_mode(int slot, int mode, int sub_mode, int flag) {
+    int32_t* t = slot_of(slot).state.return_mode;
+    t[0] = mode, t[1] = sub_mode, t[2] = flag;
+}
+
+void set_mode_command(int slot, int previous, int code, int argument) {
+    int32_t* c = slot_of(slot).state.command;
+    c[0] = code, c[1] = argument, c[2] = previous;
+}
+
+void clear_arm_modes(int slot) {
+    set_arm_mode(slot, 0, 0, 0);
+    set_mode_triple2(slot, 0, 0, 0);
+    set_return_mode(slot, 0, 0, 0);
+    set_mode_command(slot, 0, 0, 0);
+}
+
+void copy_command_params(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
+    std::memcpy(&s.block.param_axis_mask, cmd + 60, 64);
+    set_teach_axis_mask(slot, s.block.param_axis_mask);
+}
+
+void copy_target_words(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
+    std::memcpy(s.block.param_axis_values, cmd + 64, 60);
+}
+
+void copy_current_to_target(int slot, int flags) {
+    CoreSlot& s = slot_of(slot);
+    if (flags & 1) {
+        for (int i = 0; i < 7; ++i)
+            s.block.target_pose.word[i] =
+                static_cast<float>(static_cast<double>(s.block.servo_status[i]) * kRadPerCount);
+    }
+    if (flags & 2) {
+        for (int i = 7; i < 19; ++i) s.block.target_pose.word[i] = s.block.current_pose.word[i];
+    }
+}
+
+void copy_current_joints_to_target(int slot) {
+    copy_current_to_target(slot, 1);
+}
+
+// Target joints (and the goal they are checked against) from the running
+// playback segment: its start forward, its end otherwise.
+void copy_segment_joints_to_target(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const int32_t sv = s.state.supervision_state;
+    const int entry = (sv == 14 || sv == 22) ? kSegmentStart : kSegmentEnd;
+    for (int i = 0; i < kAxisCount; ++i) {
+        s.block.target_pose.joints[i] = s.motion.segment.entry[entry].pose.joints[i];
+        s.block.joint_goal[i] = s.block.target_pose.joints[i];
+    }
+}
+
+int redundancy_change_in_motion(int slot) {
+    const CoreSlot& s = slot_of(slot);
+    return (s.state.segment_cycles != 0 && (s.block.param_value == 2 || s.block.param_value == 4)) ? 1 : 0;
+}
+
+int32_t get_dlc_mode(int slot) {
+    return slot_of(slot).output_hold;
+}
+
+int32_t set_dlc_mode(int slot, int32_t value) {
+    slot_of(slot).output_hold = value;
+    apply_dlc_mode(slot);
+    return 0;
+}
+
+int32_t apply_dlc_mode(int slot) {
+    CoreSlot& s = slot_of(slot);
+    if (s.output_hold == 0) s.state.output_word = 0;
+    return s.output_hold;
+}
+
+}  // namespace zr70

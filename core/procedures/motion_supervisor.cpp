@@ -1,0 +1,599 @@
+// The motion supervisor, task 8, for commanded and streamed motions.
+#include "core/procedures/motion_supervisor.hpp"
+
+#include <cstring>
+
+#include "core/model/kinematics.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/cartesian_interpolation.hpp"
+#include "core/procedures/control_step.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/joint_profile.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/motion_targets.hpp"
+#include "core/procedures/planning_task.hpp"
+#include "core/procedures/playback.hpp"
+#include "core/procedures/point_generation.hpp"
+#include "core/procedures/supervision.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+constexpr int kSender = 8;
+
+void post(int task, int slot, int32_t code) {
+    post_task(task, slot, code, kSender);
+}
+
+void clear_supervision(ArmState& st) {
+    st.supervision_state = st.follow_on_state = st.suspended_state = 0;
+    st.segment_cycles = 0;
+    st.segment_time = 1.0;
+}
+void begin_motion(ArmState& st) {
+    st.supervision_state = st.follow_on_state = 0;
+    st.segment_cycles = 0;
+    st.segment_time = 1.0;
+}
+void take_start_pose(CoreSlot& s) {
+    s.motion.segment.entry[kSegmentStart].pose = s.block.target_pose;
+}
+void complete(int slot) {
+    bump_done(slot);
+}
+
+void zero_stream_joints(CoreSlot& s) {
+    for (int i = 0; i < kAxisCount; ++i) s.motion.stream_pose.joints[i] = 0.0f;
+}
+void capture_stream_pose(CoreSlot& s) {
+    for (int i = 0; i < kAxisCount; ++i) s.motion.stream_pose.joints[i] = s.block.current_pose.joints[i];
+    for (int w = kPosePositionWord; w < kPoseExtraWord; ++w)
+        s.motion.stream_pose.word[w] = s.block.target_pose.word[w];
+}
+
+bool target_beyond_outer_sphere(const CoreSlot& s) {
+    return !(work_sphere_distance(s.geometry, s.block.target_pose.word) < s.geometry.outer_radius);
+}
+
+bool is_velocity_mode(int32_t code) {
+    switch (code) {
+        case 10:
+        case 133:
+        case 134:
+        case 135:
+        case 137:
+        case 140:
+        case 145:
+        case 146:
+        case 147:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_teach_edit(int32_t code) {
+    switch (code) {
+        case 20:
+        case 24:
+        case 35:
+        case 36:
+        case 37:
+        case 46:
+        case 47:
+        case 51:
+        case 63:
+        case 66:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 210:
+        case 211:
+        case 212:
+        case 310:
+        case 311:
+        case 312:
+        case 313:
+        case 503:
+        case 504:
+            return true;
+        default:
+            return (code >= 701 && code <= 706) || (code >= 711 && code <= 716);
+    }
+}
+
+bool is_task11_code(int32_t code) {
+    switch (code) {
+        case 42:
+        case 53:
+        case 54:
+        case 56:
+        case 76:
+        case 92:
+        case 216:
+        case 601:
+        case 611:
+        case 621:
+            return true;
+        default:
+            return code >= 230 && code <= 236;
+    }
+}
+
+void start_watched_mode(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    clear_command_count(slot);
+    clear_wait_time(slot);
+    clear_supervision(s.state);
+    s.state.supervision_state = code;
+    s.state.segment_cycles = 0;
+    s.state.segment_time = 1.0;
+}
+
+// Evaluates the running segment at t into the target pose and moves t on by
+// the effective override. True when the segment has ended.
+template <class Evaluate>
+bool advance(int slot, Evaluate evaluate) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    ArmPose pose;
+    evaluate(pose, slot, st.segment_time);
+    s.block.target_pose = pose;
+    st.segment_time += get_effective_override(slot);
+    return st.segment_cycles <= st.segment_time;
+}
+
+void end_segment(int slot, int32_t next_state) {
+    ArmState& st = slot_of(slot).state;
+    clear_supervision(st);
+    st.supervision_state = next_state;
+    reset_retries(slot);
+}
+
+// A watched mode's tick: -2070 and a stop when a whole checking time passed
+// without a request for the slot; the tick's other steps still run.
+void watchdog_tick(int slot) {
+    if (check_watchdog_time(slot) == 1) {
+        set_arm_error(slot, kErrCheckingTime);
+        post(kTaskDispatch, slot, kReportStop);
+    }
+    add_wait_time(slot);
+}
+
+// An arrival check's answer: true when arrived; a failure stops the arm.
+bool arrived(int slot, int32_t answer) {
+    if (answer == 0) return true;
+    if (answer < 0) {
+        set_arm_error(slot, answer);
+        post(kTaskDispatch, slot, kReportStop);
+    }
+    return false;
+}
+
+// A tip, orientation or matrix move: the target from the start pose, then
+// planning. A target cut back to the work sphere runs; any other refusal
+// ends the command here.
+void start_tip_move(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    begin_motion(s.state);
+    int32_t rc;
+    if (code == 131 || code == 132) {
+        take_start_pose(s);
+        rc = set_position_target(slot, code);
+    } else if (code == 136 || code == 139) {
+        take_start_pose(s);
+        rc = set_orientation_target(slot, code);
+    } else {
+        rc = set_frame_target(slot, code);
+    }
+    // The start and end poses are complete: the planner keeps them.
+    s.motion.segment.entry[kSegmentStart].pose_valid = 1;
+    s.motion.segment.entry[kSegmentEnd].pose_valid = 1;
+    if (rc == kErrCutToSphere) {
+        set_arm_error(slot, rc);
+    } else if (rc != 0) {
+        set_arm_error(slot, rc);
+        complete(slot);
+        return;
+    }
+    post(10, slot, code);
+}
+
+// One tick of a planned Cartesian move; true when the segment has ended.
+bool cartesian_tick(int slot, int32_t state) {
+    CoreSlot& s = slot_of(slot);
+    if (s.state.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
+    const bool joints_from_end = state == 44 || state == 87 || (state >= 141 && state <= 143);
+    const bool ended = advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, sl, t); });
+    if (joints_from_end)
+        for (int i = 0; i < kAxisCount; ++i)
+            s.block.target_pose.joints[i] = s.motion.segment_end_point.joints[i];
+    return ended;
+}
+
+bool is_cartesian_interpolation(int32_t interpolation) {
+    return interpolation == kInterpLine || interpolation == kInterpArc || interpolation == kInterpCircle;
+}
+
+}  // namespace
+
+void reset_motion_supervision(int slot) {
+    CoreSlot& s = slot_of(slot);
+    clear_supervision(s.state);
+    s.motion.retry_budget = 1000;
+    s.motion.checking_timer_ms = 0;
+    s.motion.dwell_count = 0;
+    s.motion.pending_generation_result = 0;
+}
+
+void motion_command(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    if (is_velocity_mode(code)) {
+        if (code != 10 && target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+        start_watched_mode(slot, code);
+        for (float& v : s.velocity_input) v = 0.0f;
+        zero_stream_joints(s);
+        complete(slot);
+        return;
+    }
+    if (is_teach_edit(code)) {
+        if (st.cp_recording == 1) {
+            set_arm_error(slot, -1063);
+            complete(slot);
+        } else {
+            post(11, slot, code);
+        }
+        return;
+    }
+    if (is_task11_code(code)) {
+        post(11, slot, code);
+        return;
+    }
+    if (is_point_generation_code(code)) {
+        point_generation_command(slot, code);
+        return;
+    }
+    switch (code) {
+        case 2:
+            clear_supervision(st);
+            return;
+        case 3:
+        case 31:
+            clear_supervision(st);
+            complete(slot);
+            return;
+        case 9:
+        case 60:
+        case 61:
+        case 62:
+        case 999:
+            begin_motion(st);
+            take_start_pose(s);
+            post(10, slot, code);
+            return;
+        case 12:
+            clear_command_count(slot);
+            clear_wait_time(slot);
+            st.supervision_state = 12;
+            complete(slot);
+            return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+            playback_command(slot, code);
+            return;
+        case 19:
+            st.supervision_state = 0;
+            complete(slot);
+            return;
+        case 25:
+        case 225:
+            st.suspended_state = st.supervision_state;
+            st.supervision_state = 0;
+            clear_command_count(slot);
+            clear_wait_time(slot);
+            complete(slot);
+            return;
+        case 26:
+            st.supervision_state = st.suspended_state;
+            st.suspended_state = 0;
+            if (arm_state_number(slot) == 17 && st.mode[2] == 1)
+                for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = s.block.joint_goal[i];
+            complete(slot);
+            return;
+        case 33:
+        case 75:
+        case 44:
+        case 87:
+            // A move to the current point needs one; 87 continues a Cartesian approach.
+            if (code != 87 && teach_store().teach_point_count(slot) == 0) {
+                set_arm_error(slot, -1046);
+                complete(slot);
+                return;
+            }
+            begin_motion(st);
+            load_segment_forward(slot);
+            post(10, slot, code);
+            return;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+            start_tip_move(slot, code);
+            return;
+        case 45:
+            clear_supervision(st);
+            zero_stream_joints(s);
+            return;
+        case 48:
+        case 49:
+        case 55:
+            set_arm_error(slot, set_speed_limit(slot, code));
+            complete(slot);
+            return;
+        case 52:
+            s.block.control_request[kCtlReqLatchHold] = 1;
+            complete(slot);
+            return;
+        case 57:
+        case 58:
+        case 59:
+            set_arm_error(slot, set_saved_posture(slot, code));
+            complete(slot);
+            return;
+        case 138:
+            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            [[fallthrough]];
+        case 77:
+            clear_command_count(slot);
+            clear_wait_time(slot);
+            capture_stream_pose(s);
+            st.supervision_state = code;
+            st.segment_cycles = 0;
+            st.segment_time = 1.0;
+            complete(slot);
+            return;
+        case 81:
+        case 84:
+            std::memcpy(s.motion.stream_pose.word, core().shm->internal[slot & 1].command.cmd_velocity,
+                        sizeof s.motion.stream_pose.word);
+            complete(slot);
+            return;
+        case 82:
+            if (st.supervision_state != 0) {
+                const float* order = core().shm->internal[slot & 1].command.cmd_velocity;
+                if (check_noa(order + kPoseRotationWord) == 0)
+                    std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
+                else
+                    set_arm_error(slot, -1060);
+            }
+            complete(slot);
+            return;
+        case 144:
+            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            begin_motion(st);
+            take_start_pose(s);
+            post(10, slot, code);
+            return;
+        case 514: {
+            const int32_t kind = core().shm->internal[slot & 1].command.cmd_offset_set.kind;
+            s.offsets.kind = kind;
+            set_tool_vectors(slot, kind);
+            bump_sub_done(slot);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void motion_tick(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    s.motion.previous_target = s.block.target_pose;
+    const int32_t state = st.supervision_state;
+    switch (state) {
+        case 9:
+        case 60:
+        case 61:
+        case 62:
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(slot, kStateJointArrival);
+            return;
+        case 999:
+            if (advance(slot, [](ArmPose& p, int sl, double t) { sample_joint_profile(p, sl, t); }))
+                end_segment(slot, kStateJointArrival);
+            return;
+        case 33:
+        case 75:
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(slot, kStatePointArrival);
+            return;
+        case 144:
+            if (st.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(slot, kStateS3Arrival);
+            return;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+        case 44:
+        case 87:
+            if (cartesian_tick(slot, state)) {
+                if (state == 44 || state == 87) {
+                    clear_supervision(st);
+                    complete(slot);
+                    post(kTaskDispatch, slot, kReportFinished);
+                } else {
+                    end_segment(slot, kStatePoseArrival);
+                }
+            }
+            return;
+        case 10:
+        case 133:
+        case 134:
+        case 135:
+        case 140:
+        case 145:
+        case 146:
+        case 147:
+        case 137:
+            watchdog_tick(slot);
+            for (int i = 0; i < kAxisCount; ++i) s.velocity_input[i] = s.motion.stream_pose.joints[i];
+            if (state != 137 && st.mode[1] != 0) post(9, slot, state);
+            return;
+        case 138:
+            watchdog_tick(slot);
+            std::memcpy(s.block.target_pose.word, s.motion.stream_pose.word, kPoseExtraWord * sizeof(float));
+            return;
+        case 77:
+            watchdog_tick(slot);
+            for (int i = 0; i < kAxisCount; ++i) {
+                float& v = s.motion.stream_pose.joints[i];
+                const float lower = s.block.prm.f[kPrmLowerLimit + i],
+                            upper = s.block.prm.f[kPrmUpperLimit + i];
+                // A streamed value that is not a number keeps the present target.
+                if (v != v) v = s.block.target_pose.joints[i];
+                if (v < lower) v = lower;
+                if (v > upper) v = upper;
+                s.block.target_pose.joints[i] = v;
+            }
+            return;
+        case 12:
+            watchdog_tick(slot);
+            return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+        case kStateJumpEvaluation:
+        case kStateForwardApproach:
+        case kStateBackwardApproach:
+        case kStateForwardArrival:
+        case kStateBackwardArrival:
+            playback_tick(slot, state);
+            return;
+        case kStateJointArrival:
+        case kStateS3Arrival: {
+            int32_t mask = 0;
+            const int32_t axes = state == kStateJointArrival ? 0x7F : 0x04;
+            if (arrived(slot, check_joints_in_position(slot, 0, &mask, axes, state))) {
+                clear_supervision(st);
+                post(kTaskDispatch, slot, kReportArrived);
+            }
+            return;
+        }
+        case kStatePoseArrival: {
+            int32_t mask = 0;
+            if (arrived(slot, check_pose_in_position(slot, 0, &mask))) {
+                clear_supervision(st);
+                post(kTaskDispatch, slot, kReportArrived);
+            }
+            return;
+        }
+        case kStatePointArrival: {
+            int32_t mask = 0;
+            if (!arrived(slot, check_joints_in_position(slot, 0, &mask, 0x7F, state))) return;
+            clear_supervision(st);
+            PointImage current, previous;
+            teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current);
+            teach_store().copy_point_data(slot, PointRef::kPrevious, 0, previous);
+            // An absent predecessor reads as zeros, which is no Cartesian interpolation.
+            const bool cartesian = is_cartesian_interpolation(current.data.interpolation) ||
+                                   is_cartesian_interpolation(previous.data.interpolation);
+            post(kTaskDispatch, slot, cartesian ? kReportCartesian : kReportFinished);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void motion_plan_result(int slot, int32_t result) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    if (result < 0) {
+        // The error stands; the 225 makes the mode handler end the motion,
+        // and the suspend it answers with completes the command, once.
+        set_arm_error(slot, result);
+        post(kTaskDispatch, slot, kReportArrived);
+        return;
+    }
+    st.segment_cycles = result;
+    const int32_t code = s.motion.header.motion_code;
+    switch (code) {
+        case 9:
+        case 33:
+        case 44:
+        case 60:
+        case 61:
+        case 62:
+        case 75:
+        case 87:
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+        case 144:
+        case 999:
+            st.supervision_state = code;
+            return;
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+        case kJumpSegmentCode:
+            playback_plan_result(slot, code);
+            return;
+        default:
+            return;
+    }
+}
+
+void motion_velocity_report(int slot) {
+    ArmState& st = slot_of(slot).state;
+    if (st.supervision_state == 0) st.supervision_state = st.follow_on_state;
+}
+
+int motion_task_proc(int task_number) {
+    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot);
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        const int slot = m.slot & 1;
+        switch (m.sender) {
+            case 1:
+                motion_tick(slot);
+                point_generation_tick(slot);
+                break;
+            case 2:
+                motion_command(slot, m.code);
+                break;
+            case 9:
+                motion_velocity_report(slot);
+                break;
+            case 10:
+                motion_plan_result(slot, m.code);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+}  // namespace zr70

@@ -1,0 +1,173 @@
+// Targets of commanded motions.
+#include "core/procedures/motion_targets.hpp"
+
+#include <cmath>
+
+#include "core/model/kinematics.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+int32_t clamp_joint_target(float* value, float upper, float lower, float present) {
+    if (std::isnan(*value)) {
+        *value = present;
+        return 1;
+    }
+    if (*value > upper) {
+        *value = upper;
+        return 1;
+    }
+    if (*value < lower) {
+        *value = lower;
+        return 1;
+    }
+    return 0;
+}
+
+void set_joint_targets(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    ArmPose& stream = s.motion.stream_pose;
+    ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
+    for (int i = 0; i < kAxisCount; ++i) {
+        stream.joints[i] = static_cast<float>(s.block.servo_status[kServoJointCounts + i] * kRadPerCount);
+        end.joints[i] = s.block.target_pose.joints[i];
+        s.block.joint_goal[i] = s.block.target_pose.joints[i];
+    }
+    const float* source = nullptr;
+    PointImage point{};
+    switch (code) {
+        case 9:
+        case 144:
+        case 999:
+            source = s.block.param_axis_values;
+            break;
+        case 60:
+            source = &s.block.prm.f[kPrmHomePosture];
+            break;
+        case 61:
+            source = &s.block.prm.f[kPrmEscapePosture];
+            break;
+        case 62:
+            source = &s.block.prm.f[kPrmSafetyPosture];
+            break;
+        case 33:
+        case 75: {
+            TeachStore& store = teach_store();
+            if (store.copy_point_data(slot, PointRef::kCurrent, 0, point) != 0) return;
+            if (store.arc_point_type(slot, point.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)
+                store.copy_point_data(slot, PointRef::kCurrent, 2, point);
+            source = point.data.joints;
+            break;
+        }
+        default:
+            return;
+    }
+    const Prm& prm = s.block.prm;
+    const int32_t mask = s.block.param_axis_mask;
+    for (int i = 0; i < kAxisCount; ++i) {
+        if ((mask & (1 << i)) == 0) continue;
+        float v = (s.state.axes == 6 && i == 2) ? 0.0f : source[i];
+        if (clamp_joint_target(&v, prm.f[kPrmUpperLimit + i], prm.f[kPrmLowerLimit + i], end.joints[i]) != 0)
+            set_arm_error(slot, -(1030 + i));
+        end.joints[i] = v;
+        s.block.joint_goal[i] = v;
+    }
+}
+
+namespace {
+
+// The move from the start to the end position, cut back where it leaves the
+// inner work sphere: 0, -1050 cut back, -2051 no usable crossing.
+int32_t cut_to_sphere(const CoreSlot& s, const ArmPose& start, ArmPose& end) {
+    if (!(work_sphere_distance(s.geometry, end.word) >= s.geometry.sphere_radius)) return 0;
+    float d[3];
+    for (int k = 0; k < 3; ++k) d[k] = end.position[k] - start.position[k];
+    float t = 0.0f;
+    work_sphere_intersect(s.geometry, start.word, d, &t);
+    for (int k = 0; k < 3; ++k) end.position[k] = start.position[k] + t * d[k];
+    return t == 0.0f ? kErrOutsideSphere : kErrCutToSphere;
+}
+
+bool beyond_outer(const CoreSlot& s, const ArmPose& pose) {
+    return !(work_sphere_distance(s.geometry, pose.word) < s.geometry.outer_radius);
+}
+bool beyond_inner(const CoreSlot& s, const ArmPose& pose) {
+    return !(work_sphere_distance(s.geometry, pose.word) < s.geometry.sphere_radius);
+}
+
+}  // namespace
+
+int32_t set_position_target(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    const ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
+    ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
+    end = start;
+    if (beyond_outer(s, start)) return kErrOutsideSphere;
+    const float* d = s.block.param_xyz;
+    float v[3];
+    for (int i = 0; i < 3; ++i) {
+        v[i] = (code == 132) ? start.rotation[3 * i] * d[0] + start.rotation[3 * i + 1] * d[1] +
+                                   start.rotation[3 * i + 2] * d[2]
+                             : d[i];
+        end.position[i] += v[i];
+    }
+    return cut_to_sphere(s, start, end);
+}
+
+int32_t set_orientation_target(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    const ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
+    ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
+    end = start;
+    if (beyond_outer(s, start)) return kErrOutsideSphere;
+    const double a1 = s.block.param_ypr[0], a2 = s.block.param_ypr[1], a3 = s.block.param_ypr[2];
+    const double c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
+    const double c3 = std::cos(a3), s3 = std::sin(a3);
+    const double Q[9] = {c3 * c2,
+                         c3 * s2 * s1 - s3 * c1,
+                         c3 * s2 * c1 + s3 * s1,
+                         s3 * c2,
+                         s3 * s2 * s1 + c3 * c1,
+                         s3 * s2 * c1 - c3 * s1,
+                         -s2,
+                         c2 * s1,
+                         c2 * c1};
+    const float* R0 = start.rotation;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k)
+                sum += (code == 136) ? R0[3 * i + k] * Q[3 * k + j] : Q[3 * i + k] * R0[3 * k + j];
+            end.rotation[3 * i + j] = static_cast<float>(sum);
+        }
+    return beyond_outer(s, end) ? kErrOutsideSphere : 0;
+}
+
+int32_t set_frame_target(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
+    ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
+    start = s.block.target_pose;
+    end = start;
+    if (beyond_outer(s, start)) return kErrOutsideSphere;
+    const ArmPose& frame = s.block.frame_move;
+    for (int i = 0; i < kAxisCount; ++i) end.joints[i] = frame.joints[i];
+    switch (code) {
+        case 141:
+            for (int k = 0; k < 3; ++k) end.position[k] = frame.position[k];
+            return cut_to_sphere(s, start, end);
+        case 142:
+            for (int k = 0; k < 9; ++k) end.rotation[k] = frame.rotation[k];
+            return beyond_inner(s, end) ? kErrOutsideSphere : 0;
+        case 143:
+            for (int k = 0; k < 3; ++k) end.position[k] = frame.position[k];
+            for (int k = 0; k < 9; ++k) end.rotation[k] = frame.rotation[k];
+            return beyond_inner(s, end) ? kErrOutsideSphere : 0;
+        default:
+            return -1003;
+    }
+}
+
+}  // namespace zr70

@@ -1,0 +1,164 @@
+// Parameters of the running core (task 15 and the class handlers' side).
+#include "core/procedures/param_task.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/model/block_layout.hpp"
+#include "core/model/matrix.hpp"
+#include "core/model/parameters.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/kinematics_glue.hpp"
+#include "core/state/core_state.hpp"
+#include "platform/task.hpp"
+
+namespace zr70 {
+
+namespace {
+
+void apply_config_flags(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const ArmConfig config = config_from_params(s.control.prm);
+    print_config_lines(config, stdout);
+    std::fflush(stdout);
+    task_wait_ms(100);
+    core().active_slot_count = config.active_slot_count;
+    s.state.driver_kind = config.driver_kind;
+    s.state.axes = config.axes;
+    s.state.traxel_mode = config.traxel_mode;
+    apply_geometry(slot, config);
+    publish_config(config, core().shm->host[slot & 1].reply);
+}
+
+void derive_limits(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const JointLimits limits = derive_joint_limits(s.control.prm);
+    std::memcpy(s.control.max_speed, limits.max_speed, sizeof limits.max_speed);
+    std::memcpy(s.control.upper_limit, limits.upper, sizeof limits.upper);
+    std::memcpy(s.control.lower_limit, limits.lower, sizeof limits.lower);
+    std::memcpy(s.control.soft_upper_limit, limits.soft_upper, sizeof limits.soft_upper);
+    std::memcpy(s.control.soft_lower_limit, limits.soft_lower, sizeof limits.soft_lower);
+    apply_config_flags(slot);
+    std::memcpy(s.control.gain_table_a, &s.control.prm.f[kPrmGainBase], sizeof s.control.gain_table_a);
+    update_control_block_inverse(s.control_params);
+}
+
+}  // namespace
+
+void apply_parameters(int slot) {
+    CoreSlot& s = slot_of(slot);
+    HostArea& host = core().shm->host[slot & 1];
+    s.block.prm = s.control.prm;
+    s.client_prm = s.control.prm;
+    host.reply.rep_prm = s.client_prm;
+    host.mirror.control_params = s.control_params;
+    derive_limits(slot);
+}
+
+void load_param_file(int slot) {
+    if (slot != 0) return;
+    CoreSlot& s = slot_of(slot);
+    const std::string path = parameter_file_name(core().global_arm_number);
+    load_parameter_file(path.c_str(), s.control.prm, s.control_params, core().global_arm_number, stdout);
+    std::fflush(stdout);
+    apply_parameters(slot);
+}
+
+int32_t save_param_file(int slot) {
+    if (slot != 0) return 0;
+    const std::string path = parameter_file_name(core().global_arm_number);
+    return save_parameter_file(path.c_str(), slot_of(slot).control.prm);
+}
+
+int32_t load_client_parameters(int slot) {
+    CoreSlot& s = slot_of(slot);
+    Prm image;
+    std::memcpy(&image, &core().shm->internal[slot & 1].command.cmd_prm, sizeof image);
+    const int r = check_param_image(image, s.state.run_state != 0);
+    if (r != 0) return r;
+    s.control.prm = image;
+    s.block.prm = image;
+    s.client_prm = image;
+    core().shm->host[slot & 1].reply.rep_prm = image;
+    derive_limits(slot);
+    return 0;
+}
+
+void load_gain_table(int slot, int kind) {
+    CoreSlot& s = slot_of(slot);
+    const float* table =
+        (kind == 1) ? s.control.gain_table_a : (kind == 2 ? s.control.gain_table_b : nullptr);
+    if (table != nullptr) std::memcpy(&s.control.prm.f[kPrmGainBase], table, sizeof s.control.gain_table_a);
+    s.block.prm = s.control.prm;
+}
+
+void reload_simulation_gains(int slot) {
+    load_gain_table(slot, 2);
+}
+
+namespace {
+
+// The parameters task's file work runs on the kernel's worker: the file is
+// read into (or written from) a copy, and the copy is taken into the slot on
+// the task's own turn, after which the request completes.
+struct ParamFileJob {
+    std::string path;
+    int arm = 0;
+    Prm prm{};
+    ControlParams control_params{};
+    int32_t result = 0;
+};
+
+void finish_param_request(int slot) {
+    bump_done(slot);
+    reply_post(slot, 0);
+}
+
+}  // namespace
+
+int param_file_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        if (m.sender != 2) return;
+        const int slot = m.slot;
+        if (m.code == 993) {
+            if (slot != 0) return finish_param_request(slot);
+            auto job = std::make_shared<ParamFileJob>();
+            job->arm = core().global_arm_number;
+            job->path = parameter_file_name(job->arm);
+            run_blocking(
+                [job] {
+                    load_parameter_file(job->path.c_str(), job->prm, job->control_params, job->arm, stdout);
+                    std::fflush(stdout);
+                },
+                [job, slot] {
+                    CoreSlot& s = slot_of(slot);
+                    s.control.prm = job->prm;
+                    s.control_params = job->control_params;
+                    apply_parameters(slot);
+                    finish_param_request(slot);
+                });
+        } else if (m.code == 994) {
+            if (slot != 0) return finish_param_request(slot);
+            auto job = std::make_shared<ParamFileJob>();
+            job->path = parameter_file_name(core().global_arm_number);
+            job->prm = slot_of(slot).control.prm;
+            run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
+                         [job, slot] {
+                             // A failed save is reported in the error word, never passed as success.
+                             if (job->result != 0) set_arm_error(slot, job->result);
+                             finish_param_request(slot);
+                         });
+        } else {
+            finish_param_request(slot);
+        }
+    });
+}
+
+void update_control_block_inverse(ControlParams& control) {
+    zr70::control_block_inverse(control.word);
+}
+
+}  // namespace zr70

@@ -1,0 +1,275 @@
+// The planning task (task 10) and the segment set-up it plans from.
+#include "core/procedures/planning_task.hpp"
+
+#include <cstring>
+
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/cartesian_interpolation.hpp"
+#include "core/procedures/cartesian_planning.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/joint_profile.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+// Header values of a playback segment by its type: required state number and
+// switch code of the playback codes, then of a JUMP or list-wrap segment (801).
+struct SegmentHeaderRow {
+    int32_t type;
+    int32_t state_number, switch_code;
+    int32_t jump_state_number, jump_switch_code;
+};
+constexpr SegmentHeaderRow kSegmentHeaders[] = {
+    {kInterpOutput, 16, 15, 16, 15},
+    {kInterpLine, 19, 18, 33, 220},
+    {kInterpCircle, 18, 16, 18, 16},
+    {kInterpArc, 20, 17, 20, 17},
+    {kInterpEach, 29, 21, 34, 221},
+    {89, 30, 89, 30, 89},
+    {90, 30, 90, 30, 90},
+};
+
+int32_t current_point_kind(int slot) {
+    PointImage image;
+    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    return image.data.kind;
+}
+
+}  // namespace
+
+int32_t plan_playback_segment(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    MotionHeader& h = s.motion.header;
+    h.motion_code = code;
+    const int32_t type = s.state.segment_type;
+    const SegmentHeaderRow* row = nullptr;
+    for (const SegmentHeaderRow& r : kSegmentHeaders)
+        if (r.type == type) row = &r;
+    if (row == nullptr) return 0;
+    const bool jump = code == 801;
+    if (jump && (type == kInterpLine || type == kInterpEach)) h.motion_code = s.state.playback_motion;
+    int32_t result;
+    switch (type) {
+        case kInterpOutput:
+            result = 2;
+            break;
+        case kInterpEach:
+            result = plan_joint_motion(slot, 1, kInterpEach);
+            break;
+        case kInterpLine:
+            result = plan_line_segment(slot);
+            break;
+        case kInterpCircle:
+        case kInterpArc:
+            result = plan_arc_segment(slot);
+            // Points that fix no circle are reported as such.
+            if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
+            break;
+        case 89:
+            result = plan_approach_89(slot);
+            break;
+        case 90:
+            result = plan_rmrc_move(slot, 90);
+            break;
+        default:
+            return 0;
+    }
+    h.required_state_number = jump ? row->jump_state_number : row->state_number;
+    h.switch_code = jump ? row->jump_switch_code : row->switch_code;
+    if (result < 0) set_arm_error(slot, result);
+    return result;
+}
+
+int32_t plan_motion_request(int slot, int32_t code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    MotionHeader& h = s.motion.header;
+    int32_t dwell = 0;
+    int32_t result = 0;
+    switch (code) {
+        case 14:
+        case 22:
+        case 23:
+        case 34:
+        case 801:
+            if (st.segment_type != 90 && st.segment_type != kInterpOutput)
+                dwell = s.motion.segment.entry[kSegmentStart].point.dwell_10ms * 10 / kCycleMs;
+            result = plan_playback_segment(slot, code);
+            break;
+        case 33:
+        case 75:
+            st.start_kind = current_point_kind(slot);
+            [[fallthrough]];
+        case 9:
+        case 60:
+        case 61:
+        case 62:
+        case 144:
+            st.segment_type = code;
+            h.motion_code = code;
+            result = plan_joint_motion(slot, 0, code);
+            break;
+        case 999:
+            st.segment_type = code;
+            h.motion_code = code;
+            result = plan_joint_profile(slot);
+            break;
+        case 44:
+        case 87:
+            h.motion_code = code;
+            result = plan_rmrc_move(slot, code);
+            break;
+        case 131:
+        case 132:
+        case 136:
+        case 139:
+        case 141:
+        case 142:
+        case 143:
+            h.motion_code = code;
+            result = plan_cartesian_motion(slot);
+            break;
+        default:
+            // Not planned here; the header names the code so that no earlier
+            // plan's motion is taken up for it.
+            h.motion_code = code;
+            break;
+    }
+    h.dwell_cycles = (st.run_state == 2) ? static_cast<int32_t>(dwell / st.time_scale) : dwell;
+    return result;
+}
+
+void segment_setpoint(int slot, double t, int32_t) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    switch (st.segment_type) {
+        case kInterpOutput: {
+            int entry = static_cast<int>(t);
+            // t runs from 1 forward and to 0 backward; nothing else names an entry.
+            if (entry < 0 || entry > 1) return;
+            for (int i = 0; i < kAxisCount; ++i)
+                s.block.target_pose.joints[i] = s.motion.segment.entry[entry].pose.joints[i];
+            // The digital-input condition of CP playback is read through the
+            // direct-teaching inputs, which this build does not carry; the
+            // point's stored output word is published as it stands.
+            PointImage image;
+            if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
+                st.output_word = image.data.output_word;
+            break;
+        }
+        case kInterpEach: {
+            ArmPose pose;
+            joint_profile_eval(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case kInterpLine: {
+            ArmPose pose;
+            line_setpoint(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case kInterpCircle:
+        case kInterpArc: {
+            ArmPose pose;
+            arc_setpoint(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        case 89:
+        case 90: {
+            ArmPose pose;
+            cartesian_setpoint(pose, slot, t);
+            s.block.target_pose = pose;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void set_segment_pose(int slot, int entry, bool from_current, const PointPose* node_pose) {
+    if (entry < 0 || entry > 2) return;
+    CoreSlot& s = slot_of(slot);
+    SegmentPoint& p = s.motion.segment.entry[entry];
+    p.pose_valid = 0;
+    if (from_current) {
+        std::memcpy(p.pose.position, s.block.current_pose.position, sizeof p.pose.position);
+        std::memcpy(p.pose.rotation, s.block.current_pose.rotation, sizeof p.pose.rotation);
+        p.pose_valid = 1;
+    } else if (node_pose != nullptr) {
+        std::memcpy(p.pose.position, node_pose->position, sizeof p.pose.position);
+        std::memcpy(p.pose.rotation, node_pose->rotation, sizeof p.pose.rotation);
+        p.pose_valid = 1;
+    }
+}
+
+namespace {
+// The teaching point a forward or backward approach goes to, with its pose
+// when it has one (nullptr otherwise).
+bool approach_point(int slot, PointImage& image, PointPose& pose, bool& has_pose) {
+    TeachStore& store = teach_store();
+    if (store.copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return false;
+    int32_t selector = 0;
+    if (store.arc_point_type(slot, image.data.interpolation) == kInterpArc &&
+        slot_of(slot).state.at_arc_end == 1)
+        selector = 2;
+    if (selector != 0) store.copy_point_data(slot, PointRef::kCurrent, selector, image);
+    store.copy_point_pose(slot, PointRef::kCurrent, selector, pose);
+    PointPose zero{};
+    has_pose = std::memcmp(&pose, &zero, sizeof pose) != 0;
+    return true;
+}
+}  // namespace
+
+void load_segment_forward(int slot) {
+    CoreSlot& s = slot_of(slot);
+    SegmentBuffer& seg = s.motion.segment;
+    for (int i = 0; i < kAxisCount; ++i)
+        seg.entry[kSegmentStart].pose.joints[i] = s.block.current_pose.joints[i];
+    PointImage image;
+    PointPose pose;
+    bool has_pose = false;
+    if (!approach_point(slot, image, pose, has_pose)) return;
+    seg.entry[kSegmentEnd].point = image.data;
+    for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentEnd].pose.joints[i] = image.data.joints[i];
+    set_segment_pose(slot, kSegmentStart, true, nullptr);
+    set_segment_pose(slot, kSegmentEnd, false, has_pose ? &pose : nullptr);
+}
+
+void load_segment_backward(int slot) {
+    CoreSlot& s = slot_of(slot);
+    SegmentBuffer& seg = s.motion.segment;
+    for (int i = 0; i < kAxisCount; ++i)
+        seg.entry[kSegmentEnd].pose.joints[i] = s.block.current_pose.joints[i];
+    PointImage image;
+    PointPose pose;
+    bool has_pose = false;
+    if (!approach_point(slot, image, pose, has_pose)) return;
+    seg.entry[kSegmentStart].point = image.data;
+    for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentStart].pose.joints[i] = image.data.joints[i];
+    set_segment_pose(slot, kSegmentEnd, true, nullptr);
+    set_segment_pose(slot, kSegmentStart, false, has_pose ? &pose : nullptr);
+    // The arm's own end of the approach is a plain NOAP line point.
+    PointData& p = seg.entry[kSegmentEnd].point;
+    p.speed = s.block.prm.f[kPrmTipSpeed];
+    p.second_speed = s.block.prm.f[kPrmOrientSpeed];
+    p.kind = kPointKindNoap;
+    p.interpolation = kInterpLine;
+    p.profile = kProfileTrap;
+    p.dwell_10ms = 0;
+    p.id = 0;
+}
+
+int plan_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        const int slot = m.slot & 1;
+        const int32_t result = plan_motion_request(slot, m.code);
+        post_task(8, slot, result, 10);
+    });
+}
+
+}  // namespace zr70

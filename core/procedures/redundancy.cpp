@@ -1,0 +1,85 @@
+// Redundancy modes, the null-space reference posture and the tip status words.
+#include "core/procedures/redundancy.hpp"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/procedures/control_step.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+int32_t redundancy_mask_of(int32_t mode) {
+    switch (mode) {
+        case kRedundancyMiddle:
+            return 0;
+        case kRedundancyAll:
+            return 127;
+        case kRedundancyS3:
+            return 4;
+        case kRedundancyFollowS3:
+        case kRedundancyHoldS3:
+            return -1;
+        default:
+            return -2;
+    }
+}
+
+int32_t set_redundancy_mode(int slot, int32_t mode) {
+    const int32_t mask = redundancy_mask_of(mode);
+    if (mask == -2) return -1003;
+    CoreSlot& s = slot_of(slot);
+    if (mask >= 0) s.redundancy_joint_mask = mask;
+    store_redundancy_mode(slot, mode);
+    capture_null_space_reference(slot);
+    // The commanded S3 becomes the actual one, so that modes 4 and 8 start without an S3 jump.
+    s.block.target_pose.joints[2] = static_cast<float>(s.null_space_reference[2]);
+    s.block.control_request[kCtlReqJointMask] = s.redundancy_joint_mask;
+    return 0;
+}
+
+void store_redundancy_mode(int slot, int32_t mode) {
+    std::atomic_ref<int32_t>(slot_of(slot).redundancy_mode).store(mode, std::memory_order_relaxed);
+}
+
+int32_t get_redundancy_mode(int slot) {
+    return std::atomic_ref<int32_t>(slot_of(slot).redundancy_mode).load(std::memory_order_relaxed);
+}
+
+int32_t get_redundancy_joint_mask(int slot) {
+    return slot_of(slot).redundancy_joint_mask;
+}
+
+void capture_null_space_reference(int slot) {
+    CoreSlot& s = slot_of(slot);
+    for (int i = 0; i < kAxisCount; ++i)
+        s.null_space_reference[i] =
+            static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
+}
+
+void read_null_space_reference(int slot, double out[7]) {
+    std::memcpy(out, slot_of(slot).null_space_reference, sizeof(double) * kAxisCount);
+}
+
+uint32_t elapsed_ms_word(int32_t& tick_count, int32_t cycle_ms, int32_t slots) {
+    std::atomic_ref<int32_t> ticks(tick_count);
+    uint64_t t = static_cast<uint64_t>(static_cast<uint32_t>(ticks.load(std::memory_order_relaxed))) *
+                 static_cast<uint32_t>(cycle_ms) * static_cast<uint32_t>(slots);
+    if (t > (uint64_t{1} << 31)) {
+        ticks.store(0, std::memory_order_relaxed);
+        t = 0;
+    }
+    return static_cast<uint32_t>(t);
+}
+
+void write_arm_status(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ReplyArea& reply = core().shm->host[slot & 1].reply;
+    const uint32_t t = elapsed_ms_word(s.state.tick_count, kCycleMs, core().active_slot_count);
+    store_release(reply.rep_debug_elapsed_ms, static_cast<int32_t>(t));
+    const ArmPose& pose = s.block.current_pose;
+    for (int k = 0; k < 3; ++k) store_release(reply.rep_debug_xyz[k], pose.position[k]);
+    for (int k = 0; k < 9; ++k) store_release(reply.rep_debug_rotation[k], pose.rotation[k]);
+}
+
+}  // namespace zr70

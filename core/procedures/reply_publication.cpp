@@ -1,0 +1,204 @@
+// Reply publication (task 14): the arm's working record into the reply area.
+#include "core/procedures/reply_publication.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/model/block_layout.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/kinematics_glue.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+#include "platform/futex.hpp"
+
+namespace zr70 {
+
+namespace {
+
+ReplyArea& reply_of(int slot) {
+    return core().shm->host[slot & 1].reply;
+}
+uint8_t* reply_bytes(int slot) {
+    return reinterpret_cast<uint8_t*>(&reply_of(slot));
+}
+
+// A completion counter into the reply area; when it moves, the clients asleep
+// on it in their waited routines are woken.
+void publish_completion_counter(int32_t& word, int32_t value) {
+    const int32_t before = load_acquire(word);
+    store_release(word, value);
+    if (value != before) platform::futex_wake_all(&word);
+}
+
+// Step 8 of a full publication: the two groups and the counters.
+void copy_groups_and_counters(int slot, bool counters) {
+    CoreSlot& s = slot_of(slot);
+    // The last six words of the status group (the version words) are staged once at start-up.
+    ReplyArea& reply = reply_of(slot);
+    std::memcpy(&reply.rep_status, &s.block.status_group, sizeof(StatusGroup));
+    std::memcpy(&reply.rep_teach, &s.block.teach_group, sizeof(TeachingGroup));
+    if (counters) {
+        // Word by word with release order: the result word lands before a
+        // client can see the completion counter move.
+        int32_t* dst = reply_of(slot).event_counters;
+        for (int k = 0; k < 24; ++k) {
+            if (k == kEventDone || k == kEventSubDone) continue;
+            store_release(dst[k], event_counter(slot, k));
+        }
+        publish_completion_counter(dst[kEventSubDone], event_counter(slot, kEventSubDone));
+        publish_completion_counter(dst[kEventDone], event_counter(slot, kEventDone));
+    }
+}
+
+}  // namespace
+
+void rotation_to_angles(const ArmPose& pose, float out[6]) {
+    const float* p = &pose.word[7];
+    const float* r = &pose.word[10];
+    auto small = [](double a, double b) { return a > -0.001 && a < 0.001 && b > -0.001 && b < 0.001; };
+    const double r00 = r[0], r01 = r[1], r02 = r[2], r10 = r[3], r11 = r[4], r12 = r[5], r20 = r[6];
+    const double gamma = small(r10, r00) ? 0.0 : std::atan2(r10, r00);
+    const double cg = std::cos(gamma), sg = std::sin(gamma);
+    const double c = cg * r00 + sg * r10;
+    const double beta = small(-r20, c) ? 0.0 : std::atan2(-r20, c);
+    const double sv = sg * r02 - cg * r12;
+    const double kv = cg * r11 - sg * r01;
+    const double alpha = small(sv, kv) ? 0.0 : std::atan2(sv, kv);
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+    out[3] = static_cast<float>(alpha);
+    out[4] = static_cast<float>(beta);
+    out[5] = static_cast<float>(gamma);
+}
+
+void publish_status_words(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const ArmState& st = s.state;
+    StatusGroup& g = s.block.status_group;
+    g.rep_drt = st.gravity_sign;
+    g.rep_tim = get_checking_time(slot);
+    g.rep_dlc = get_dlc_mode(slot);
+    g.rep_pdo = s.dio_switch;
+    g.rep_redundancy = s.redundancy_mode;
+    g.rep_nom = st.traxel_value;
+    g.rep_status_zero6 = 0;
+    g.ctl_running = st.run_state;
+    g.emergency_stop = st.emergency_stop;
+    g.rep_rmd = st.traxel_mode;
+    g.rep_ddm = st.ddm_word;
+    g.rep_rmrc_words[0] = st.rmrc_words[0];
+    g.rep_rmrc_words[1] = st.rmrc_words[1];
+    g.rep_lmt = static_cast<float>(get_offset_speed(slot));
+    g.rep_time_scale = static_cast<float>(st.time_scale);
+    g.rep_pvl = static_cast<float>(get_move_speed(slot));
+    g.rep_user_override = static_cast<float>(st.user_override);
+    g.rep_effective_override = static_cast<float>(get_effective_override(slot));
+}
+
+void publish_teach_info(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const ArmState& st = s.state;
+    TeachReplyView view{};
+    teach_reply_view(slot, view);
+    TeachingGroup& t = s.block.teach_group;
+    t.rep_key = view.key_number;  // rep_list_key is written by class 5 code 240, not here
+    t.key_count = view.key_count;
+    t.rep_num = view.point_count;
+    t.rep_cur = view.current_number;
+    t.rep_jump_count = view.jump_count;
+    t.rep_play_mode = st.play_mode;
+    t.rep_jump_enable = st.jump_disabled == 0 ? 1 : 0;
+    t.rep_lock = st.teach_lock;
+    t.rep_smd = st.teach_switch;
+    t.rep_tact_time = st.playback_ms;
+    // While task 11 deletes a step or a key, the point words stay as they are.
+    if (st.transfer_active) return;
+    t.rep_monitor_point = view.image;
+    // The pose words change only for a NOAP point (or an empty key).
+    if (view.point_count == 0 || view.kind == kPointKindNoap) t.rep_monitor_pose = view.pose;
+    t.rep_monitor_jump = view.jump;
+}
+
+void publish_full(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ReplyArea& reply = reply_of(slot);
+    uint8_t* ra = reply_bytes(slot);
+    s.block.header[3] = s.state.mode[0];
+    s.block.header[4] = s.state.mode[1];
+    s.block.header[5] = s.state.mode[2];
+    s.block.header[2] = arm_state_number(slot);
+    s.block.header[11] = s.state.segment_cycles;
+    publish_teach_info(slot);
+    std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
+    std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
+    reply.rep_length = static_cast<float>(work_sphere_distance_of(slot, s.block.current_pose));
+    float angles[6];
+    rotation_to_angles(s.block.current_pose, angles);
+    std::memcpy(reply.rep_xyz, angles, 12);
+    std::memcpy(reply.rep_ypr, angles + 3, 12);
+    rotation_to_angles(s.block.target_pose, angles);
+    std::memcpy(reply.rep_target_tip, angles, 24);
+    std::memcpy(ra + 0, s.block.header, 60);
+    std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);
+    std::memcpy(reply.rep_servo_command, &s.block.servo_command, sizeof reply.rep_servo_command);
+    reply.rep_current_pose = s.block.current_pose;
+    reply.rep_target = s.block.target_pose;
+    reply.rep_offset_set = s.offsets;
+    std::memcpy(core().shm->host[slot & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
+    publish_status_words(slot);
+    copy_groups_and_counters(slot, true);
+}
+
+void publish_command_answer(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    uint8_t* ra = reply_bytes(slot);
+    publish_teach_info(slot);
+    std::memcpy(ra, s.block.header, 60);
+    int32_t words[2] = {4, code};
+    std::memcpy(ra, words, 8);
+    if (code == 41) reply_of(slot).rep_point = s.upload_image;
+    bump_event_counter(slot, kEventDone);
+    publish_status_words(slot);
+    copy_groups_and_counters(slot, true);
+}
+
+void publish_servo_state_report(int slot, int code) {
+    uint8_t* ra = reply_bytes(slot);
+    int32_t words[2] = {5, code};
+    std::memcpy(ra, words, 8);
+    copy_groups_and_counters(slot, code == 1 || code == 2);
+}
+
+void publish_periodic(int slot) {
+    publish_status_words(slot);
+    copy_groups_and_counters(slot, true);
+}
+
+void reply_message(int sender, int slot, int code) {
+    switch (sender) {
+        case 2:
+        case 7:
+        case -3:
+            publish_full(slot);
+            break;
+        case 11:
+            publish_command_answer(slot, code);
+            break;
+        case 5:
+            publish_servo_state_report(slot, code);
+            break;
+        default:
+            publish_periodic(slot);
+            break;
+    }
+}
+
+int reply_task_proc(int task_number) {
+    return run_task_loop(task_number,
+                         [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
+}
+
+}  // namespace zr70

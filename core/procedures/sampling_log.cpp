@@ -1,0 +1,255 @@
+// The sampling log of the core: start and end in task 18, samples in task 1, the text file.
+#include "core/procedures/sampling_log.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "core/model/block_layout.hpp"
+#include "core/model/parameters.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+constexpr int32_t kPeriodsMs[] = {10, 20, 50, 100, 200, 500, 1000};
+constexpr int32_t kLongestRequestS = 30;
+
+SamplingLog& log_state() {
+    return core().log;
+}
+
+// Returns once task 1 is outside its pass. A pass is a few microseconds at the highest priority.
+void wait_for_tick_outside(const SamplingLog& g) {
+    while (g.in_tick.load() != 0) std::this_thread::yield();
+}
+
+void release_records(SamplingLog& g) {
+    g.records.reset();
+    g.capacity = 0;
+    g.period_ms = g.duration_s = g.max_duration_s = 0;
+    g.sample_count.store(0);
+}
+
+void append_int(std::string& out, int32_t v, int width) {
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    const int n = static_cast<int>(r.ptr - digits);
+    if (n < width) out.append(static_cast<size_t>(width - n), ' ');
+    out.append(digits, r.ptr);
+}
+
+// Fixed notation as "%width.precisionf" of the C locale, whatever the process's locale.
+void append_fixed(std::string& out, double v, int width, int precision) {
+    char digits[64];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
+    if (r.ec != std::errc{}) {
+        out.append(static_cast<size_t>(width), '*');
+        return;
+    }
+    const int n = static_cast<int>(r.ptr - digits);
+    if (n < width) out.append(static_cast<size_t>(width - n), ' ');
+    out.append(digits, r.ptr);
+}
+
+// Writes the first count records into path through a temporary file, so that a failed write
+// leaves an earlier log as it was.
+int32_t write_log_file(const std::string& path, const LogRecord* records, int32_t count) {
+    const std::string part = path + ".tmp";
+    std::FILE* f = std::fopen(part.c_str(), "w");
+    if (f == nullptr) return kErrLogFile;
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+        const std::string line = format_log_line(records[i]);
+        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    }
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(part.c_str());
+        return kErrLogFile;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t log_period_ms(int32_t requested_ms) {
+    for (int32_t p : kPeriodsMs)
+        if (p >= requested_ms) return p;
+    return kPeriodsMs[std::size(kPeriodsMs) - 1];
+}
+
+int32_t log_max_duration_s(int32_t period_ms) {
+    return period_ms / 10 * 60;
+}
+
+int32_t log_duration_s(int32_t requested_s, int32_t period_ms) {
+    if (requested_s >= 1 && requested_s <= kLongestRequestS) return requested_s;
+    return log_max_duration_s(period_ms);
+}
+
+std::string format_log_line(const LogRecord& r) {
+    std::string line;
+    line.reserve(232);
+    append_int(line, r.time_ms, 5);
+    line += ',';
+    append_int(line, r.state_number, 2);
+    line += ',';
+    for (float v : r.joints_deg) {
+        append_fixed(line, v, 10, 3);
+        line += ',';
+    }
+    for (float v : r.position) {
+        append_fixed(line, v, 10, 3);
+        line += ',';
+    }
+    for (int k = 0; k < 9; ++k) {
+        append_fixed(line, r.rotation[k], 10, 7);
+        line += (k < 8) ? ',' : '\n';
+    }
+    return line;
+}
+
+std::string log_file_name(int arm) {
+    return "kinema" + std::to_string(arm) + ".log";
+}
+
+int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
+    SamplingLog& g = log_state();
+    if (g.logging.load() != 0) return kErrLogRunning;
+    // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
+    wait_for_tick_outside(g);
+    release_records(g);  // records kept from an earlier log are discarded
+    const int32_t period = log_period_ms(requested_ms);
+    const int32_t duration = log_duration_s(requested_s, period);
+    const int32_t capacity = duration * 1000 / period;
+    g.records.reset(new (std::nothrow) LogRecord[static_cast<size_t>(capacity)]);
+    if (!g.records) return kErrLogMemory;
+    g.period_ms = period;
+    g.duration_s = duration;
+    g.max_duration_s = log_max_duration_s(period);
+    g.capacity = capacity;
+    g.sample_count.store(0);
+    g.starts.fetch_add(1);
+    g.logging.store(1);  // after the count: the first tick that sees the flag sees it all
+    return 0;
+}
+
+int32_t end_sampling_log() {
+    SamplingLog& g = log_state();
+    if (g.sample_count.load() == 0) return kErrLogEmpty;
+    g.logging.store(0);
+    // No sample may be in hand while the records are read and released.
+    wait_for_tick_outside(g);
+    const int32_t count = g.sample_count.load();
+    const int32_t r = write_log_file(log_file_name(core().global_arm_number), g.records.get(), count);
+    if (r != 0) return r;  // the records stay for another try
+    release_records(g);
+    return 0;
+}
+
+void log_sample(int slot, int n) {
+    SamplingLog& g = log_state();
+    if (!g.records || n < 0 || n >= g.capacity) return;
+    const ArmPose& pose = slot_of(slot).block.current_pose;
+    LogRecord& rec = g.records[static_cast<size_t>(n)];
+    rec.time_ms = n * g.period_ms;
+    rec.state_number = arm_state_number(slot);
+    for (int k = 0; k < kAxisCount; ++k) rec.joints_deg[k] = static_cast<float>(rad_to_deg(pose.joints[k]));
+    for (int k = 0; k < 3; ++k) rec.position[k] = pose.position[k];
+    for (int k = 0; k < 9; ++k) rec.rotation[k] = pose.rotation[k];
+}
+
+void sampling_log_tick(int slot) {
+    SamplingLog& g = log_state();
+    g.in_tick.store(1);
+    if (g.logging.load() != 0) {
+        const int32_t starts = g.starts.load();
+        if (starts != g.starts_seen) {  // a new log samples on its first tick
+            g.starts_seen = starts;
+            g.phase = 0;
+        }
+        if (g.phase == 0) {
+            const int32_t n = g.sample_count.load();
+            log_sample(slot, n);
+            g.sample_count.store(n + 1);
+            if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging.store(0);
+        }
+        if (++g.phase == g.period_ms / 2) g.phase = 0;
+    }
+    g.in_tick.store(0);
+}
+
+namespace {
+
+// The end of a log writes its file on the kernel's worker. Task 18 takes no
+// other message until the write is done, and task 1 no longer samples, so
+// nothing changes the records while the worker reads them.
+struct LogWriteJob {
+    std::string path;
+    const LogRecord* records = nullptr;
+    int32_t count = 0;
+    int32_t result = 0;
+};
+
+void finish_log_request(int slot, int32_t r) {
+    if (r != 0) set_arm_error(slot, r);
+    bump_done(slot);
+    reply_post(slot, 0);
+}
+
+}  // namespace
+
+void run_log_command(int slot, int code) {
+    if (code == kLogStartCode) {
+        const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+        return finish_log_request(slot, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
+    }
+    if (code != kLogEndCode) return finish_log_request(slot, 0);
+    SamplingLog& g = log_state();
+    if (g.sample_count.load() == 0) return finish_log_request(slot, kErrLogEmpty);
+    g.logging.store(0);
+    wait_for_tick_outside(g);
+    auto job = std::make_shared<LogWriteJob>();
+    job->path = log_file_name(core().global_arm_number);
+    job->records = g.records.get();
+    job->count = g.sample_count.load();
+    run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
+                 [job, slot] {
+                     // A failed write keeps the records for another try.
+                     if (job->result == 0) release_records(log_state());
+                     finish_log_request(slot, job->result);
+                 });
+}
+
+int log_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        if (m.sender != 2) return;
+        run_log_command(m.slot, m.code);
+    });
+}
+
+SamplingLogState sampling_log_state() {
+    const SamplingLog& g = log_state();
+    return {g.logging.load(), g.period_ms, g.duration_s, g.max_duration_s, g.sample_count.load(), g.capacity};
+}
+
+void reset_sampling_log() {
+    SamplingLog& g = log_state();
+    g.logging.store(0);
+    g.in_tick.store(0);
+    release_records(g);
+    g.phase = 0;
+    g.starts.store(0);
+    g.starts_seen = 0;
+}
+
+}  // namespace zr70

@@ -1,0 +1,463 @@
+// The servo link: framing, decoding, the start and end sequences of control,
+// and the alarm and time-out watches (tasks 4, 5, 13, 16, 17).
+#include "core/procedures/servo_link.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/model/parameters.hpp"
+#include "core/procedures/amplifier_model.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/param_task.hpp"
+#include "core/procedures/reply_publication.hpp"
+#include "core/state/core_state.hpp"
+#include "platform/task.hpp"
+
+namespace zr70 {
+
+namespace {
+
+// Link words that several tasks read and write are taken whole.
+int32_t load_word(int32_t& w) {
+    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
+}
+void store_word(int32_t& w, int32_t v) {
+    std::atomic_ref<int32_t>(w).store(v, std::memory_order_release);
+}
+
+class AmplifierModelTransport final : public ServoTransport {
+  public:
+    int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) override {
+        if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
+        simulate_servo_reply(slot, frame, *reply);
+        return 1;
+    }
+};
+
+CommandBlock& command_block(int slot) {
+    return core().shm->internal[slot & 1].command;
+}
+
+// Index of a CommandBlock byte offset within its servo-link section.
+constexpr int link_word(int byte_offset) {
+    return (byte_offset - kSectionL.offset) / 4;
+}
+
+void frame_header(int slot, uint8_t count, uint8_t letter, ServoFrame& frame) {
+    std::memset(frame.byte, 0, sizeof frame.byte);
+    frame.byte[kFrameSource] = kControllerNode;
+    frame.byte[kFrameDestination] = amplifier_node(slot);
+    frame.byte[kFrameCount] = count;
+    uint8_t& sequence = slot_of(slot).link.sequence;
+    frame.byte[count] = sequence;
+    frame.byte[count + 1] = letter;
+    sequence = static_cast<uint8_t>(sequence + 1);
+}
+
+void send_frame(int slot, int32_t kind, const ServoFrame& frame) {
+    LinkRecord& record = slot_of(slot).link.record;
+    record.sender = 4;
+    record.slot = slot;
+    record.kind = kind;
+    std::memcpy(record.frame, frame.byte, sizeof record.frame);
+    send_record_message(kLinkTask, record);
+}
+
+void start_sequence(int slot, int code) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    std::memset(&s.link.record, 0, sizeof s.link.record);
+    store_word(st.missed_replies, 0);
+    st.pending_code = code;
+    // The alarm check arms from the seventh reply after this start.
+    store_word(st.startup_count, 0);
+    ServoFrame frame;
+    if (st.driver_kind == 0) {
+        for (int axis = 7; axis >= 0; --axis) {
+            make_axis_frame(slot, axis, frame);
+            send_frame(slot, kLinkAxisFrame, frame);
+            task_wait_ms(20);
+        }
+    }
+    make_start_frame(slot, frame);
+    send_frame(slot, kLinkStartFrame, frame);
+    store_word(st.pending_reply, 1);
+    post_task(17, slot, kStartWatchSteps, 4);
+}
+
+void end_of_control(ArmState& st) {
+    store_word(st.run_state, 0);
+    store_word(st.link_running, 0);
+}
+
+void servo_link_message(const TaskMessage& m) {
+    count_task_loop(4, 2);
+    const int slot = m.slot & 1;
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    if (st.driver_kind == 7) task_wait_ms(10);
+    if (m.sender == 1) {
+        if (count_missed_replies(slot) == 1) post_task(2, slot, 0, 4);
+        ServoFrame frame;
+        wait_semaphore(4 * slot, 0);
+        make_cyclic_frame(slot, frame);
+        send_frame(slot, kLinkCyclicFrame, frame);
+        signal_semaphore(4 * slot);
+        return;
+    }
+    if (m.sender != 2) return;
+    switch (m.code) {
+        case 1:
+            set_time_scale(slot, 1.0);
+            load_gain_table(slot, 1);
+            start_sequence(slot, 1);
+            break;
+        case 2: {
+            end_of_control(st);
+            st.pending_code = 2;
+            ServoFrame frame;
+            make_end_frame(slot, frame);
+            send_frame(slot, kLinkEndFrame, frame);
+            break;
+        }
+        case 50: {
+            st.pending_code = 50;
+            ServoFrame frame;
+            std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
+            send_frame(slot, kLinkDriverBlock, frame);
+            store_word(st.pending_reply, 50);
+            post_task(17, slot, kDriverWatchSteps, 4);
+            break;
+        }
+        case 301:
+            // A scale refused by set_time_scale keeps the one in force.
+            set_time_scale(slot, st.requested_time_scale);
+            load_gain_table(slot, 2);
+            store_word(st.missed_replies, 0);
+            store_word(st.startup_count, 0);
+            post_task(5, slot, 301, 4);
+            break;
+        case 302:
+            end_of_control(st);
+            post_task(5, slot, 302, 4);
+            break;
+        default:
+            break;
+    }
+}
+
+// Arms the alarm check once, on the seventh reply after a start; the count
+// stops there until the next start resets it.
+void count_startup_reply(ArmState& st) {
+    const int32_t before = load_word(st.startup_count);
+    if (before < 6) {
+        store_word(st.startup_count, before + 1);
+        store_word(st.alarm_armed, 0);
+    } else if (before == 6) {
+        store_word(st.startup_count, 7);
+        store_word(st.alarm_armed, 1);
+    }
+}
+
+void servo_state_message(const TaskMessage& m) {
+    count_task_loop(5, 2);
+    const int slot = m.slot & 1;
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    if (m.sender == 4) {
+        if (m.code == 301) {
+            task_wait_ms(100);
+            store_word(st.run_state, 2);
+            clear_arm_error(slot);
+            bump_done(slot);
+        } else if (m.code == 302) {
+            // Task 2 has completed the end request already: one completion per request.
+            post_task(14, slot, 2, 5);
+        }
+        return;
+    }
+    if (m.sender == 16 && m.code == 2) {
+        const bool running = load_word(st.run_state) != 0;
+        if (running) {
+            store_word(s.block.control_request[0], 1);
+            if (external_teach_check(slot) == -1) {
+                set_arm_error(slot, -1099);
+                post_task(2, slot, 3, 5);
+            }
+            apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
+            count_startup_reply(st);
+            post_task(13, slot, 0, 5);
+        }
+        store_word(st.missed_replies, 0);
+        // Only a reply while control runs starts the control step, so a late
+        // reply after an end cannot run it before the next start's first reply.
+        if (running) store_word(st.link_running, 1);
+        return;
+    }
+    if (m.sender == 17) {
+        set_arm_error(slot, m.code == 1 ? -3091 : -3093);
+        bump_done(slot);
+    }
+}
+
+void zero_status_words(CoreSlot& s) {
+    for (int k = 14; k <= 27; ++k) s.block.servo_status[k] = 0;
+}
+
+void latch_event_counter(int slot, int k, int32_t v) {
+    std::atomic_ref<int32_t>(slot_of(slot).block.event_counters[k]).store(v, std::memory_order_release);
+}
+
+void alarm_end(int slot, int32_t error) {
+    store_word(slot_of(slot).state.alarm_armed, 0);
+    set_arm_error(slot, error);
+    post_task(2, slot, 1, 13);
+}
+
+void alarm_check(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ArmState& st = s.state;
+    auto armed = [&] { return load_word(st.alarm_armed) == 1; };
+    if (!armed()) return;
+    const int32_t* status = s.block.servo_status;
+    const uint32_t master = static_cast<uint32_t>(status[kServoMasterStatus]);
+    const uint32_t master_code = (master >> 4) & 0xFF;
+    for (int i = 0; i < 7; ++i) latch_event_counter(slot, kEventAmpStatus + i, status[kServoAxisStatus + i]);
+    latch_event_counter(slot, kEventMasterStatus, status[kServoMasterStatus]);
+    const int32_t kind = st.driver_kind;
+    if (kind == 0) {
+        if (master_code == 17) {
+            alarm_end(slot, -3001);
+            clear_servo_words(slot);
+            zero_status_words(s);
+        } else {
+            st.emergency_stop = 0;
+        }
+        publish_status_words(slot);
+    }
+    if ((kind == 7 || kind == 8) && armed()) {
+        const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
+        if (emergency) {
+            alarm_end(slot, -3001);
+            clear_servo_words(slot);
+        } else {
+            st.emergency_stop = 0;
+        }
+        publish_status_words(slot);
+    }
+    if (kind == 0 && armed() && master_code != 0) {
+        alarm_end(slot, -3070);
+        clear_servo_words(slot);
+        zero_status_words(s);
+        publish_status_words(slot);
+    }
+    if (kind == 0 && armed()) {
+        for (int i = 0; i < 7; ++i) {
+            const uint32_t c = (static_cast<uint32_t>(status[kServoAxisStatus + i]) >> 4) & 0xFF;
+            if (c == 0) continue;
+            alarm_end(slot, c == 17 ? -3001 : -(3071 + i));
+            zero_status_words(s);
+            break;
+        }
+    }
+    if ((kind == 7 || kind == 8) && armed()) {
+        for (int i = 0; i < 7; ++i) {
+            if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
+            set_arm_error(slot, -(3071 + i));
+            post_task(2, slot, 1, 13);
+        }
+    }
+}
+
+void servo_alarm_message(const TaskMessage& m) {
+    const int slot = m.slot & 1;
+    if (m.code == 1) {
+        zero_status_words(slot_of(slot));
+        store_word(slot_of(slot).state.alarm_armed, 1);
+    } else if (m.code == 0) {
+        alarm_check(slot);
+    }
+}
+
+void servo_net_record(const LinkRecord& record) {
+    const int slot = record.slot & 1;
+    CoreSlot& s = slot_of(slot);
+    ServoFrame frame;
+    std::memcpy(frame.byte, record.frame, sizeof frame.byte);
+    ServoFrame reply;
+    const int32_t answered = servo_transport().carry(slot, record.kind, frame, &reply);
+    if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(slot, reply)) return;
+    s.link.last_reply = reply;
+    const int32_t run = load_word(s.state.run_state);
+    if (run == 1 || s.state.link_state == 1) return;
+    if (run != 0) decode_reply_frame(slot, reply);
+    post_task(5, slot, 2, 16);
+}
+
+void reply_timeout_message(const TaskMessage& m) {
+    if (m.sender != 4) return;
+    ArmState& st = slot_of(m.slot).state;
+    const int32_t steps = std::max(m.code, 1);
+    for (int k = 0; k < steps; ++k) {
+        task_wait_ms(30);
+        if (load_word(st.pending_reply) == 0) break;
+    }
+    const int32_t pending = load_word(st.pending_reply);
+    if (pending == 0) return;
+    st.pending_code = 0;
+    st.pending_reply2 = 0;
+    store_word(st.pending_reply, 0);
+    post_task(5, m.slot, pending, 17);
+}
+
+}  // namespace
+
+ServoTransport& amplifier_model_transport() {
+    static AmplifierModelTransport model;
+    return model;
+}
+
+ServoTransport* set_servo_transport(ServoTransport* transport) {
+    ServoTransport* before = core().transport.exchange(transport, std::memory_order_acq_rel);
+    return before != nullptr ? before : &amplifier_model_transport();
+}
+
+ServoTransport& servo_transport() {
+    ServoTransport* t = core().transport.load(std::memory_order_acquire);
+    return t != nullptr ? *t : amplifier_model_transport();
+}
+
+void make_start_frame(int slot, ServoFrame& frame) {
+    frame_header(slot, kStartFrameCount, kLetterStart, frame);
+}
+
+void make_end_frame(int slot, ServoFrame& frame) {
+    frame_header(slot, kEndFrameCount, kLetterEnd, frame);
+}
+
+void make_axis_frame(int slot, int axis, ServoFrame& frame) {
+    frame_header(slot, kAxisFrameCount, kLetterAxis, frame);
+    frame.byte[254] = static_cast<uint8_t>(axis);
+}
+
+void make_cyclic_frame(int slot, ServoFrame& frame) {
+    frame_header(slot, kCyclicFrameCount, kLetterCyclic, frame);
+    fill_cyclic_frame(slot, frame);
+}
+
+void fill_cyclic_frame(int slot, ServoFrame& frame) {
+    CoreSlot& s = slot_of(slot);
+    const ServoCommandImage& image = s.block.servo_command;
+    const int32_t* link = command_block(slot).cmd_link;
+    for (int i = 0; i < 7; ++i) {
+        uint32_t flags = ((static_cast<uint32_t>(image.mask_a) >> i) & 1u) |
+                         (((static_cast<uint32_t>(image.servo_on) >> i) & 1u) << 1) |
+                         (((static_cast<uint32_t>(image.mask_c) >> i) & 1u) << 2);
+        flags &= 0x17;
+        put_u16(frame, kCyclicAxisWords + 6 * i, flags);
+        put_u16(frame, kCyclicAxisWords + 6 * i + 2, static_cast<uint32_t>(image.axis_command[i]) & 0xFFFF);
+        put_u16(frame, kCyclicAxisWords + 6 * i + 4, static_cast<uint32_t>(image.joint_velocity[i]) & 0xFFFF);
+    }
+    for (int k = 0; k < 3; ++k)
+        put_u16(frame, kCyclicAuxWords + 2 * k,
+                static_cast<uint32_t>(link[link_word(1936 + 4 * k)]) & 0xFFFF);
+    uint32_t last = 0;
+    if (s.state.driver_kind == 8) {
+        last = static_cast<uint32_t>(link[link_word(1948)]);
+    } else if (s.state.driver_kind != 7) {
+        last = static_cast<uint32_t>(s.state.ddm_word);
+    }
+    put_u16(frame, kCyclicLastWord, last & 0xFFFF);
+    // The auxiliary axis's velocity input of the model, rad/s.
+    set_model_velocity(slot, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
+}
+
+int32_t is_reply_frame(int slot, const ServoFrame& reply) {
+    return reply.byte[kFrameSource] == amplifier_node(slot) &&
+           reply.byte[kFrameDestination] == kControllerNode && reply.byte[kFrameCount] == kReplyCount &&
+           reply.byte[kReplyCount + 1] == 'C';
+}
+
+void decode_reply_frame(const ServoFrame& reply, int32_t axes, int32_t status[35]) {
+    for (int k = 0; k < kServoStatusWords; ++k) status[k] = 0;
+    for (int i = 0; i < 7; ++i) {
+        const int at = kReplyAxisRecords + kReplyAxisRecordBytes * i;
+        status[kServoAxisStatus + i] = get_u16(reply, at);
+        status[kServoJointCounts + i] = get_i32(reply, at + 2);
+        status[kServoAxisValues + i] = get_i16(reply, at + 8);
+    }
+    status[kServoMasterStatus] = get_u16(reply, kReplyMasterStatus);
+    if (axes == 6) {
+        status[kServoJointCounts + 2] = 0;
+        status[kServoAxisValues + 2] = 0;
+        status[kServoAxisStatus + 2] = 0;
+    }
+}
+
+void decode_reply_frame(int slot, const ServoFrame& reply) {
+    CoreSlot& s = slot_of(slot);
+    int32_t status[kServoStatusWords];
+    decode_reply_frame(reply, s.state.axes, status);
+    std::memcpy(s.block.servo_status, status, sizeof status);
+    if (s.state.driver_kind == 8) {
+        int32_t* link = command_block(slot).cmd_link;
+        link[link_word(1984)] = get_i16(reply, kReplyWord246);
+        for (int k = 0; k < 4; ++k) link[link_word(1988) + k] = get_i16(reply, kReplyAnalog + 2 * k);
+    }
+}
+
+int32_t count_missed_replies(int slot) {
+    ArmState& st = slot_of(slot).state;
+    const int32_t missed = load_word(st.missed_replies);
+    if (missed <= kMissedReplyLimit) {
+        store_word(st.missed_replies, missed + 1);
+        return 0;
+    }
+    store_word(st.missed_replies, 0);
+    set_arm_error(slot, -3002);
+    return 1;
+}
+
+int32_t external_teach_check(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const bool on = (static_cast<uint32_t>(s.block.servo_status[kServoMasterStatus]) & 0x1000u) != 0;
+    s.state.teach_switch = on ? 1 : 0;
+    const bool rising = on && core().teach_switch_previous == 0;
+    core().teach_switch_previous = on ? 1 : 0;
+    if (rising && s.state.play_mode == 0) {
+        s.state.play_mode = 1;
+        return arm_state_number(slot) != 3 ? -1 : 0;
+    }
+    return 0;
+}
+
+void clear_servo_words(int slot) {
+    CoreSlot& s = slot_of(slot);
+    for (int i = 0; i < 7; ++i) s.block.servo_status[kServoAxisStatus + i] = 0;
+    if (s.state.driver_kind == 8) s.block.servo_status[21] = 0;
+}
+
+int servo_link_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_link_message(m); });
+}
+
+int servo_state_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_state_message(m); });
+}
+
+int servo_alarm_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_alarm_message(m); });
+}
+
+int servo_net_task_proc(int task_number) {
+    return run_link_task_loop(task_number, [](const LinkRecord& r, TaskMessage*) { servo_net_record(r); });
+}
+
+int reply_timeout_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { reply_timeout_message(m); });
+}
+
+}  // namespace zr70

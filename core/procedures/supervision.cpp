@@ -1,0 +1,242 @@
+// Supervision services of the motion task.
+#include "core/procedures/supervision.hpp"
+
+#include <cmath>
+
+#include "core/procedures/teach_glue.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+bool simulating(int slot) {
+    return slot_of(slot).state.run_state == 2;
+}
+double actual_joint_rad(const CoreSlot& s, int i) {
+    return static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
+}
+const RequestBlock& request_copy(int slot) {
+    return core().shm->internal[slot & 1].command;
+}
+
+// Writes entry n of prm in every copy the core keeps: the control step's
+// source, the working record, the clients' copy and its published mirror.
+void store_prm_entry(int slot, int n, float value) {
+    CoreSlot& s = slot_of(slot);
+    s.control.prm.f[n] = value;
+    s.block.prm.f[n] = value;
+    s.client_prm.f[n] = value;
+    core().shm->host[slot & 1].reply.rep_prm.f[n] = value;
+}
+bool six_axis(int slot) {
+    return slot_of(slot).state.axes == 6;
+}
+}  // namespace
+
+void add_wait_time(int slot) {
+    slot_of(slot).motion.checking_timer_ms += kCycleMs;
+}
+void clear_wait_time(int slot) {
+    slot_of(slot).motion.checking_timer_ms = 0;
+}
+
+int32_t check_watchdog_time(int slot) {
+    CoreSlot& s = slot_of(slot);
+    if (s.motion.checking_timer_ms < s.checking_time_ms) return 0;
+    s.motion.checking_timer_ms = 0;
+    if (get_command_count(slot) == 0) return 1;
+    clear_command_count(slot);
+    return 0;
+}
+
+double get_internal_override(int slot) {
+    return slot_of(slot).state.internal_override;
+}
+
+void set_dwell_count(int slot, int32_t value) {
+    slot_of(slot).motion.dwell_count = value;
+}
+
+int32_t update_playback_counter(int slot, int32_t n) {
+    ArmState& st = slot_of(slot).state;
+    if (n == 0) {
+        st.playback_ms = 0;
+        st.playback_counting = 1;
+    } else {
+        st.playback_ms += n;
+    }
+    return 0;
+}
+int32_t get_playback_counter(int slot) {
+    return slot_of(slot).state.playback_ms;
+}
+
+void reset_retries(int slot) {
+    CoreSlot& s = slot_of(slot);
+    s.motion.retry_budget = static_cast<int32_t>(10.0 / s.state.dt);
+}
+int32_t get_retry_budget(int slot) {
+    return slot_of(slot).motion.retry_budget;
+}
+void set_retry_budget(int slot, int32_t value) {
+    slot_of(slot).motion.retry_budget = value;
+}
+
+int32_t use_retry(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const int32_t left = s.motion.retry_budget - 1;
+    if (left < 0) {
+        reset_retries(slot);
+        return kErrNotReached;
+    }
+    s.motion.retry_budget = left;
+    return 1;
+}
+
+int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
+                                 int32_t state) {
+    const CoreSlot& s = slot_of(slot);
+    double tolerance = simulating(slot) ? kJointToleranceSim_rad : kJointTolerance_rad;
+    if (use_point_tolerance != 0) {
+        PointImage image;
+        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+            const int32_t tenths_deg = image.data.tolerances & 0xFFFF;
+            if (tenths_deg != 0) tolerance = tenths_deg / 10.0 * 3.14159265359 / 180.0;
+        }
+    }
+    const float* reference = (state == 88) ? s.block.joint_goal : s.block.target_pose.joints;
+    axis_mask &= 0x7F;
+    for (int i = 0; i < kAxisCount; ++i) {
+        if ((axis_mask & (1 << i)) == 0) continue;
+        if (std::fabs(static_cast<double>(reference[i]) - actual_joint_rad(s, i)) < tolerance)
+            *mask |= 1 << i;
+    }
+    if ((*mask & axis_mask) == axis_mask) {
+        reset_retries(slot);
+        return 0;
+    }
+    return use_retry(slot);
+}
+
+double rotation_angle_between(const float C[9], const float D[9]) {
+    double M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) sum += static_cast<double>(C[3 * i + k]) * D[3 * j + k];
+            M[i][j] = sum;
+        }
+    const double a = M[2][1] - M[1][2], b = M[0][2] - M[2][0], c = M[1][0] - M[0][1];
+    const double s = std::sqrt(a * a + b * b + c * c);
+    return std::atan2(s / 2.0, (M[0][0] + M[1][1] + M[2][2] - 1.0) / 2.0);
+}
+
+int32_t check_orientation_in_position(int slot) {
+    const CoreSlot& s = slot_of(slot);
+    const double tolerance = simulating(slot) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
+    const double angle =
+        rotation_angle_between(s.block.current_pose.rotation, s.servo.commanded_pose.rotation);
+    return std::fabs(angle) < tolerance ? 1 : 0;
+}
+
+int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* mask) {
+    const CoreSlot& s = slot_of(slot);
+    double tolerance = simulating(slot) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
+    if (use_point_tolerance != 0) {
+        PointImage image;
+        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+            const int32_t tenths_mm =
+                static_cast<int32_t>(static_cast<uint32_t>(image.data.tolerances) >> 16);
+            if (tenths_mm != 0) tolerance = tenths_mm / 10.0;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double e =
+            static_cast<double>(s.servo.commanded_pose.position[k]) - s.block.current_pose.position[k];
+        if (std::fabs(e) < tolerance) *mask |= 1 << k;
+    }
+    if ((*mask & 7) == 7 && check_orientation_in_position(slot) == 1) {
+        reset_retries(slot);
+        return 0;
+    }
+    return use_retry(slot);
+}
+
+int32_t set_saved_posture(int slot, int32_t code) {
+    int first;
+    switch (code) {
+        case 57:
+            first = kPrmHomePosture;
+            break;
+        case 58:
+            first = kPrmEscapePosture;
+            break;
+        case 59:
+            first = kPrmSafetyPosture;
+            break;
+        default:
+            return kErrInvalid;
+    }
+    const Prm& limits = slot_of(slot).block.prm;
+    const Prm& image = request_copy(slot).cmd_prm;
+    float angles[kAxisCount];
+    for (int i = 0; i < kAxisCount; ++i) {
+        angles[i] = image.f[first + i];
+        // Written so that a value that is not a number fails as well.
+        if (!(angles[i] <= limits.f[kPrmUpperLimit + i]) || !(angles[i] >= limits.f[kPrmLowerLimit + i]))
+            return kErrRange;
+    }
+    for (int i = 0; i < kAxisCount; ++i) store_prm_entry(slot, first + i, angles[i]);
+    if (six_axis(slot)) store_prm_entry(slot, first + 2, 0.0f);
+    return 0;
+}
+
+int32_t set_speed_limit(int slot, int32_t code) {
+    const Prm& current = slot_of(slot).block.prm;
+    const Prm& image = request_copy(slot).cmd_prm;
+    switch (code) {
+        case 48: {
+            const bool six = six_axis(slot);
+            for (int i = 0; i < kAxisCount; ++i) {
+                if (six && i == 2) continue;
+                const float v = image.f[kPrmJointSpeed + i];
+                if (!(v > 0.0f) || !(v <= current.f[kPrmMaxJointSpeed + i])) return kErrRange;
+            }
+            for (int i = 0; i < kAxisCount; ++i) {
+                if (six && i == 2) continue;
+                store_prm_entry(slot, kPrmJointSpeed + i, image.f[kPrmJointSpeed + i]);
+            }
+            return 0;
+        }
+        case 49:
+        case 55: {
+            const int entry = code == 49 ? kPrmTipSpeed : kPrmOrientSpeed;
+            const int limit = code == 49 ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
+            const float v = image.f[entry];
+            if (!(v > 0.0f) || !(v < current.f[limit])) return kErrRange;
+            store_prm_entry(slot, entry, v);
+            return 0;
+        }
+        default:
+            return kErrInvalid;
+    }
+}
+
+void set_tool_vectors(int slot, int32_t kind_bits) {
+    CoreSlot& s = slot_of(slot);
+    const OffsetSet& asked = request_copy(slot).cmd_offset_set;
+    const float* R = s.block.current_pose.rotation;
+    for (int k = 0; k < 4; ++k) {
+        if ((kind_bits & (1 << k)) == 0) continue;
+        const float* v = asked.vectors[k];
+        float* out = s.offsets.vectors[k];
+        if (k < 2) {
+            // Tip-frame vectors are kept in base coordinates.
+            for (int i = 0; i < 3; ++i) out[i] = R[3 * i] * v[0] + R[3 * i + 1] * v[1] + R[3 * i + 2] * v[2];
+        } else {
+            for (int i = 0; i < 3; ++i) out[i] = v[i];
+        }
+    }
+}
+
+}  // namespace zr70

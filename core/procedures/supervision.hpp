@@ -1,0 +1,63 @@
+// Supervision services of the motion task: the checking-time watchdog, the
+// playback counters, the arrival checks with their retry budget, the setters
+// of the saved postures and default speeds, and the offset orders of code 514.
+// The checking time itself, the overrides and check_noa are arm services.
+#pragma once
+
+#include <cstdint>
+
+#include "core/procedures/arm_services.hpp"
+
+namespace zr70 {
+
+inline constexpr int32_t kErrNotReached = -2071;  // "Did not reach target value"
+inline constexpr int32_t kErrRange = -1051;       // "Designated parameter exceeded available setting range"
+inline constexpr int32_t kErrInvalid = -1003;     // "Command invalid"
+
+// Fixed in-position tolerances; simulation uses a tenth (a hundredth for the
+// orientation's 0.2 degree, as 0.002 degree).
+inline constexpr double kJointTolerance_rad = 0.00174532925;
+inline constexpr double kJointToleranceSim_rad = 0.000174532925;
+inline constexpr double kPositionTolerance_mm = 1.0;
+inline constexpr double kPositionToleranceSim_mm = 0.01;
+inline constexpr double kOrientationTolerance_rad = 0.0034906585;
+inline constexpr double kOrientationToleranceSim_rad = 0.000034906585;
+
+// Watchdog: the supervisor calls check_watchdog_time before add_wait_time on
+// every tick of a watched mode.
+void add_wait_time(int slot);
+void clear_wait_time(int slot);
+int32_t check_watchdog_time(int slot);  // 1 timed out, 0 not
+
+double get_internal_override(int slot);
+
+void set_dwell_count(int slot, int32_t value);
+
+// n = 0 restarts the counter and switches counting on; any other n adds n ms.
+int32_t update_playback_counter(int slot, int32_t n);
+int32_t get_playback_counter(int slot);
+
+// Retry budget of the arrival checks: trunc(10 s / dt) after a reset.
+void reset_retries(int slot);
+int32_t get_retry_budget(int slot);
+void set_retry_budget(int slot, int32_t value);
+// One failed check: 1 while budget remains, kErrNotReached (and a fresh budget) when spent.
+int32_t use_retry(int slot);
+
+// Joints of axis_mask against joint_goal (state 88) or the target joints;
+// bits of *mask are set for the axes in position. 0 arrived, 1 not yet, -2071.
+int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
+                                 int32_t state);
+// Angle between two row-major rotations, as the orientation check measures it.
+double rotation_angle_between(const float current[9], const float commanded[9]);
+int32_t check_orientation_in_position(int slot);  // 1 in position, 0 not
+int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* mask);
+
+// Code 57 home, 58 escape, 59 safety, from the request's prm image.
+int32_t set_saved_posture(int slot, int32_t code);
+// Code 48 default joint speeds, 49 tip speed, 55 orientation speed.
+int32_t set_speed_limit(int slot, int32_t code);
+// Offsets of the request's offset set by the kind bits (code 514).
+void set_tool_vectors(int slot, int32_t kind_bits);
+
+}  // namespace zr70

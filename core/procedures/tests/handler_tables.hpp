@@ -1,0 +1,123 @@
+// Test support of the mode handlers' table tests: a task kernel on the test clock whose
+// task 8 records the codes task 2 posts to it, a working slot on a private
+// block, and the record of one table case.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/kernel/task_kernel.hpp"
+#include "core/model/parameters.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70::testing {
+
+inline constexpr int32_t kMarker = -77;
+
+inline std::mutex g_mutex;
+inline std::vector<int32_t> g_posted;  // codes task 8 received from task 2
+
+inline int recording_motion_task(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_posted.push_back(m.code);
+    });
+}
+
+// Task 16 takes its terminate through the servo-link record queue.
+inline int quiet_link_task(int task_number) {
+    return run_link_task_loop(task_number, [](const LinkRecord&, TaskMessage*) {});
+}
+
+class HandlerTables : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(create_task_kernel(KernelClock::test), 0);
+        TaskTable table;
+        table.fill(quiet_task_proc);
+        table[7] = recording_motion_task;
+        table[kLinkTask - 1] = quiet_link_task;
+        ASSERT_EQ(create_tasks(table), 0);
+        ASSERT_EQ(start_tasks_and_timer(1000), 0);
+    }
+    static void TearDownTestSuite() {
+        terminate_tasks();
+        destroy_task_kernel();
+    }
+    void SetUp() override {
+        block_ = std::make_unique<ArmSharedBlock>();
+        core().shm = block_.get();
+        CoreSlot& s = slot_of(0);
+        default_params(s.block.prm, 7);
+        s.state.axes = 7;
+        s.state.dt = 0.002;
+        s.state.run_state = 2;
+        core().shm->internal[0].command.cmd_axis_mask = 127;
+    }
+    void TearDown() override { core().shm = nullptr; }
+
+    // The codes posted to task 8 up to now, in order.
+    static std::vector<int32_t> posted_since_last() {
+        post_task(8, 0, kMarker, 2);
+        step_cycles(0);
+        std::vector<int32_t> out;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_posted.empty() || g_posted.back() != kMarker) {
+            ADD_FAILURE() << "task 8 took no marker";
+            return out;
+        }
+        out.assign(g_posted.begin(), g_posted.end() - 1);
+        g_posted.clear();
+        return out;
+    }
+    std::unique_ptr<ArmSharedBlock> block_;
+};
+
+struct Triple {
+    int32_t a, b, c;
+};
+struct Case {
+    Triple mode;  // the state before
+    Triple return_mode;
+    int32_t code;
+    int32_t accepted;
+    Triple new_mode;
+    Triple new_follow;
+    std::vector<int32_t> posts;
+    int32_t done;  // completions the handler gives itself
+};
+
+// Runs one case: the handler of the state before, given the code, must accept
+// or refuse it, leave the new triples, post the codes and complete as listed.
+inline void check_case(const Case& c) {
+    clear_arm_modes(0);
+    set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
+    set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
+    clear_arm_error(0);
+    const int32_t done_before = event_counter(0, kEventDone);
+    const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
+                             std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
+    EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
+    const ArmState& st = slot_of(0).state;
+    EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
+    EXPECT_EQ(st.mode[1], c.new_mode.b) << what;
+    EXPECT_EQ(st.mode[2], c.new_mode.c) << what;
+    if (c.new_follow.a != 0) {
+        EXPECT_EQ(st.follow_mode[0], c.new_follow.a) << what;
+        EXPECT_EQ(st.follow_mode[1], c.new_follow.b) << what;
+        EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
+    }
+    EXPECT_EQ(HandlerTables::posted_since_last(), c.posts) << what;
+    EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
+}
+
+}  // namespace zr70::testing

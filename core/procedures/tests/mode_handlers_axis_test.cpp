@@ -1,0 +1,101 @@
+// The handler tables of the brake-stop, each-axis, servo-lock, playback and
+// direct-teaching states: (state, code) to the new triples and to what is
+// posted to the motion task, with a real task kernel whose task 8 records.
+#include "core/procedures/tests/handler_tables.hpp"
+
+namespace zr70 {
+namespace {
+
+using testing::Case;
+using testing::check_case;
+using testing::HandlerTables;
+using testing::Triple;
+
+TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
+    const Case cases[] = {
+        // State 3, brake stop.
+        {{0, 0, 0}, {}, 9, 1, {2, 1, 0}, {}, {9}, 0},
+        {{0, 0, 0}, {}, 10, 1, {2, 2, 0}, {}, {10}, 0},
+        {{0, 0, 0}, {}, 27, 1, {3, 2, 0}, {}, {}, 1},
+        {{0, 0, 0}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        {{0, 0, 0}, {}, 60, 0, {0, 0, 0}, {}, {}, 0},
+        {{0, 0, 0}, {}, 131, 0, {0, 0, 0}, {}, {}, 0},
+        {{0, 0, 0}, {}, 46, 1, {0, 0, 0}, {}, {46}, 0},
+        // State 8, an each-axis move runs: its end posts 25, not 4.
+        {{2, 1, 0}, {}, 4, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 225, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 25, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 1, 0}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        {{2, 1, 0}, {}, 9, 0, {2, 1, 0}, {}, {}, 0},
+        // State 9, jog.
+        {{2, 2, 0}, {}, 4, 1, {0, 0, 0}, {}, {3}, 0},
+        {{2, 2, 0}, {}, 2, 1, {0, 0, 0}, {}, {2}, 0},
+        {{2, 2, 0}, {}, 25, 1, {3, 3, 0}, {}, {25}, 0},
+        {{2, 2, 0}, {}, 61, 1, {2, 1, 0}, {}, {61}, 0},
+        // State 10, servo lock: a tip move enters the entry phase and posts nothing.
+        {{3, 2, 0}, {}, 131, 1, {4, 0, 0}, {4, 1, 0}, {}, 0},
+        {{3, 2, 0}, {}, 137, 1, {4, 0, 0}, {4, 8, 0}, {}, 0},
+        {{3, 2, 0}, {}, 11, 1, {5, 2, 0}, {}, {}, 1},
+        {{3, 2, 0}, {}, 12, 1, {5, 3, 0}, {}, {12}, 0},
+        {{3, 2, 0}, {}, 60, 1, {2, 1, 0}, {}, {60}, 0},
+        {{3, 2, 0}, {}, 77, 1, {3, 6, 0}, {}, {77}, 0},
+        {{3, 2, 0}, {}, 33, 1, {3, 2, 0}, {}, {}, 1},  // no teaching points: -1046, done
+        {{3, 2, 0}, {}, 225, 1, {3, 3, 0}, {}, {}, 0},
+        // State 12, direct teaching: suspend refused; 31 back to servo lock.
+        {{5, 3, 0}, {}, 25, 0, {5, 3, 0}, {}, {}, 0},
+        {{5, 3, 0}, {}, 31, 1, {3, 2, 0}, {}, {31}, 0},
+        {{5, 2, 0}, {}, 31, 1, {3, 2, 0}, {}, {}, 1},
+        // State 23 (15 with flag 0): resume restores the return triple.
+        {{3, 3, 0}, {2, 1, 0}, 26, 1, {2, 1, 0}, {}, {26}, 0},
+        {{3, 3, 0}, {}, 9, 1, {2, 1, 0}, {}, {9}, 0},
+        {{3, 3, 0}, {}, 25, 1, {3, 3, 0}, {}, {}, 1},
+        {{3, 3, 0}, {}, 999, 1, {2, 1, 0}, {}, {999}, 0},
+        {{3, 3, 0}, {}, 28, 1, {3, 3, 0}, {}, {28}, 0},
+        // State 15 (flag 1): editing clears the flag.
+        {{3, 3, 1}, {}, 28, 1, {3, 3, 0}, {}, {28}, 0},
+        {{3, 3, 1}, {}, 80, 1, {3, 3, 0}, {}, {}, 0},
+        {{3, 3, 1}, {}, 999, 0, {3, 3, 1}, {}, {}, 0},
+        // State 16: 220 follows into linear interpolation, 29 and 34 into (4, 12).
+        {{3, 1, 1}, {}, 220, 1, {4, 0, 1}, {4, 4, 1}, {}, 0},
+        {{3, 5, 1}, {}, 220, 1, {4, 0, 1}, {4, 12, 1}, {}, 0},
+        {{3, 7, 1}, {}, 220, 1, {4, 0, 1}, {4, 12, 1}, {}, 0},
+        {{3, 7, 1}, {}, 221, 0, {3, 7, 1}, {}, {}, 0},
+        {{3, 5, 1}, {}, 221, 1, {3, 7, 1}, {}, {}, 0},
+        {{3, 1, 1}, {}, 19, 1, {3, 3, 1}, {}, {19}, 0},
+        // State 17: 4 takes the follow-up triple.
+        {{3, 0, 0}, {}, 87, 1, {4, 0, 3}, {4, 6, 3}, {}, 0},
+        // State 22.
+        {{3, 4, 1}, {}, 21, 1, {3, 5, 1}, {}, {}, 0},
+        {{3, 4, 1}, {}, 220, 1, {4, 12, 1}, {}, {}, 0},
+        {{3, 4, 1}, {}, 3, 1, {0, 0, 0}, {}, {3}, 0},
+        // State 32, real time.
+        {{3, 6, 0}, {}, 77, 1, {3, 6, 0}, {}, {}, 0},
+        {{3, 6, 0}, {}, 225, 1, {3, 3, 0}, {}, {25}, 0},
+        // Mode 1 and the never-selected cells refuse.
+        {{1, 4, 0}, {}, 3, 0, {1, 4, 0}, {}, {}, 0},
+        {{2, 3, 0}, {}, 3, 0, {2, 3, 0}, {}, {}, 0},
+    };
+    for (const Case& c : cases) check_case(c);
+}
+
+TEST_F(HandlerTables, SuspendAndResumeMoveTheCommandCodes) {
+    clear_arm_modes(0);
+    set_arm_mode(0, 2, 1, 0);
+    set_mode_command(0, 0, 9, 0);
+    slot_of(0).state.resume_blocked = 1;
+    ASSERT_EQ(dispatch_mode_command(0, 25), 1);
+    const ArmState& st = slot_of(0).state;
+    EXPECT_EQ(st.resume_blocked, 0);
+    EXPECT_EQ(st.command[0], 25);
+    EXPECT_EQ(st.command[2], 9);
+    EXPECT_EQ(st.return_mode[0], 2);
+    EXPECT_EQ(arm_state_number(0), 23);
+    ASSERT_EQ(dispatch_mode_command(0, 26), 1);
+    EXPECT_EQ(st.command[0], 9);  // the suspended command is current again
+    EXPECT_EQ(st.resume_blocked, 1);
+    EXPECT_EQ(arm_state_number(0), 8);
+    EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{25, 26}));
+}
+
+}  // namespace
+}  // namespace zr70

@@ -1,0 +1,138 @@
+// The cycle of a running arm after task 1's tick: task 6 runs the kinematics
+// and the control step, task 7 brings its outputs back and turns its answers
+// into requests to task 2, task 12 only counts.
+#include "core/procedures/tick_cycle.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/model/jacobian.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/control_step.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/interference_areas.hpp"
+#include "core/procedures/kinematics_glue.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/redundancy.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+constexpr int kDeviationLimit = 10;
+}  // namespace
+
+void copy_servo_status(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ServoRecord& r = s.servo;
+    std::memcpy(r.request, s.block.control_request, sizeof r.request);
+    std::memcpy(r.answer, r.request, sizeof r.answer);
+    r.redundancy_joint_mask = r.request[kCtlReqJointMask];
+    r.state_number = arm_state_number(slot);
+    r.request[kCtlReqStateNumber] = r.state_number;
+    std::memcpy(r.image, &s.block.servo_command, sizeof r.image);
+    r.prm = s.block.prm;
+    r.commanded_pose = s.block.target_pose;
+    // One consistent set of reply words for the whole step.
+    std::memcpy(r.servo_status, s.block.servo_status, sizeof r.servo_status);
+}
+
+void update_jacobian(int slot) {
+    CoreSlot& s = slot_of(slot);
+    jacobian_from_counts(s.geometry, &s.block.servo_status[kServoJointCounts], s.jacobian);
+}
+
+void override_ramp(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const double rate = s.control_params.word[kControlRampRateWord];
+    wait_semaphore(4 * slot + 1, 0);
+    for (int k = 0; k < 6; ++k) {
+        double v = s.force.override_value[k];
+        const double t = s.force.targets[k];
+        if (t > v) {
+            const double step = v > 0.5 ? 0.01 : (v > 0.1 ? 0.001 : 0.0001);
+            v += rate * step;
+        } else {
+            v = t;
+        }
+        v = std::clamp(v, 0.0, 1.0);
+        s.force.override_value[k] = static_cast<float>(v);
+        s.force.override_complement[k] = static_cast<float>(1.0 - v);
+    }
+    signal_semaphore(4 * slot + 1);
+}
+
+void io_check_step(int slot) {
+    CoreSlot& s = slot_of(slot);
+    ServoRecord& r = s.servo;
+    wait_semaphore(4 * slot, 0);
+    std::memcpy(s.block.control_answer, r.answer, sizeof r.answer);
+    std::memcpy(&s.block.servo_command, r.image, sizeof r.image);
+    signal_semaphore(4 * slot);
+
+    int32_t* answer = s.block.control_answer;
+    int32_t* request = s.block.control_request;
+    if (answer[kCtlAnsStopRequest] == 2) {
+        answer[kCtlAnsStopRequest] = 0;
+        post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
+        bump_done(slot);
+    } else if (answer[kCtlAnsStopRequest] == 3) {
+        post_task(kTaskDispatch, slot, kReportArrived, kTaskIoCheck);
+        answer[kCtlAnsStopRequest] = 0;
+        bump_done(slot);
+    }
+    const int32_t second = answer[kCtlAnsSecond];
+    if (second == 2 || second == 3 || second == 4) {
+        post_task(kTaskDispatch, slot, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45),
+                  kTaskIoCheck);
+        answer[kCtlAnsSecond] = 0;
+        bump_done(slot);
+    }
+    for (int k = 12; k <= 14; ++k) request[k] = answer[k];
+    if (answer[kCtlReqLatchHold] == 2) request[kCtlReqLatchHold] = 0;
+    if (answer[kCtlReqRestoreWindows] == 2) request[kCtlReqRestoreWindows] = 0;
+
+    // One error and one stop, however many counters are past the limit.
+    for (int k = 0; k < kDeviationCounters; ++k) {
+        if (r.deviation_counters[k] > kDeviationLimit) {
+            std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
+            set_arm_error(slot, -(2080 + k));
+            post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
+            break;
+        }
+    }
+    post_task(kTaskReply, slot, kPublishCycle, kTaskIoCheck);
+}
+
+int control_step_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        if (m.sender != kTaskCycle) return;
+        const int slot = m.slot & 1;
+        copy_servo_status(slot);
+        update_joint_pose(slot);
+        update_jacobian(slot);
+        write_arm_status(slot);
+        if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
+        servo_cycle_step(slot);
+        post_task(kTaskIoCheck, slot, kCycleCode, kTaskControlStep);
+        const int32_t entered = check_cubes(slot);
+        if (entered != 0) {
+            slot_of(slot).state.interfering_cube = entered;
+            set_arm_error(slot, kErrInterfering);
+            post_task(kTaskDispatch, slot, kReportStop, kTaskControlStep);
+        }
+    });
+}
+
+int io_check_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        if (m.sender == kTaskControlStep) io_check_step(m.slot & 1);
+    });
+}
+
+int idle_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+}
+
+}  // namespace zr70

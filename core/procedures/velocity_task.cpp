@@ -1,0 +1,309 @@
+// Task 9, the velocity task: joint, tip, rotation, S3 and twist orders
+// integrated into the target pose, with their clamps and the work-sphere cut.
+#include "core/procedures/velocity_task.hpp"
+
+#include <cmath>
+
+#include "core/kernel/task_kernel.hpp"
+#include "core/model/kinematics.hpp"
+#include "core/procedures/arm_services.hpp"
+#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/motion_targets.hpp"
+#include "core/procedures/supervision.hpp"
+#include "core/state/core_state.hpp"
+
+namespace zr70 {
+
+namespace {
+
+constexpr int kSender = 9;
+constexpr double kPi = 3.14159265359;
+constexpr double kJointMarginRad = 0.01 * kPi / 180.0;
+constexpr int kS3 = 2;
+
+// A component of the order that is not a number moves nothing: the order
+// comes from the shared block, and one NaN would spoil the target for good.
+double order_word(const CoreSlot& s, int k) {
+    const double v = s.velocity_input[k];
+    return std::isfinite(v) ? v : 0.0;
+}
+
+void read_order3(const CoreSlot& s, int first, double scale, double out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = order_word(s, first + k) * scale;
+}
+
+// |v| at or above the limit is scaled to the limit (-1018). A zero vector has
+// no direction to scale along and stays zero.
+void tip_speed_limit(int slot, double v[3]) {
+    const double limit = std::fmax(slot_of(slot).block.prm.f[kPrmTipSpeedLimit], 0.0);
+    const double magnitude = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (magnitude > 0.0 && magnitude >= limit) {
+        const double k = limit / magnitude;
+        for (int i = 0; i < 3; ++i) v[i] *= k;
+        set_arm_error(slot, kErrTipSpeed);
+    }
+}
+
+void orientation_speed_limit(int slot, double w[3]) {
+    const double limit = slot_of(slot).block.prm.f[kPrmOrientSpeedLimit];
+    bool clamped = false;
+    for (int i = 0; i < 3; ++i) {
+        if (w[i] > limit) {
+            w[i] = limit;
+            clamped = true;
+        } else if (w[i] < -limit) {
+            w[i] = -limit;
+            clamped = true;
+        }
+    }
+    if (clamped) set_arm_error(slot, kErrOrientationSpeed);
+}
+
+void rotation_of(const ArmPose& p, double r[9]) {
+    for (int k = 0; k < 9; ++k) r[k] = p.rotation[k];
+}
+
+void multiply3(const double a[9], const double b[9], double out[9]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) sum += a[3 * i + k] * b[3 * k + j];
+            out[3 * i + j] = sum;
+        }
+}
+
+// Translation of one cycle: v (mm/s) scaled by the override and limited, in
+// base axes or through the rotation before the step for tool axes. Moves the
+// target position and gives the step d.
+void translate(int slot, bool tool_axes, double d[3]) {
+    CoreSlot& s = slot_of(slot);
+    double v[3];
+    read_order3(s, 0, get_internal_override(slot), v);
+    tip_speed_limit(slot, v);
+    const double dt = s.state.dt;
+    if (tool_axes) {
+        double r[9];
+        rotation_of(s.block.target_pose, r);
+        for (int i = 0; i < 3; ++i) d[i] = (r[3 * i] * v[0] + r[3 * i + 1] * v[1] + r[3 * i + 2] * v[2]) * dt;
+    } else {
+        for (int i = 0; i < 3; ++i) d[i] = v[i] * dt;
+    }
+    for (int i = 0; i < 3; ++i)
+        s.block.target_pose.position[i] = static_cast<float>(s.block.target_pose.position[i] + d[i]);
+}
+
+// Rotation of one cycle from the order words first..first+2 (rad/s): M R
+// about the base axes, R M about the tool axes.
+void rotate(int slot, int first, bool use_override, bool tool_axes) {
+    CoreSlot& s = slot_of(slot);
+    double w[3];
+    read_order3(s, first, use_override ? get_internal_override(slot) : 1.0, w);
+    orientation_speed_limit(slot, w);
+    const double a[3] = {w[0] * s.state.dt, w[1] * s.state.dt, w[2] * s.state.dt};
+    double m[9], r[9], out[9];
+    rotation_increment(a, m);
+    rotation_of(s.block.target_pose, r);
+    if (tool_axes)
+        multiply3(r, m, out);
+    else
+        multiply3(m, r, out);
+    reorthonormalise(out);
+    for (int k = 0; k < 9; ++k) s.block.target_pose.rotation[k] = static_cast<float>(out[k]);
+}
+
+// The cut back to the inner work sphere along the step d taken from the
+// position `from` (the rest of the pose as it stands now).
+void work_sphere_cut(int slot, const float from[3], const double d[3], bool refuse_at_zero) {
+    CoreSlot& s = slot_of(slot);
+    ArmPose& target = s.block.target_pose;
+    if (!(work_sphere_distance(s.geometry, target.word) >= s.geometry.sphere_radius)) return;
+    ArmPose start = target;
+    for (int i = 0; i < 3; ++i) start.position[i] = from[i];
+    const float step[3] = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])};
+    float t = 0.0f;
+    work_sphere_intersect(s.geometry, start.word, step, &t);
+    for (int i = 0; i < 3; ++i) target.position[i] = static_cast<float>(from[i] + t * d[i]);
+    set_arm_error(slot, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrSphereCut);
+}
+
+void reach_test(int slot) {
+    CoreSlot& s = slot_of(slot);
+    if (!(work_sphere_distance(s.geometry, s.block.target_pose.word) < s.geometry.outer_radius))
+        set_arm_error(slot, kErrOutsideSphere);
+}
+
+void tip_translation_step(int slot, bool tool_axes) {
+    CoreSlot& s = slot_of(slot);
+    float from[3];
+    for (int i = 0; i < 3; ++i) from[i] = s.block.target_pose.position[i];
+    double d[3];
+    translate(slot, tool_axes, d);
+    work_sphere_cut(slot, from, d, false);
+}
+
+void tip_rotation_step(int slot, bool tool_axes) {
+    rotate(slot, 0, true, tool_axes);
+    reach_test(slot);
+}
+
+void tip_twist_step(int slot, bool tool_axes) {
+    CoreSlot& s = slot_of(slot);
+    float from[3];
+    for (int i = 0; i < 3; ++i) from[i] = s.block.target_pose.position[i];
+    double d[3];
+    translate(slot, tool_axes, d);
+    // The angular part runs at the order's own speed, not the override's.
+    rotate(slot, 3, false, tool_axes);
+    work_sphere_cut(slot, from, d, true);
+}
+
+void zero_step_cut(int slot) {
+    const double d[3] = {0.0, 0.0, 0.0};
+    work_sphere_cut(slot, slot_of(slot).block.target_pose.position, d, true);
+}
+
+}  // namespace
+
+void rotation_increment(const double a[3], double m[9]) {
+    const double c0 = std::cos(a[0]), s0 = std::sin(a[0]);
+    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
+    const double c2 = std::cos(a[2]), s2 = std::sin(a[2]);
+    m[0] = c2 * c1;
+    m[1] = c2 * s1 * s0 - s2 * c0;
+    m[2] = c2 * s1 * c0 + s2 * s0;
+    m[3] = s2 * c1;
+    m[4] = s2 * s1 * s0 + c2 * c0;
+    m[5] = s2 * s1 * c0 - c2 * s0;
+    m[6] = -s1;
+    m[7] = c1 * s0;
+    m[8] = c1 * c0;
+}
+
+void reorthonormalise(double r[9]) {
+    double n[3] = {r[0], r[3], r[6]};
+    double a[3] = {r[2], r[5], r[8]};
+    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (!(la > 0.0)) return;
+    for (double& x : a) x /= la;
+    // o = a x n, then n = o x a: n stays in the plane of a and the old n.
+    double o[3] = {a[1] * n[2] - a[2] * n[1], a[2] * n[0] - a[0] * n[2], a[0] * n[1] - a[1] * n[0]};
+    const double lo = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+    if (!(lo > 1e-9)) return;
+    for (double& x : o) x /= lo;
+    n[0] = o[1] * a[2] - o[2] * a[1];
+    n[1] = o[2] * a[0] - o[0] * a[2];
+    n[2] = o[0] * a[1] - o[1] * a[0];
+    for (int i = 0; i < 3; ++i) {
+        r[3 * i] = n[i];
+        r[3 * i + 1] = o[i];
+        r[3 * i + 2] = a[i];
+    }
+}
+
+void axis_velocity_step(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const Prm& prm = s.block.prm;
+    const int32_t mask = s.block.param_axis_mask;
+    for (int i = 0; i < kAxisCount; ++i) {
+        if ((mask & (1 << i)) == 0) continue;
+        const double limit = prm.f[kPrmMaxJointSpeed + i];
+        double v = order_word(s, i);
+        if (v > limit || v < -limit) {
+            v = v > limit ? limit : -limit;
+            set_arm_error(slot, kErrJointSpeedBase - i);
+        }
+        double q = s.block.target_pose.joints[i] + v * s.state.dt;
+        const double upper = prm.f[kPrmUpperLimit + i] - kJointMarginRad;
+        const double lower = prm.f[kPrmLowerLimit + i] + kJointMarginRad;
+        if (q >= upper)
+            q = upper;
+        else if (!(q > lower))
+            q = lower;
+        s.block.target_pose.joints[i] = static_cast<float>(q);
+    }
+}
+
+void tip_translation_base_step(int slot) {
+    tip_translation_step(slot, false);
+}
+void tip_translation_tool_step(int slot) {
+    tip_translation_step(slot, true);
+}
+void tip_rotation_tool_step(int slot) {
+    tip_rotation_step(slot, true);
+}
+void tip_rotation_base_step(int slot) {
+    tip_rotation_step(slot, false);
+}
+void work_sphere_check_step(int slot) {
+    zero_step_cut(slot);
+}
+
+void s3_velocity_step(int slot) {
+    CoreSlot& s = slot_of(slot);
+    const Prm& prm = s.block.prm;
+    const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(slot);
+    double v = order_word(s, 0);
+    if (v > limit || v < -limit) {
+        v = v > limit ? limit : -limit;
+        set_arm_error(slot, kErrS3Speed);
+    }
+    double q = s.block.target_pose.joints[kS3] + v * s.state.dt;
+    const double upper = prm.f[kPrmUpperLimit + kS3];
+    const double lower = prm.f[kPrmLowerLimit + kS3];
+    if (q > upper) q = upper;
+    if (q < lower) q = lower;
+    s.block.target_pose.joints[kS3] = static_cast<float>(q);
+    zero_step_cut(slot);
+}
+
+void tip_twist_base_step(int slot) {
+    tip_twist_step(slot, false);
+}
+void tip_twist_tool_step(int slot) {
+    tip_twist_step(slot, true);
+}
+
+void velocity_step(int slot, int32_t code) {
+    switch (code) {
+        case kVelAxis:
+            axis_velocity_step(slot);
+            break;
+        case kVelTipBase:
+            tip_translation_base_step(slot);
+            break;
+        case kVelTipTool:
+            tip_translation_tool_step(slot);
+            break;
+        case kVelRotationTool:
+            tip_rotation_tool_step(slot);
+            break;
+        case kVelSphereCheck:
+            work_sphere_check_step(slot);
+            break;
+        case kVelRotationBase:
+            tip_rotation_base_step(slot);
+            break;
+        case kVelS3:
+            s3_velocity_step(slot);
+            break;
+        case kVelTwistBase:
+            tip_twist_base_step(slot);
+            break;
+        case kVelTwistTool:
+            tip_twist_tool_step(slot);
+            break;
+        default:
+            break;
+    }
+}
+
+int velocity_task_proc(int task_number) {
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        const int slot = m.slot & 1;
+        velocity_step(slot, m.code);
+        post_task(8, slot, m.code, kSender);
+    });
+}
+
+}  // namespace zr70

@@ -1,0 +1,143 @@
+// Tip moves through the ticking core in simulation on a seven-axis arm: the
+// planned cycles of a relative line, the tip on the line and at its target
+// (measured from the published joint counts through a forward kinematics of
+// the test's own), and the refusal of a tip move from the stretched home posture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+
+#include "core/model/parameters.hpp"
+#include "core/procedures/mode_admission.hpp"
+#include "core/wiring/tests/live_core.hpp"
+#include "core/wiring/tests/tip_oracle.hpp"
+
+namespace zr70 {
+namespace {
+
+using testing::Mat3;
+using testing::Mat4;
+using testing::measured_tool;
+using testing::mul;
+using testing::rot3;
+using testing::ry;
+using testing::rz;
+using testing::tr;
+
+using testing::done;
+using testing::slot0;
+using testing::ticks;
+using testing::word;
+
+using testing::host;
+using testing::reply;
+using testing::wait_for;
+
+constexpr int kArm = 5;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+struct Request {
+    int32_t cls;
+    int32_t code;
+    int32_t mask = 0;
+    float values[kAxisCount] = {};
+    float xyz[3] = {};
+};
+
+void send(const Request& r) {
+    RequestBlock& q = host().request;
+    const int32_t ack = load_acquire(reply().ack_count);
+    q.cmd_class = r.cls;
+    q.cmd_code = r.code;
+    q.cmd_axis_mask = r.mask;
+    for (int i = 0; i < kAxisCount; ++i) q.cmd_axis_values[i] = r.values[i];
+    for (int i = 0; i < 3; ++i) q.cmd_xyz[i] = r.xyz[i];
+    testing::signal_request();
+    ASSERT_TRUE(wait_for([&] { return load_acquire(reply().ack_count) != ack; }));
+}
+
+void run_to_completion(const Request& r) {
+    const int32_t before = done();
+    send(r);
+    ASSERT_TRUE(wait_for([&] { return done() != before; }, 30000));
+}
+
+void start_simulation() {
+    const int32_t before = done();
+    send({4, 301});
+    ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
+    ASSERT_TRUE(wait_for([] { return word(slot0().state.link_running) == 1; }));
+}
+
+void settle(int cycles) {
+    const int32_t t = ticks();
+    ASSERT_TRUE(wait_for([&] { return ticks() - t >= cycles; }, 30000));
+}
+
+TEST(TipMotion, RelativeLineRunsItsCyclesOnTheLineAndEndsOnTheTarget) {
+    start_simulation();
+    Request posture{1, 9, 127};
+    posture.values[1] = static_cast<float>(20 * kDeg);
+    posture.values[3] = static_cast<float>(70 * kDeg);
+    posture.values[5] = static_cast<float>(40 * kDeg);
+    run_to_completion(posture);
+    settle(50);
+    const Mat4 start = measured_tool();
+
+    Request line{1, 131};
+    line.xyz[0] = 100.0f;
+    const int32_t before = done();
+    send(line);
+    ASSERT_TRUE(wait_for([] { return word(slot0().state.supervision_state) == 131; }, 30000));
+    EXPECT_EQ(word(slot0().state.segment_cycles), 326);
+    double worst = 0.0;
+    while (done() == before) {
+        const Mat4 t = measured_tool();
+        // Distance from the straight line through the start along x.
+        worst = std::max(worst, std::hypot(t[7] - start[7], t[11] - start[11]));
+        if (!wait_for([&] { return false; }, 1) && done() != before) break;
+    }
+    EXPECT_LT(worst, 0.1);
+    settle(500);
+    const Mat4 end = measured_tool();
+    EXPECT_NEAR(end[3], start[3] + 100.0, 0.01);
+    EXPECT_NEAR(end[7], start[7], 0.01);
+    EXPECT_NEAR(end[11], start[11], 0.01);
+    // Orientation kept: the angle of R_end R_start^T.
+    double trace = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) trace += end[4 * i + k] * start[4 * i + k];
+    const double angle = std::acos(std::min(1.0, (trace - 1.0) / 2.0));
+    EXPECT_LT(angle / kDeg, 0.002);
+    EXPECT_EQ(load_acquire(reply().result_code), 0);
+    EXPECT_EQ(arm_state_number(0), 24);
+}
+
+TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
+    start_simulation();
+    // Brake stop takes no posture move: a move in place leads to the servo lock first.
+    run_to_completion({1, 9, 127});
+    run_to_completion({1, 60, 127});
+    settle(50);
+    Request line{1, 131};
+    line.xyz[0] = 10.0f;
+    send(line);
+    EXPECT_TRUE(wait_for([] { return load_acquire(reply().result_code) == -2051; }, 30000));
+    EXPECT_TRUE(wait_for([] { return arm_state_number(0) == 3; }, 30000));
+}
+
+}  // namespace
+}  // namespace zr70
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    auto* env = new zr70::testing::LiveCoreEnvironment(zr70::kArm, "tip");
+    env->before_start([] {
+        zr70::Prm prm{};
+        zr70::default_params(prm, 7);
+        zr70::save_parameter_file(zr70::parameter_file_name(zr70::kArm).c_str(), prm);
+    });
+    ::testing::AddGlobalTestEnvironment(env);
+    return RUN_ALL_TESTS();
+}
