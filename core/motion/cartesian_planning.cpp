@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/motion/frames_offsets.hpp"
 #include "core/motion/redundancy.hpp"
@@ -15,10 +16,6 @@ namespace zr70 {
 namespace {
 
 constexpr double kTwoPi = 6.28318530718;
-constexpr int32_t kErrTipSpeed = -1018;
-constexpr int32_t kErrOrientSpeed = -1019;
-constexpr int32_t kErrS3Speed = -1012;
-constexpr int32_t kErrOutsideSphere = -2051;
 constexpr int kS3 = 2;
 
 int32_t cycles(double x, double dt) {
@@ -131,7 +128,7 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     p.V[1] = b * f;
     if (p.V[1] > prm.f[kPrmOrientSpeedLimit]) {
         p.V[1] = prm.f[kPrmOrientSpeedLimit];
-        noted[1] = kErrOrientSpeed;
+        noted[1] = kErrOrientationSpeed;
     }
     p.V[2] = c * f;
     if (p.V[2] > prm.f[kPrmMaxJointSpeed + kS3]) {

@@ -8,12 +8,10 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrHalfTurnRotation = -1038;
-inline constexpr int32_t kErrArcPoints = -1065;
 
 // The plan of one Cartesian motion of a slot; quantity 0 translation (mm, or
 // rad along an arc), 1 rotation (rad), 2 S3 (rad).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
@@ -16,9 +17,8 @@ struct DirectTeachState {
     int32_t motion_cycles[3];           // cycles of motion in last_sign
 };
 
-inline constexpr int32_t kTeachMaskNoS3 = 123;    // every axis but S3
-inline constexpr int32_t kTeachMaskNoS1 = 126;    // every axis but S1
-inline constexpr int32_t kErrWindowBase = -2030;  // -2030 - axis: a joint left its window
+inline constexpr int32_t kTeachMaskNoS3 = 123;  // every axis but S3
+inline constexpr int32_t kTeachMaskNoS1 = 126;  // every axis but S1
 
 // Torque scale and command limits of the axes S1..W2 (command units).
 inline constexpr int32_t kTorqueScale[kAxisCount] = {4095, 4095, 4095, 4095, 4095, 4095, 4095};

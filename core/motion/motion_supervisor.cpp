@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/motion/cartesian_interpolation.hpp"
 #include "core/motion/joint_profile.hpp"
@@ -243,7 +244,7 @@ void motion_command(int slot, int32_t code) {
     }
     if (is_teach_edit(code)) {
         if (st.cp_recording == 1) {
-            set_arm_error(slot, -1063);
+            set_arm_error(slot, kErrCpRetrieving);
             complete(slot);
         } else {
             post(11, slot, code);
@@ -313,7 +314,7 @@ void motion_command(int slot, int32_t code) {
         case 87:
             // A move to the current point needs one; 87 continues a Cartesian approach.
             if (code != 87 && teach_store().teach_point_count(slot) == 0) {
-                set_arm_error(slot, -1046);
+                set_arm_error(slot, kErrNoPlaybackData);
                 complete(slot);
                 return;
             }
@@ -374,7 +375,7 @@ void motion_command(int slot, int32_t code) {
                 if (check_noa(order + kPoseRotationWord) == 0)
                     std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
                 else
-                    set_arm_error(slot, -1060);
+                    set_arm_error(slot, kErrNoaInvalid);
             }
             complete(slot);
             return;

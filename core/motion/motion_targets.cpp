@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
@@ -70,7 +71,7 @@ void set_joint_targets(int slot, int32_t code) {
         if ((mask & (1 << i)) == 0) continue;
         float v = (s.state.axes == 6 && i == 2) ? 0.0f : source[i];
         if (clamp_joint_target(&v, prm.f[kPrmUpperLimit + i], prm.f[kPrmLowerLimit + i], end.joints[i]) != 0)
-            set_arm_error(slot, -(1030 + i));
+            set_arm_error(slot, kErrTargetAngleLimitFirst - i);
         end.joints[i] = v;
         s.block.joint_goal[i] = v;
     }
@@ -166,7 +167,7 @@ int32_t set_frame_target(int slot, int32_t code) {
             for (int k = 0; k < 9; ++k) end.rotation[k] = frame.rotation[k];
             return beyond_inner(s, end) ? kErrOutsideSphere : 0;
         default:
-            return -1003;
+            return kErrCommandInvalid;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/teach_store.hpp"
 
 namespace zr70 {
@@ -17,9 +18,6 @@ inline constexpr int32_t kStateBackwardApproach = 881;  // step backward: joints
 inline constexpr int32_t kStateForwardArrival = 882;    // continuous forward segment ended
 inline constexpr int32_t kStateBackwardArrival = 883;   // continuous backward segment ended
 inline constexpr int32_t kJumpSegmentCode = 801;        // JUMP or list-wrap segment
-
-inline constexpr int32_t kErrContinuousInTeach =
-    -1098;  // "Continuous operation not allowed in teaching mode"
 
 // Codes 14, 22, 23, 34 accepted by the mode handlers (sender 2).
 void playback_command(int slot, int32_t code);

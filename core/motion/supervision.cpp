@@ -175,7 +175,7 @@ int32_t set_saved_posture(int slot, int32_t code) {
             first = kPrmSafetyPosture;
             break;
         default:
-            return kErrInvalid;
+            return kErrCommandInvalid;
     }
     const Prm& limits = slot_of(slot).block.prm;
     const Prm& image = request_copy(slot).cmd_prm;
@@ -184,7 +184,7 @@ int32_t set_saved_posture(int slot, int32_t code) {
         angles[i] = image.f[first + i];
         // Written so that a value that is not a number fails as well.
         if (!(angles[i] <= limits.f[kPrmUpperLimit + i]) || !(angles[i] >= limits.f[kPrmLowerLimit + i]))
-            return kErrRange;
+            return kErrOutOfRange;
     }
     for (int i = 0; i < kAxisCount; ++i) store_prm_entry(slot, first + i, angles[i]);
     if (six_axis(slot)) store_prm_entry(slot, first + 2, 0.0f);
@@ -200,7 +200,7 @@ int32_t set_speed_limit(int slot, int32_t code) {
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
                 const float v = image.f[kPrmJointSpeed + i];
-                if (!(v > 0.0f) || !(v <= current.f[kPrmMaxJointSpeed + i])) return kErrRange;
+                if (!(v > 0.0f) || !(v <= current.f[kPrmMaxJointSpeed + i])) return kErrOutOfRange;
             }
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
@@ -213,12 +213,12 @@ int32_t set_speed_limit(int slot, int32_t code) {
             const int entry = code == 49 ? kPrmTipSpeed : kPrmOrientSpeed;
             const int limit = code == 49 ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
             const float v = image.f[entry];
-            if (!(v > 0.0f) || !(v < current.f[limit])) return kErrRange;
+            if (!(v > 0.0f) || !(v < current.f[limit])) return kErrOutOfRange;
             store_prm_entry(slot, entry, v);
             return 0;
         }
         default:
-            return kErrInvalid;
+            return kErrCommandInvalid;
     }
 }
 

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrTipSpeed = -1018;
-inline constexpr int32_t kErrOrientationSpeed = -1019;
-inline constexpr int32_t kErrSphereCut = -1050;
-inline constexpr int32_t kErrS3Speed = -1012;
-inline constexpr int32_t kErrJointSpeedBase = -1010;  // -1010 - axis
 
 // The velocity modes' codes, as the motion task forwards them.
 inline constexpr int32_t kVelAxis = 10;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/model/error_codes.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/command_task.hpp"
 #include "core/runtime/core_state.hpp"
@@ -50,7 +51,7 @@ bool running(int slot) {
 
 // Mode admission of a motion-class code; refused: -1002, done.
 int admit_or_refuse(int slot, int code) {
-    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
     return 0;
 }
 
@@ -81,7 +82,7 @@ bool is_attribute_code(int code) {
 }  // namespace
 
 int dispatch_command_class(int command_class, int slot, int code) {
-    if (command_class < 0 || command_class > 10) return -1003;
+    if (command_class < 0 || command_class > 10) return kErrCommandInvalid;
     return kClassTable[static_cast<size_t>(command_class)](slot, code);
 }
 
@@ -96,7 +97,7 @@ int exec_system_command(int slot, int code) {
             const int32_t a0 = arg0(slot);
             if (a0 != st.traxel_value) {
                 if (arm_state_number(slot) != 3) {
-                    finish_with(slot, -1002);
+                    finish_with(slot, kErrUnavailableInMode);
                     return 0;
                 }
                 st.traxel_value = a0;
@@ -106,7 +107,7 @@ int exec_system_command(int slot, int code) {
         }
         case 201:
             if (arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             st.traxel_mode = arg0(slot) != 0 ? 1 : 0;
@@ -118,7 +119,7 @@ int exec_system_command(int slot, int code) {
             reply_post(slot, 0);
             return 0;
         default:
-            return -1001;
+            return kErrCommandFormat;
     }
 }
 
@@ -188,7 +189,7 @@ int exec_motion_command(int slot, int code) {
             }
             if (dispatch_mode_command(slot, code) == 0) {
                 if (blocked_here) st.resume_blocked = 0;
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
             }
             if (code == 33 || code == 44 || code == 75) st.playback_key = teach_current_key(slot);
             return 0;
@@ -199,7 +200,7 @@ int exec_motion_command(int slot, int code) {
 int exec_class2_command(int slot, int) {
     // No command: nothing is executed. Completed with -1001 so that a
     // waiting client does not poll forever.
-    finish_with(slot, -1001);
+    finish_with(slot, kErrCommandFormat);
     return 0;
 }
 
@@ -215,7 +216,7 @@ int exec_data_command(int slot, int code) {
                     finish(slot, 1);
                     return 0;
                 }
-                finish_with(slot, -1002, 1);
+                finish_with(slot, kErrUnavailableInMode, 1);
                 return 0;
             }
             if (code == 40)
@@ -233,7 +234,7 @@ int exec_data_command(int slot, int code) {
             finish(slot);
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -271,12 +272,12 @@ int exec_control_command(int slot, int code) {
                             sizeof slot_of(slot).block.driver_init_block);
                 post_task(4, slot, 50, 2);
             } else {
-                set_arm_error(slot, -1002);
+                set_arm_error(slot, kErrUnavailableInMode);
                 bump_done(slot);
             }
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -287,7 +288,7 @@ int exec_setting_command(int slot, int code) {
     switch (code) {
         case 5:
             if (arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             set_arm_error(slot, receive_text_block(slot));
@@ -302,7 +303,7 @@ int exec_setting_command(int slot, int code) {
         case 55:
         case 56:
             if (!running(slot)) return 1;
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
             return 0;
         case 74:
             set_arm_error(slot, teach_set_point_comment(slot));
@@ -340,12 +341,12 @@ int exec_setting_command(int slot, int code) {
         case 244: {
             const int32_t a = arg0(slot);
             if (a < 0 || a > 3) {
-                finish_with(slot, -1080);
+                finish_with(slot, kErrValueTooLargeOrSmall);
                 return 0;
             }
             const bool needs_state3 = (st.play_mode != 0) ? (a == 0) : (a != 0);
             if (needs_state3 && arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             st.play_mode = a;
@@ -357,7 +358,7 @@ int exec_setting_command(int slot, int code) {
                 st.teach_lock = arg0(slot) != 0 ? 1 : 0;
                 finish(slot);
             } else {
-                finish_with(slot, -1100);
+                finish_with(slot, kErrTeachLockOutsideTeach);
             }
             return 0;
         case 516:
@@ -370,7 +371,7 @@ int exec_setting_command(int slot, int code) {
             post_task(18, slot, code, 2);
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -383,7 +384,7 @@ void accept_frames(int slot) {
     std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
     for (const ArmPose& f : frames) {
         if (check_noa(&f.word[10]) != 0) {
-            set_arm_error(slot, -1060);
+            set_arm_error(slot, kErrNoaInvalid);
             return;
         }
     }
@@ -403,7 +404,7 @@ int exec_frame_command(int slot, int code) {
                 accept_frames(slot);
             } else if (n == 15 || n == 21) {
                 if (dispatch_mode_command(slot, 80) == 0)
-                    set_arm_error(slot, -1003);
+                    set_arm_error(slot, kErrCommandInvalid);
                 else
                     accept_frames(slot);
             }
@@ -416,10 +417,10 @@ int exec_frame_command(int slot, int code) {
             s.state.resume_blocked = 1;
             std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
                         sizeof(ArmPose));
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002, 1);
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
             return 0;
         default:
-            set_arm_error(slot, -1001);
+            set_arm_error(slot, kErrCommandFormat);
             bump_done(slot);
             reply_post_always(slot, 1);
             return 0;
@@ -441,7 +442,7 @@ int exec_sub_command(int slot, int code) {
             break;
         case 505:
             copy_target_words(slot);
-            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, -1051);
+            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, kErrOutOfRange);
             break;
         case 514:
             post_task(8, slot, code, 2);
@@ -453,12 +454,12 @@ int exec_sub_command(int slot, int code) {
                 std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
                 zr70::signal_semaphore(n);
             } else {
-                set_arm_error(slot, -3010);
+                set_arm_error(slot, kErrNotInForceControl);
             }
             break;
         case 530:
             if (s.state.force_control_possible == 0) {
-                set_arm_error(slot, -3010);
+                set_arm_error(slot, kErrNotInForceControl);
                 break;
             }
             [[fallthrough]];
@@ -467,7 +468,7 @@ int exec_sub_command(int slot, int code) {
             set_io_flag(slot, 5, code);
             break;
         default:
-            set_arm_error(slot, -1001);
+            set_arm_error(slot, kErrCommandFormat);
             bump_sub_done(slot);
             return 0;
     }
@@ -483,7 +484,7 @@ int exec_control_block_command(int slot, int code) {
         update_control_block_inverse(s.control_params);
         clear_arm_error(slot);
     } else {
-        set_arm_error(slot, -1001);
+        set_arm_error(slot, kErrCommandFormat);
     }
     finish(slot, 1);
     return 0;
@@ -492,7 +493,7 @@ int exec_control_block_command(int slot, int code) {
 int exec_class10_command(int slot, int) {
     if (!running(slot)) return 1;
     // Nothing is executed; completed with -1001 so that nobody waits forever.
-    finish_with(slot, -1001);
+    finish_with(slot, kErrCommandFormat);
     return 0;
 }
 
@@ -500,7 +501,7 @@ void dispatch_message(int sender, int slot, int code) {
     CoreSlot& s = slot_of(slot);
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
-            finish_with(slot, -1001);
+            finish_with(slot, kErrCommandFormat);
             return;
         }
         bump_command_count(slot);
@@ -516,14 +517,14 @@ void dispatch_message(int sender, int slot, int code) {
         if (request_class != 8)
             s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
         if (s.state.emergency_stop != 0) {
-            set_arm_error(slot, -3001);
+            set_arm_error(slot, kErrEmergencyStop);
             bump_done(slot);
             reply_post(slot, 1);
             return;
         }
         const int r = dispatch_command_class(request_class, slot, request_code);
         if (r != 0) {
-            set_arm_error(slot, -3000);
+            set_arm_error(slot, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }
@@ -535,7 +536,7 @@ void dispatch_message(int sender, int slot, int code) {
     }
     if (sender >= 5 && sender <= 8) {
         if (dispatch_command_class(1, slot, code) != 0) {
-            set_arm_error(slot, -3000);
+            set_arm_error(slot, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }

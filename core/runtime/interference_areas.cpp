@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/runtime/core_state.hpp"
 
 namespace zr70 {
@@ -245,7 +246,7 @@ int32_t run_cube_command(int slot, int code) {
         case 236:
             return publish_cube(slot, a0);
         default:
-            return -1001;
+            return kErrCommandFormat;
     }
 }
 

@@ -4,14 +4,12 @@
 
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
 #include "core/runtime/teach_glue.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrJumpRecordMissing =
-    -1254;  // "JUMP data set in teaching point attribute not found"
 
 int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& inputs, int32_t& timer_ms,
                             int32_t cycle_ms) {
@@ -106,7 +104,7 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
     if (teach_store().find_jump_record(slot, 0, number, record) != 0) {
-        set_arm_error(slot, kErrJumpRecordMissing);
+        set_arm_error(slot, kErrJumpMissing);
         return kJumpGoOn;
     }
     JumpInputs inputs{};

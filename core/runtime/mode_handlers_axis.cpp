@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <thread>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/motion/motion_targets.hpp"
 #include "core/motion/redundancy.hpp"
@@ -53,7 +54,7 @@ int each_axis_approach(int slot, int code) {
 // Code 33 in the servo-lock states.
 int approach_33(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (current_point_kind(slot) == 0) return each_axis_approach(slot, code);
@@ -64,11 +65,11 @@ int approach_33(int slot, int code) {
 // resolved motion rate control.
 int approach_75(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, -1081);
+        set_arm_error(slot, kErrNoEachAxisApproach);
         return Row(slot, code).done();
     }
     return each_axis_approach(slot, code);
@@ -77,7 +78,7 @@ int approach_75(int slot, int code) {
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
 bool noa_fails(int slot) {
     if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, -1060);
+    set_arm_error(slot, kErrNoaInvalid);
     bump_done(slot);
     return true;
 }

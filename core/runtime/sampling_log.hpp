@@ -8,12 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace zr70 {
+#include "core/model/error_codes.hpp"
 
-inline constexpr int32_t kErrLogRunning = -1500;  // start while a log runs
-inline constexpr int32_t kErrLogMemory = -1501;   // no memory for the records
-inline constexpr int32_t kErrLogFile = -1502;     // the log file cannot be written
-inline constexpr int32_t kErrLogEmpty = -1503;    // end without a record
+namespace zr70 {
 
 inline constexpr int kLogStartCode = 668;
 inline constexpr int kLogEndCode = 669;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/parameters.hpp"
 #include "core/runtime/amplifier_model.hpp"
 #include "core/runtime/arm_services.hpp"
@@ -184,7 +185,7 @@ void servo_state_message(const TaskMessage& m) {
         if (running) {
             store_word(s.block.control_request[0], 1);
             if (external_teach_check(slot) == -1) {
-                set_arm_error(slot, -1099);
+                set_arm_error(slot, kErrExternalTeachMode);
                 post_task(2, slot, 3, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
@@ -198,7 +199,7 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 17) {
-        set_arm_error(slot, m.code == 1 ? -3091 : -3093);
+        set_arm_error(slot, m.code == 1 ? kErrStartCommandIssue : kErrInitCommandIssue);
         bump_done(slot);
     }
 }
@@ -230,7 +231,7 @@ void alarm_check(int slot) {
     const int32_t kind = st.driver_kind;
     if (kind == 0) {
         if (master_code == 17) {
-            alarm_end(slot, -3001);
+            alarm_end(slot, kErrEmergencyStop);
             clear_servo_words(slot);
             zero_status_words(s);
         } else {
@@ -241,7 +242,7 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
         if (emergency) {
-            alarm_end(slot, -3001);
+            alarm_end(slot, kErrEmergencyStop);
             clear_servo_words(slot);
         } else {
             st.emergency_stop = 0;
@@ -249,7 +250,7 @@ void alarm_check(int slot) {
         publish_status_words(slot);
     }
     if (kind == 0 && armed() && master_code != 0) {
-        alarm_end(slot, -3070);
+        alarm_end(slot, kErrMasterStatus);
         clear_servo_words(slot);
         zero_status_words(s);
         publish_status_words(slot);
@@ -258,7 +259,7 @@ void alarm_check(int slot) {
         for (int i = 0; i < 7; ++i) {
             const uint32_t c = (static_cast<uint32_t>(status[kServoAxisStatus + i]) >> 4) & 0xFF;
             if (c == 0) continue;
-            alarm_end(slot, c == 17 ? -3001 : -(3071 + i));
+            alarm_end(slot, c == 17 ? kErrEmergencyStop : kErrDriverStatusFirst - i);
             zero_status_words(s);
             break;
         }
@@ -266,7 +267,7 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
-            set_arm_error(slot, -(3071 + i));
+            set_arm_error(slot, kErrDriverStatusFirst - i);
             post_task(2, slot, 1, 13);
         }
     }
@@ -417,7 +418,7 @@ int32_t count_missed_replies(int slot) {
         return 0;
     }
     store_word(st.missed_replies, 0);
-    set_arm_error(slot, -3002);
+    set_arm_error(slot, kErrArcnetCommunication);
     return 1;
 }
 
