@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
@@ -267,7 +268,9 @@ int32_t plan_joint_motion(int slot, int playback, int code) {
     in.accel_setting = prm.f[kPrmJointAccel];
     in.decel_setting = prm.f[kPrmJointDecel];
     in.ramp_mode = prm.i[kPrmRampMode];
-    in.move_speed = (code == kInterpEach || code == 33 || code == 75) ? get_move_speed(slot) : 1.0;
+    in.move_speed = (code == kInterpEach || code == kCmdMoveToPoint || code == kCmdAxisMoveToPoint)
+                        ? get_move_speed(slot)
+                        : 1.0;
     in.dt = s.state.dt;
     int32_t clamped = -1;
     const int32_t n = plan_joint_motion(s.motion.joint_plan, in, &clamped);

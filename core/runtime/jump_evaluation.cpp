@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/runtime/arm_services.hpp"
 #include "core/runtime/core_state.hpp"
@@ -154,8 +155,8 @@ int32_t next_segment(int32_t playback_motion, int32_t previous_segment_type, con
                      NextSegment& out) {
     out = NextSegment{};
     if (current.node[0].present == 0 || target.node[0].present == 0) return 0;
-    const bool forward = playback_motion == 14 || playback_motion == 22;
-    const bool backward = playback_motion == 23 || playback_motion == 34;
+    const bool forward = playback_motion == kCmdPlayList || playback_motion == kCmdStepForward;
+    const bool backward = playback_motion == kCmdStepBack || playback_motion == kCmdPlayBackward;
     if (!forward && !backward) return 0;
 
     int32_t c = (forward ? current : target).node[0].data.interpolation;

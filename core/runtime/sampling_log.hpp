@@ -8,12 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 
 namespace zr70 {
 
-inline constexpr int kLogStartCode = 668;
-inline constexpr int kLogEndCode = 669;
+inline constexpr int kLogStartCode = kCmdLogStart;
+inline constexpr int kLogEndCode = kCmdLogEnd;
 
 // One sample: 21 four-byte words.
 struct LogRecord {

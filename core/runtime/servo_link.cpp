@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/model/parameters.hpp"
 #include "core/runtime/amplifier_model.hpp"
@@ -111,21 +112,21 @@ void servo_link_message(const TaskMessage& m) {
     }
     if (m.sender != 2) return;
     switch (m.code) {
-        case 1:
+        case kCmdStartMachine:
             set_time_scale(slot, 1.0);
             load_gain_table(slot, 1);
             start_sequence(slot, 1);
             break;
-        case 2: {
+        case kCmdEndMachine: {
             end_of_control(st);
-            st.pending_code = 2;
+            st.pending_code = kCmdEndMachine;
             ServoFrame frame;
             make_end_frame(slot, frame);
             send_frame(slot, kLinkEndFrame, frame);
             break;
         }
-        case 50: {
-            st.pending_code = 50;
+        case kCmdDriverInit: {
+            st.pending_code = kCmdDriverInit;
             ServoFrame frame;
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(slot, kLinkDriverBlock, frame);
@@ -133,17 +134,17 @@ void servo_link_message(const TaskMessage& m) {
             post_task(17, slot, kDriverWatchSteps, 4);
             break;
         }
-        case 301:
+        case kCmdStartSimulation:
             // A scale refused by set_time_scale keeps the one in force.
             set_time_scale(slot, st.requested_time_scale);
             load_gain_table(slot, 2);
             store_word(st.missed_replies, 0);
             store_word(st.startup_count, 0);
-            post_task(5, slot, 301, 4);
+            post_task(5, slot, kCmdStartSimulation, 4);
             break;
-        case 302:
+        case kCmdEndSimulation:
             end_of_control(st);
-            post_task(5, slot, 302, 4);
+            post_task(5, slot, kCmdEndSimulation, 4);
             break;
         default:
             break;
@@ -169,12 +170,12 @@ void servo_state_message(const TaskMessage& m) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     if (m.sender == 4) {
-        if (m.code == 301) {
+        if (m.code == kCmdStartSimulation) {
             task_wait_ms(100);
             store_word(st.run_state, 2);
             clear_arm_error(slot);
             bump_done(slot);
-        } else if (m.code == 302) {
+        } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
             post_task(14, slot, 2, 5);
         }
@@ -186,7 +187,7 @@ void servo_state_message(const TaskMessage& m) {
             store_word(s.block.control_request[0], 1);
             if (external_teach_check(slot) == -1) {
                 set_arm_error(slot, kErrExternalTeachMode);
-                post_task(2, slot, 3, 5);
+                post_task(2, slot, kCmdStop, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
@@ -199,7 +200,7 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 17) {
-        set_arm_error(slot, m.code == 1 ? kErrStartCommandIssue : kErrInitCommandIssue);
+        set_arm_error(slot, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
         bump_done(slot);
     }
 }
