@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/parameters.hpp"
 #include "core/model/records.hpp"
+#include "zrlib/tests/file_test_support.hpp"
 #include "zrlib/tests/host_process.hpp"
 #include "zrlib/tests/standin_peer.hpp"
 #include "zrlib/zrlib.h"
@@ -46,6 +50,17 @@ class CommandCodes : public ::testing::Test {
         const RequestBlock r = peer_->last().request;
         return {r.cmd_class, r.cmd_code};
     }
+    // The class and code of the first request of a call that sends several, or that gives up
+    // after the first because the stand-in's answers make up no transfer.
+    Sent first_sent_by(const std::function<int32_t()>& call) {
+        const size_t before = peer_->taken_count();
+        call();
+        const std::vector<StandinPeer::Taken> taken = peer_->taken();
+        EXPECT_GT(taken.size(), before);
+        if (taken.size() <= before) return {-1, -1};
+        return {taken[before].request.cmd_class, taken[before].request.cmd_code};
+    }
+    std::string file(const char* name) const { return (scope_.folder() / name).string(); }
 
     HostScope scope_{"zcc"};
     std::unique_ptr<StandinPeer> peer_;
@@ -258,6 +273,39 @@ TEST_F(CommandCodes, EachNamedCodeIsWhatItsRoutineSends) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Sent s = sent_by(row.call);
+        EXPECT_EQ(s.cmd_class, row.cmd_class);
+        EXPECT_EQ(s.cmd_code, row.code);
+    }
+}
+
+TEST_F(CommandCodes, TheFileRoutinesSendTheNamedCodes) {
+    // A download checks the points' angles against the limits the arm publishes.
+    zr70::default_params(peer_->reply().rep_prm, 7);
+    ASSERT_EQ(zr_sav_ctl(kArm, file("control.dat").c_str()), 0);
+    zrlib::testing::write_bytes(file("tool.txt"), "tool definition\n");
+    // One each-axis point, as the teaching-data writer formats it.
+    zrlib::testing::write_bytes(file("point.csv"),
+                                "1,0,start,0.000,0.000,0.000,0.000,0.000,0.000,0.000,100.000,20.000,PTP,EACH,"
+                                "0.5,1.5,Trap,0,0,0,0,0,,,,,,,,,,,,\r\n");
+    struct Row {
+        const char* name;
+        int32_t cmd_class;
+        int32_t code;
+        std::function<int32_t()> call;
+    };
+    const Row rows[] = {
+        {"kCmdTextChunk", kClassSetting, kCmdTextChunk,
+         [&] { return zr_lod_tol(kArm, file("tool.txt").c_str()); }},
+        {"kCmdLoadControl", kClassSetting, kCmdLoadControl,
+         [&] { return zr_lod_ctl(kArm, file("control.dat").c_str()); }},
+        {"kCmdDownloadPoint", kClassData, kCmdDownloadPoint,
+         [&] { return zr_lod_pnt(kArm, 1, file("point.csv").c_str()); }},
+        {"kCmdUploadPoint", kClassData, kCmdUploadPoint,
+         [&] { return zr_sav_pnt(kArm, file("out.csv").c_str()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sent s = first_sent_by(row.call);
         EXPECT_EQ(s.cmd_class, row.cmd_class);
         EXPECT_EQ(s.cmd_code, row.code);
     }
