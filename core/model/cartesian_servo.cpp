@@ -192,7 +192,7 @@ void check_motion_limits(const RmrcModel& model, const ArmPose& current, const A
         events.stop_request = 2;
     }
     if (work_sphere_distance(*model.geometry, current.word) >= model.geometry->outer_radius) {
-        events.set_error(kErrBeyondWorkSphere);
+        events.set_error(kErrOutsideSphere);
         events.stop_request = 2;
     }
     const double margin = deg_to_rad(0.05);

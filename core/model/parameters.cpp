@@ -258,26 +258,26 @@ int check_param_image(const Prm& image, bool control_running) {
     // The control step reads the parameters every cycle; they are not replaced under a running arm.
     if (control_running) return kErrUnavailableInMode;
     for (int n = 0; n < kPrmFirstInt; ++n) {
-        if (!std::isfinite(image.f[n])) return kErrParamValue;
+        if (!std::isfinite(image.f[n])) return kErrOutOfRange;
     }
     for (int i = 0; i < kAxisCount; ++i) {
-        if (image.f[kPrmLowerLimit + i] > image.f[kPrmUpperLimit + i]) return kErrParamValue;
+        if (image.f[kPrmLowerLimit + i] > image.f[kPrmUpperLimit + i]) return kErrOutOfRange;
     }
     for (int i = 0; i < kPrmLinkCount; ++i) {
-        if (image.f[kPrmLinkLength + i] < 0) return kErrParamValue;
+        if (image.f[kPrmLinkLength + i] < 0) return kErrOutOfRange;
     }
     // The maximum speeds and the speed limits divide the speed ratios and move times.
     // So do the limits of the teaching modes, and the rate control divides by
     // the commanded speed ratio.
     for (int j = 0; j < kPrmSpeedGroup; ++j) {
-        if (image.f[kPrmMaxJointSpeed + j] <= 0) return kErrParamValue;
-        if (image.f[kPrmTeachLimit + j] <= 0) return kErrParamValue;
+        if (image.f[kPrmMaxJointSpeed + j] <= 0) return kErrOutOfRange;
+        if (image.f[kPrmTeachLimit + j] <= 0) return kErrOutOfRange;
     }
-    if (image.f[kPrmSpeedRatio] <= 0) return kErrParamValue;
+    if (image.f[kPrmSpeedRatio] <= 0) return kErrOutOfRange;
     // Only a six- or seven-axis arm exists; another count is a broken image, not an arm.
     const int32_t axes = image.spa(kSpaArmAxes);
-    if (axes != 6 && axes != 7) return kErrParamValue;
-    if (!derived_values_finite(image)) return kErrParamValue;
+    if (axes != 6 && axes != 7) return kErrOutOfRange;
+    if (!derived_values_finite(image)) return kErrOutOfRange;
     return check_param_velocity(image);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
@@ -28,11 +29,7 @@ constexpr int32_t deg_to_command(double deg) {
 
 // Result codes of these routines.
 inline constexpr int kParamLoaded = 0;
-inline constexpr int kParamDefaultsUsed = 1;         // no valid file: defaults and the message
-inline constexpr int kErrFileWrite = -3;             // "File write failure"
-inline constexpr int kErrUnavailableInMode = -1002;  // refused while control runs
-inline constexpr int kErrParamValue = -1051;         // a value out of its range
-inline constexpr int kErrParamVelocity = -1350;      // a speed above its limit
+inline constexpr int kParamDefaultsUsed = 1;  // no valid file: defaults and the message
 
 // ---------------------------------------------------------------------------------------------
 // Defaults

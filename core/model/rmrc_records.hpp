@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/records.hpp"
 
@@ -39,16 +40,6 @@ struct RmrcEvents {
     void post_stop() { ++stop_posts; }
     void set_override(double s) { internal_override = s; }
 };
-
-// Codes of the rate control.
-constexpr int32_t kErrSingularW2Run = -2200;
-constexpr int32_t kErrSingularSmallNumerators = -2201;
-constexpr int32_t kErrSingularScale = -2202;
-constexpr int32_t kErrOrientationDeviation = -2091;
-constexpr int32_t kErrBeyondWorkSphere = -2051;
-constexpr int32_t kErrJointSpeedFirst = -1010;   // - (1010 + i)
-constexpr int32_t kErrSafetyAngleFirst = -1020;  // - (1020 + i)
-constexpr int32_t kErrAxisLimitFirst = -2020;    // - (2020 + i)
 
 // Command words are rad/s x 5000.
 constexpr double kVelocityCommandScale = 5000.0;

@@ -7,6 +7,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/model/command_codes.hpp"
+
 namespace zr70 {
 
 namespace {
@@ -162,11 +164,11 @@ int32_t TeachStore::set_point_attribute(int slot, int32_t code, int32_t v, float
     if (cur == nullptr) return kErrNoPlaybackData;
     PointData& d = cur->data;
     switch (code) {
-        case 24:
+        case kCmdPointTipSpeed:
             if (!(r > 0.0f && r <= prm.entry(kPrmTipSpeedLimit))) return kErrOutOfRange;
             d.speed = r;
             return kTeachOk;
-        case 47: {
+        case kCmdPointSecondSpeed: {
             // The second speed of an each-axis point is a joint speed, bounded by the S1 joint
             // speed limit; that of every other point is an orientation speed.
             float limit = d.interpolation == kInterpEach ? prm.entry(kPrmMaxJointSpeed)
@@ -175,31 +177,31 @@ int32_t TeachStore::set_point_attribute(int slot, int32_t code, int32_t v, float
             d.second_speed = r;
             return kTeachOk;
         }
-        case 46:
+        case kCmdPointProfile:
             if (v < kProfileLine || v > kProfileTrap) return kErrOutOfRange;
             d.profile = v;
             if (v == kProfileStartUp || v == kProfileTrap) d.startup_time = a0 > 0 ? a0 : 0;
             if (v == kProfileShutDown || v == kProfileTrap) d.shutdown_time = a1 > 0 ? a1 : 0;
             return kTeachOk;
-        case 51:
+        case kCmdPointDwell:
             if (v < 0) return kErrOutOfRange;
             d.dwell_10ms = v;
             return kTeachOk;
-        case 312:
+        case kCmdPointJumpNumber:
             if (v < 0) return kErrOutOfRange;
             d.jump_number = v;
             return kTeachOk;
-        case 503:
+        case kCmdPointOutputs:
             d.output_word = v;
             return kTeachOk;
-        case 504:
+        case kCmdPointId:
             d.id = v;
             return kTeachOk;
-        case 310:
+        case kCmdPointPositionAccuracy:
             d.tolerances = static_cast<int32_t>((static_cast<uint32_t>(tolerance_half(r)) << 16) |
                                                 (static_cast<uint32_t>(d.tolerances) & 0xFFFFu));
             return kTeachOk;
-        case 311:
+        case kCmdPointJointAccuracy:
             d.tolerances = static_cast<int32_t>((static_cast<uint32_t>(d.tolerances) & 0xFFFF0000u) |
                                                 static_cast<uint32_t>(tolerance_half(r)));
             return kTeachOk;
@@ -382,10 +384,12 @@ int32_t TeachStore::point_generation_blocked(int slot, int32_t code) {
     std::lock_guard<std::mutex> lock(guard_);
     const PointNode* cur = slots_[slot].list.current;
     const PointNode* tested = nullptr;
-    if (code == 28 || code == 29 || code == 43 || code == 78 || (code >= 701 && code <= 706) ||
-        (code >= 711 && code <= 716)) {
+    if (code == kCmdCpRecordAfter || code == kCmdLinePointAfter || code == kCmdEachPointAfter ||
+        code == kCmdNoapPointAfter || (code >= kCmdArcPoint1 && code <= kCmdNoapArcPoint3) ||
+        (code >= kCmdCirclePoint1 && code <= kCmdNoapCirclePoint3)) {
         tested = cur;
-    } else if (code == 64 || code == 65 || code == 73 || code == 79) {
+    } else if (code == kCmdLinePointBefore || code == kCmdCpRecordBefore || code == kCmdEachPointBefore ||
+               code == kCmdNoapPointBefore) {
         tested = cur != nullptr ? cur->prev : nullptr;
     } else {
         return 0;

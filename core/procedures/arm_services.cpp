@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/model/error_codes.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -16,7 +17,7 @@ std::atomic_ref<int32_t> counter_ref(int slot, int k) {
 
 void set_arm_error(int slot, int32_t code) {
     auto word = counter_ref(slot, kEventResult);
-    if (code == -1002) {
+    if (code == kErrUnavailableInMode) {
         int32_t expected = 0;
         word.compare_exchange_strong(expected, code, std::memory_order_release);
         return;
@@ -54,7 +55,7 @@ int32_t get_command_count(int slot) {
 
 int32_t set_move_speed(int slot, float v) {
     // Compared in float: 0.0099 itself is accepted.
-    if (!(v >= 0.0099f)) return -1051;
+    if (!(v >= 0.0099f)) return kErrOutOfRange;
     slot_of(slot).move_speed = v;
     return 0;
 }
@@ -65,7 +66,7 @@ double get_move_speed(int slot) {
 int32_t set_offset_speed(int slot, double v) {
     CoreSlot& s = slot_of(slot);
     const double limit = static_cast<double>(s.block.prm.f[21]) * s.state.dt;
-    if (!(v > 0.0) || !(v <= limit)) return -1051;
+    if (!(v > 0.0) || !(v <= limit)) return kErrOutOfRange;
     s.offset_speed = v;
     return 0;
 }
@@ -75,7 +76,7 @@ double get_offset_speed(int slot) {
 
 int32_t set_time_scale(int slot, double scale) {
     const double upper = 100.0 / kCycleMs + 0.01;
-    if (!(scale >= 1.0) || !(scale <= upper)) return -1080;
+    if (!(scale >= 1.0) || !(scale <= upper)) return kErrValueTooLargeOrSmall;
     ArmState& st = slot_of(slot).state;
     st.time_scale = scale;
     st.dt = scale * kCycleSeconds;
@@ -85,7 +86,7 @@ int32_t set_time_scale(int slot, double scale) {
 }
 
 int32_t set_checking_time(int slot, int32_t n) {
-    if (n > 100) return -1051;
+    if (n > 100) return kErrOutOfRange;
     slot_of(slot).checking_time_ms = n * 10;
     return 0;
 }
@@ -94,7 +95,7 @@ int32_t get_checking_time(int slot) {
 }
 
 int32_t set_speed_override(int slot, double value) {
-    if (!(value >= 0.01) || !(value <= 1.0)) return -1080;
+    if (!(value >= 0.01) || !(value <= 1.0)) return kErrValueTooLargeOrSmall;
     slot_of(slot).state.user_override = value;
     return 0;
 }
@@ -126,7 +127,7 @@ int32_t check_noa(const float r[9]) {
 int32_t set_io_flag(int slot, int32_t kind, int32_t value) {
     CoreSlot& s = slot_of(slot);
     if (kind == 4) {
-        if (value != 0 && value != 1) return -1051;
+        if (value != 0 && value != 1) return kErrOutOfRange;
         s.io_flag4 = value;
         return 0;
     }
@@ -134,7 +135,7 @@ int32_t set_io_flag(int slot, int32_t kind, int32_t value) {
         s.force.mode = (value == 530) ? 1 : 0;
         return 0;
     }
-    return -1051;
+    return kErrOutOfRange;
 }
 
 }  // namespace zr70

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/frames_offsets.hpp"
@@ -15,10 +17,6 @@ namespace zr70 {
 namespace {
 
 constexpr double kTwoPi = 6.28318530718;
-constexpr int32_t kErrTipSpeed = -1018;
-constexpr int32_t kErrOrientSpeed = -1019;
-constexpr int32_t kErrS3Speed = -1012;
-constexpr int32_t kErrOutsideSphere = -2051;
 constexpr int kS3 = 2;
 
 int32_t cycles(double x, double dt) {
@@ -85,7 +83,7 @@ void s3_change(int slot, int32_t type) {
     read_null_space_reference(slot, reference);
     const float current_s3 = static_cast<float>(reference[kS3]);
     const int32_t code = s.motion.header.motion_code;
-    const bool backward = code == 23 || code == 34;
+    const bool backward = code == kCmdStepBack || code == kCmdPlayBackward;
     const int end = type == kInterpArc ? kSegmentThird : kSegmentEnd;
     if (backward)
         seg.entry[end].pose.joints[kS3] = current_s3;
@@ -131,7 +129,7 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     p.V[1] = b * f;
     if (p.V[1] > prm.f[kPrmOrientSpeedLimit]) {
         p.V[1] = prm.f[kPrmOrientSpeedLimit];
-        noted[1] = kErrOrientSpeed;
+        noted[1] = kErrOrientationSpeed;
     }
     p.V[2] = c * f;
     if (p.V[2] > prm.f[kPrmMaxJointSpeed + kS3]) {
@@ -176,7 +174,7 @@ void coefficients(CartesianPlan& p, int j) {
 // The end pose of an RMRC move is carried through the frames unless the move
 // to the current point comes from an each-axis neighbourhood.
 bool rmrc_end_through_frames(int slot, int32_t code) {
-    if (code != 44) return true;
+    if (code != kCmdRmrcMoveToPoint) return true;
     PointImage current, previous;
     if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current) != 0) return true;
     if (current.data.interpolation != kInterpEach) return true;
@@ -446,16 +444,16 @@ int32_t plan_cartesian_motion(int slot) {
     clear_plan(p);
     complete_entries(s, 2);
     switch (code) {
-        case 131:
-        case 132:
+        case kCmdBasePosition:
+        case kCmdToolPosition:
             line_geometry(s);
             p.V[0] = tip;
             p.V[1] = orient;
             p.V[2] = s3;
             set_governing_quantity(slot, 1);
             return plan_profile(slot, 0, kProfileTrap, 1);
-        case 136:
-        case 139: {
+        case kCmdToolOrientation:
+        case kCmdBaseOrientation: {
             const int32_t rc = rotation_of(s, kSegmentEnd);
             if (rc != 0) return rc;
             p.V[0] = tip;
@@ -464,21 +462,22 @@ int32_t plan_cartesian_motion(int slot) {
             set_governing_quantity(slot, 2);
             return plan_profile(slot, 0, kProfileTrap, 2);
         }
-        case 141:
-        case 142:
-        case 143:
-        case 44:
-        case 87:
-        case 14:
-        case 22:
-        case 23:
-        case 34: {
-            if (code >= 141) take_segment_joints(s);
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
+        case kCmdRmrcMoveToPoint:
+        case kCmdTipCorrection:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward: {
+            if (code >= kCmdMatrixBase) take_segment_joints(s);
             line_geometry(s);
             const int32_t rc = rotation_of(s, kSegmentEnd);
             if (rc != 0) return rc;
-            const bool playback = code < 141;
-            s3_change(slot, (code == 14 || code == 22 || code == 23 || code == 34)
+            const bool playback = code < kCmdMatrixBase;
+            s3_change(slot, (code == kCmdPlayList || code == kCmdStepForward || code == kCmdStepBack ||
+                             code == kCmdPlayBackward)
                                 ? s.motion.segment.entry[kSegmentStart].point.interpolation
                                 : kInterpLine);
             const int32_t governing = line_move_time(slot, playback ? 1 : 0, tip, orient, s3);

@@ -8,12 +8,10 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrHalfTurnRotation = -1038;
-inline constexpr int32_t kErrArcPoints = -1065;
 
 // Rotation between two frames: angle in [0, pi], unit axis (zero for no
 // rotation). A half turn takes its axis from the symmetric part of the

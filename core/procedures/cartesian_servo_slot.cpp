@@ -1,6 +1,7 @@
 // The control step's side of the Cartesian servo: feeds one slot's records to
 // the pure rate step and applies what it asks of the slot.
 #include "core/model/cartesian_servo.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/cartesian_planning.hpp"
 #include "core/procedures/control_step.hpp"
@@ -77,8 +78,8 @@ void cartesian_servo_step(int slot) {
     s.state.rmrc_words[1] = s.rmrc.words.overspeed_mask;
     set_internal_override(slot, out.events.internal_override);
     if (out.events.error != 0) set_arm_error(slot, out.events.error);
-    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, slot, 3, 6);
-    if (out.events.finish_post) post_task(2, slot, 4, 7);
+    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, slot, kCmdStop, 6);
+    if (out.events.finish_post) post_task(2, slot, kCmdMotionFinished, 7);
     if (out.events.stop_request == 2) r.answer[kCtlAnsStopRequest] = 2;
     s.rmrc_previous_target = s.block.target_pose;
 }

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/kernel/task_kernel.hpp"
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/command_task.hpp"
 #include "core/procedures/core_tasks.hpp"
@@ -50,28 +52,28 @@ bool running(int slot) {
 
 // Mode admission of a motion-class code; refused: -1002, done.
 int admit_or_refuse(int slot, int code) {
-    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
     return 0;
 }
 
 bool is_attribute_code(int code) {
     switch (code) {
-        case 24:
-        case 42:
-        case 46:
-        case 47:
-        case 51:
-        case 53:
-        case 56:
-        case 57:
-        case 58:
-        case 59:
-        case 76:
-        case 503:
-        case 504:
-        case 601:
-        case 611:
-        case 621:
+        case kCmdPointTipSpeed:
+        case kCmdCurrentPoint:
+        case kCmdPointProfile:
+        case kCmdPointSecondSpeed:
+        case kCmdPointDwell:
+        case kCmdRedundancyMode:
+        case kCmdToolOffset:
+        case kCmdHomePosture:
+        case kCmdEscapePosture:
+        case kCmdSafetyPosture:
+        case kCmdSelectedPoint:
+        case kCmdPointOutputs:
+        case kCmdPointId:
+        case kCmdDefineHome:
+        case kCmdDefineEscape:
+        case kCmdDefineSafety:
             return true;
         default:
             return false;
@@ -81,22 +83,22 @@ bool is_attribute_code(int code) {
 }  // namespace
 
 int dispatch_command_class(int command_class, int slot, int code) {
-    if (command_class < 0 || command_class > 10) return -1003;
+    if (command_class < 0 || command_class > 10) return kErrCommandInvalid;
     return kClassTable[static_cast<size_t>(command_class)](slot, code);
 }
 
 int exec_system_command(int slot, int code) {
     ArmState& st = slot_of(slot).state;
     switch (code) {
-        case 100:
+        case kCmdClearError:
             clear_arm_error(slot);
             finish(slot);
             return 0;
-        case 200: {
+        case kCmdTraxelSelect: {
             const int32_t a0 = arg0(slot);
             if (a0 != st.traxel_value) {
                 if (arm_state_number(slot) != 3) {
-                    finish_with(slot, -1002);
+                    finish_with(slot, kErrUnavailableInMode);
                     return 0;
                 }
                 st.traxel_value = a0;
@@ -104,21 +106,21 @@ int exec_system_command(int slot, int code) {
             finish(slot);
             return 0;
         }
-        case 201:
+        case kCmdTraxelMode:
             if (arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             st.traxel_mode = arg0(slot) != 0 ? 1 : 0;
             finish(slot);
             return 0;
-        case 993:
-        case 994:
+        case kCmdCoreLoadsFile:
+        case kCmdCoreSavesFile:
             post_task(15, slot, code, 2);
             reply_post(slot, 0);
             return 0;
         default:
-            return -1001;
+            return kErrCommandFormat;
     }
 }
 
@@ -130,35 +132,35 @@ int exec_motion_command(int slot, int code) {
         return admit_or_refuse(slot, code);
     }
     switch (code) {
-        case 25:
+        case kCmdSuspend:
             return admit_or_refuse(slot, code);
-        case 26:
+        case kCmdResume:
             if (st.resume_blocked == 1) {
                 finish(slot);
                 return 0;
             }
             return admit_or_refuse(slot, code);
-        case 72:
+        case kCmdPlaybackVelocity:
             copy_target_words(slot);
             set_arm_error(slot, set_move_speed(slot, s.block.param_real));
             finish(slot);
             return 0;
-        case 91:
+        case kCmdConditionMasks:
             st.dio_condition_masks[0] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks));
             st.dio_condition_masks[1] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks) + 4);
             bump_done(slot);
             return 0;
-        case 93:
+        case kCmdOutputHold:
             copy_target_words(slot);
             set_arm_error(slot, set_dlc_mode(slot, s.block.param_value));
             finish(slot);
             return 0;
-        case 103:
+        case kCmdCheckingTime:
             copy_target_words(slot);
             set_arm_error(slot, set_checking_time(slot, s.block.param_value));
             finish(slot);
             return 0;
-        case 105: {
+        case kCmdTimeScale: {
             if (st.run_state == 1) {
                 bump_done(slot);
                 return 0;
@@ -173,7 +175,7 @@ int exec_motion_command(int slot, int code) {
             finish(slot);
             return 0;
         }
-        case 106:
+        case kCmdSpeedOverride:
             copy_target_words(slot);
             set_arm_error(slot, set_speed_override(slot, s.block.param_real));
             bump_sub_done(slot);
@@ -188,9 +190,10 @@ int exec_motion_command(int slot, int code) {
             }
             if (dispatch_mode_command(slot, code) == 0) {
                 if (blocked_here) st.resume_blocked = 0;
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
             }
-            if (code == 33 || code == 44 || code == 75) st.playback_key = teach_current_key(slot);
+            if (code == kCmdMoveToPoint || code == kCmdRmrcMoveToPoint || code == kCmdAxisMoveToPoint)
+                st.playback_key = teach_current_key(slot);
             return 0;
         }
     }
@@ -199,15 +202,15 @@ int exec_motion_command(int slot, int code) {
 int exec_class2_command(int slot, int) {
     // No command: nothing is executed. Completed with -1001 so that a
     // waiting client does not poll forever.
-    finish_with(slot, -1001);
+    finish_with(slot, kErrCommandFormat);
     return 0;
 }
 
 int exec_data_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
     switch (code) {
-        case 40:
-        case 41: {
+        case kCmdDownloadPoint:
+        case kCmdUploadPoint: {
             const int n = arm_state_number(slot);
             if (n != 3 && n != 23 && n != 24) {
                 // Outside the transfer states no transfer is open: ending them is done at once.
@@ -215,25 +218,25 @@ int exec_data_command(int slot, int code) {
                     finish(slot, 1);
                     return 0;
                 }
-                finish_with(slot, -1002, 1);
+                finish_with(slot, kErrUnavailableInMode, 1);
                 return 0;
             }
-            if (code == 40)
+            if (code == kCmdDownloadPoint)
                 std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
             post_task(11, slot, code, 2);
             return 0;
         }
-        case 214:
+        case kCmdSetProject:
             std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
                         sizeof s.state.user_block);
             finish(slot);
             return 0;
-        case 215:
+        case kCmdGetProject:
             std::memcpy(core().shm->host[slot & 1].reply.rep_data, s.state.user_block, 256);
             finish(slot);
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -241,8 +244,8 @@ int exec_data_command(int slot, int code) {
 int exec_control_command(int slot, int code) {
     ArmState& st = slot_of(slot).state;
     switch (code) {
-        case 1:
-        case 301:
+        case kCmdStartMachine:
+        case kCmdStartSimulation:
             clear_arm_error(slot);
             if (st.run_state != 0) {
                 bump_done(slot);
@@ -253,30 +256,30 @@ int exec_control_command(int slot, int code) {
             st.alarm_armed = 1;
             post_task(4, slot, code, 2);
             return 0;
-        case 2:
-        case 302: {
+        case kCmdEndMachine:
+        case kCmdEndSimulation: {
             if (st.run_state == 0) return 1;
-            const int end_code = (st.run_state == 2) ? 302 : code;
-            dispatch_mode_command(slot, 2);
+            const int end_code = (st.run_state == 2) ? kCmdEndSimulation : code;
+            dispatch_mode_command(slot, kCmdEndMachine);
             bump_done(slot);
             st.run_state = 0;
             task_wait_ms(10);
             post_task(4, slot, end_code, 2);
             return 0;
         }
-        case 50:
+        case kCmdDriverInit:
             if (st.run_state == 0) {
                 std::memcpy(slot_of(slot).block.driver_init_block,
                             command_bytes(slot) + offsetof(CommandBlock, cmd_data),
                             sizeof slot_of(slot).block.driver_init_block);
-                post_task(4, slot, 50, 2);
+                post_task(4, slot, kCmdDriverInit, 2);
             } else {
-                set_arm_error(slot, -1002);
+                set_arm_error(slot, kErrUnavailableInMode);
                 bump_done(slot);
             }
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -285,34 +288,34 @@ int exec_setting_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     switch (code) {
-        case 5:
+        case kCmdTextChunk:
             if (arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             set_arm_error(slot, receive_text_block(slot));
             finish(slot);
             return 0;
-        case 8:
+        case kCmdLoadControl:
             set_arm_error(slot, load_client_parameters(slot));
             finish(slot);
             return 0;
-        case 48:
-        case 49:
-        case 55:
-        case 56:
+        case kCmdJointVelocities:
+        case kCmdTipVelocity:
+        case kCmdOrientVelocity:
+        case kCmdToolOffset:
             if (!running(slot)) return 1;
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002);
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
             return 0;
-        case 74:
+        case kCmdPointComment:
             set_arm_error(slot, teach_set_point_comment(slot));
             finish(slot);
             return 0;
-        case 202:
+        case kCmdDdmWord:
             st.ddm_word = arg0(slot);
             finish(slot);
             return 0;
-        case 240: {
+        case kCmdKeyAtIndex: {
             const int32_t k = teach_key_at_index(slot, arg0(slot));
             if (k > 0) {
                 clear_arm_error(slot);
@@ -325,52 +328,52 @@ int exec_setting_command(int slot, int code) {
             finish(slot);
             return 0;
         }
-        case 241:
+        case kCmdJumpAtIndex:
             set_arm_error(slot, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
             finish(slot);
             return 0;
-        case 242:
+        case kCmdJumpEnable:
             st.jump_disabled = (arg0(slot) == 0) ? 1 : 0;
             finish(slot);
             return 0;
-        case 243:
+        case kCmdStoreJump:
             set_arm_error(slot, teach_put_jump_record(slot, arg0(slot)));
             finish(slot);
             return 0;
-        case 244: {
+        case kCmdPlayMode: {
             const int32_t a = arg0(slot);
             if (a < 0 || a > 3) {
-                finish_with(slot, -1080);
+                finish_with(slot, kErrValueTooLargeOrSmall);
                 return 0;
             }
             const bool needs_state3 = (st.play_mode != 0) ? (a == 0) : (a != 0);
             if (needs_state3 && arm_state_number(slot) != 3) {
-                finish_with(slot, -1002);
+                finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
             st.play_mode = a;
             finish(slot);
             return 0;
         }
-        case 245:
+        case kCmdTeachLock:
             if (st.play_mode != 0) {
                 st.teach_lock = arg0(slot) != 0 ? 1 : 0;
                 finish(slot);
             } else {
-                finish_with(slot, -1100);
+                finish_with(slot, kErrTeachLockOutsideTeach);
             }
             return 0;
-        case 516:
+        case kCmdOffsetSpeed:
             copy_target_words(slot);
             set_arm_error(slot, set_offset_speed(slot, s.block.param_real));
             finish(slot);
             return 0;
-        case 668:
-        case 669:
+        case kCmdLogStart:
+        case kCmdLogEnd:
             post_task(18, slot, code, 2);
             return 0;
         default:
-            finish_with(slot, -1001, 1);
+            finish_with(slot, kErrCommandFormat, 1);
             return 0;
     }
 }
@@ -383,7 +386,7 @@ void accept_frames(int slot) {
     std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
     for (const ArmPose& f : frames) {
         if (check_noa(&f.word[10]) != 0) {
-            set_arm_error(slot, -1060);
+            set_arm_error(slot, kErrNoaInvalid);
             return;
         }
     }
@@ -397,29 +400,29 @@ void accept_frames(int slot) {
 int exec_frame_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
     switch (code) {
-        case 80: {
+        case kCmdFrames: {
             const int n = arm_state_number(slot);
             if (s.state.mode[2] == 0) {
                 accept_frames(slot);
             } else if (n == 15 || n == 21) {
                 if (dispatch_mode_command(slot, 80) == 0)
-                    set_arm_error(slot, -1003);
+                    set_arm_error(slot, kErrCommandInvalid);
                 else
                     accept_frames(slot);
             }
             finish(slot);
             return 0;
         }
-        case 141:
-        case 142:
-        case 143:
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
             s.state.resume_blocked = 1;
             std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
                         sizeof(ArmPose));
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, -1002, 1);
+            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
             return 0;
         default:
-            set_arm_error(slot, -1001);
+            set_arm_error(slot, kErrCommandFormat);
             bump_done(slot);
             reply_post_always(slot, 1);
             return 0;
@@ -435,39 +438,39 @@ int exec_order_command(int slot, int code) {
 int exec_sub_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
     switch (code) {
-        case 500:
-        case 501:
-            s.dio_switch = (code == 500) ? 1 : 0;
+        case kCmdPointOutputsOn:
+        case kCmdPointOutputsOff:
+            s.dio_switch = (code == kCmdPointOutputsOn) ? 1 : 0;
             break;
-        case 505:
+        case kCmdIoCheckSwitch:
             copy_target_words(slot);
-            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, -1051);
+            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, kErrOutOfRange);
             break;
-        case 514:
+        case kCmdOffsetOrder:
             post_task(8, slot, code, 2);
             return 0;
-        case 520:
+        case kCmdForceTargets:
             if (s.force.mode != 0) {
                 const int n = 4 * (slot & 1) + 1;
                 zr70::wait_semaphore(n, 0);
                 std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
                 zr70::signal_semaphore(n);
             } else {
-                set_arm_error(slot, -3010);
+                set_arm_error(slot, kErrNotInForceControl);
             }
             break;
-        case 530:
+        case kCmdForceOn:
             if (s.state.force_control_possible == 0) {
-                set_arm_error(slot, -3010);
+                set_arm_error(slot, kErrNotInForceControl);
                 break;
             }
             [[fallthrough]];
-        case 531:
+        case kCmdForceOff:
             copy_target_words(slot);
             set_io_flag(slot, 5, code);
             break;
         default:
-            set_arm_error(slot, -1001);
+            set_arm_error(slot, kErrCommandFormat);
             bump_sub_done(slot);
             return 0;
     }
@@ -478,12 +481,12 @@ int exec_sub_command(int slot, int code) {
 
 int exec_control_block_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
-    if (code == 502) {
+    if (code == kCmdControlBlock) {
         std::memcpy(&s.control_params, &core().shm->internal[slot & 1].command2, sizeof(ControlParams));
         update_control_block_inverse(s.control_params);
         clear_arm_error(slot);
     } else {
-        set_arm_error(slot, -1001);
+        set_arm_error(slot, kErrCommandFormat);
     }
     finish(slot, 1);
     return 0;
@@ -492,7 +495,7 @@ int exec_control_block_command(int slot, int code) {
 int exec_class10_command(int slot, int) {
     if (!running(slot)) return 1;
     // Nothing is executed; completed with -1001 so that nobody waits forever.
-    finish_with(slot, -1001);
+    finish_with(slot, kErrCommandFormat);
     return 0;
 }
 
@@ -500,7 +503,7 @@ void dispatch_message(int sender, int slot, int code) {
     CoreSlot& s = slot_of(slot);
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
-            finish_with(slot, -1001);
+            finish_with(slot, kErrCommandFormat);
             return;
         }
         bump_command_count(slot);
@@ -509,33 +512,33 @@ void dispatch_message(int sender, int slot, int code) {
         s.block.header[2] = arm_state_number(slot);
         const int32_t request_class = s.block.header[0];
         const int32_t request_code = s.block.header[1];
-        if (request_code == 102) {
+        if (request_code == kCmdCompletionCheck) {
             bump_done(slot);
             return;
         }
-        if (request_class != 8)
+        if (request_class != kClassSub)
             s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
         if (s.state.emergency_stop != 0) {
-            set_arm_error(slot, -3001);
+            set_arm_error(slot, kErrEmergencyStop);
             bump_done(slot);
             reply_post(slot, 1);
             return;
         }
         const int r = dispatch_command_class(request_class, slot, request_code);
         if (r != 0) {
-            set_arm_error(slot, -3000);
+            set_arm_error(slot, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }
         return;
     }
     if (sender == 4 || sender == 13) {
-        if (dispatch_command_class(4, slot, 2) != 0) reply_post_always(slot, 0);
+        if (dispatch_command_class(kClassControl, slot, kCmdEndMachine) != 0) reply_post_always(slot, 0);
         return;
     }
     if (sender >= 5 && sender <= 8) {
-        if (dispatch_command_class(1, slot, code) != 0) {
-            set_arm_error(slot, -3000);
+        if (dispatch_command_class(kClassMotion, slot, code) != 0) {
+            set_arm_error(slot, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }

@@ -9,6 +9,7 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/direct_teaching.hpp"
@@ -263,10 +264,10 @@ int32_t delete_key_command(int slot, int32_t a0) {
 // Codes 701 to 716: an arc or circle main point and its two auxiliary points.
 int32_t arc_command(int slot, int code) {
     TeachStore& store = teach_store();
-    const int32_t base = code >= 711 ? 711 : 701;
+    const int32_t base = code >= kCmdCirclePoint1 ? kCmdCirclePoint1 : kCmdArcPoint1;
     const int32_t step = (code - base) % 3;  // 0 main point, 1 first, 2 second auxiliary point
     const bool noap = (code - base) >= 3;
-    const int32_t type = base == 701 ? (noap ? 7 : 2) : (noap ? 6 : 3);
+    const int32_t type = base == kCmdArcPoint1 ? (noap ? 7 : 2) : (noap ? 6 : 3);
     const TeachArmContext ctx = teach_arm_context(slot);
     int32_t r;
     if (step == 0) {
@@ -282,7 +283,7 @@ int32_t arc_command(int slot, int code) {
 }  // namespace
 
 bool ends_transfers(int32_t code, int32_t arg0) {
-    return code == 40 && (arg0 & 0xFF) == kPhaseEndTransfers;
+    return code == kCmdDownloadPoint && (arg0 & 0xFF) == kPhaseEndTransfers;
 }
 
 int32_t receive_teach_batch(int slot) {
@@ -357,7 +358,7 @@ int32_t copy_point_for_host(int slot, int32_t code, int32_t selector) {
     if (store.copy_current_node(slot, n) != 0) return kErrNoPlaybackData;
     ReplyArea& reply = reply_of(slot);
     PointImage image{};
-    if (code == 42) {
+    if (code == kCmdCurrentPoint) {
         image.data = n.node[0].data;
         std::memcpy(image.comment, n.comment, kCommentSize);
         reply.rep_point = image;
@@ -390,24 +391,25 @@ int32_t run_teach_command(int slot, int code) {
     const int32_t v = s.block.param_value;
     const float r = s.block.param_real;
     switch (code) {
-        case 20:
+        case kCmdGoFirstPoint:
             return store.teach_go_head(slot, phase_of(slot));
-        case 24:
-        case 46:
-        case 47:
-        case 51:
-        case 310:
-        case 311:
-        case 312:
-        case 503:
-        case 504:
+        case kCmdPointTipSpeed:
+        case kCmdPointProfile:
+        case kCmdPointSecondSpeed:
+        case kCmdPointDwell:
+        case kCmdPointPositionAccuracy:
+        case kCmdPointJointAccuracy:
+        case kCmdPointJumpNumber:
+        case kCmdPointOutputs:
+        case kCmdPointId:
             return store.set_point_attribute(slot, code, v, r, a0, a1, s.block.prm);
-        case 35:
+        case kCmdGoLastPoint:
             return store.teach_go_tail(slot, phase_of(slot));
-        case 36:
-        case 69: {
-            if (code == 69) st.transfer_active = 1;
-            const int32_t result = code == 36 ? store.delete_next_step(slot) : store.delete_step(slot);
+        case kCmdDeleteNextStep:
+        case kCmdDeleteStep: {
+            if (code == kCmdDeleteStep) st.transfer_active = 1;
+            const int32_t result =
+                code == kCmdDeleteNextStep ? store.delete_next_step(slot) : store.delete_step(slot);
             if (result == 0) {
                 keep_or_drop_key(slot);
                 store.renumber_points(slot);
@@ -415,44 +417,44 @@ int32_t run_teach_command(int slot, int code) {
             st.transfer_active = 0;
             return result;
         }
-        case 37:
+        case kCmdDeleteKey:
             return delete_key_command(slot, a0);
-        case 42:
+        case kCmdCurrentPoint:
             return copy_point_for_host(slot, 42, 0);
-        case 53:
+        case kCmdRedundancyMode:
             return set_redundancy_mode(slot, v);
-        case 54:
+        case kCmdRedundancyReset:
             return set_redundancy_mode(slot, 0);
-        case 56:
+        case kCmdToolOffset:
             take_tool_words(slot);
             return 0;
-        case 63:
+        case kCmdReplacePoint:
             return store.replace_point(slot, teach_arm_context(slot));
-        case 66:
+        case kCmdGoNextMain:
             return store.teach_next_main(slot, phase_of(slot));
-        case 67:
+        case kCmdGoPreviousMain:
             return store.teach_prev_main(slot, phase_of(slot));
-        case 68:
+        case kCmdGoPointId:
             return store.teach_goto_id(slot, v, phase_of(slot));
-        case 76:
+        case kCmdSelectedPoint:
             return copy_point_for_host(slot, 76, v);
-        case 92:
+        case kCmdMounting:
             set_gravity_sign(slot, v);
             return 0;
-        case 101:
+        case kCmdRenumberPoints:
             return store.renumber_points(slot);
-        case 210:
+        case kCmdSelectKey:
             if (store.select_key(slot, v) != 0) return v != 0 ? kErrNoKeyData : 0;
             return 0;
-        case 211:
+        case kCmdRenumberKey:
             if (v < 1) return kErrKeyChange;
             return store.renumber_key(slot, v);
-        case 212: {
+        case kCmdJumpToComment: {
             char text[kCommentSize + 1] = {};
             std::memcpy(text, cmd.cmd_comment, kCommentSize);
             return store.teach_goto_comment(slot, a0, text, phase_of(slot));
         }
-        case 216: {
+        case kCmdPointJump: {
             JumpRecord record{};
             const int32_t result = store.find_key_point(slot, a0, a1, record);
             ReplyArea& reply = reply_of(slot);
@@ -464,37 +466,37 @@ int32_t run_teach_command(int slot, int code) {
             }
             return result;
         }
-        case 230:
-        case 231:
-        case 232:
-        case 233:
-        case 234:
-        case 235:
-        case 236:
+        case kCmdCubeDefine:
+        case kCmdCubeTeach:
+        case kCmdCubeSides:
+        case kCmdCubeComment:
+        case kCmdCubeClear:
+        case kCmdCubeEnable:
+        case kCmdCubeRead:
             return run_cube_command(slot, code);
-        case 313:
+        case kCmdDeleteJump:
             return store.delete_jump_record(slot, a0, a1);
-        case 601:
+        case kCmdDefineHome:
             copy_joints_to_prm(slot, kPrmHomePosture);
             return 0;
-        case 611:
+        case kCmdDefineEscape:
             copy_joints_to_prm(slot, kPrmEscapePosture);
             return 0;
-        case 621:
+        case kCmdDefineSafety:
             copy_joints_to_prm(slot, kPrmSafetyPosture);
             return 0;
-        case 701:
-        case 702:
-        case 703:
-        case 704:
-        case 705:
-        case 706:
-        case 711:
-        case 712:
-        case 713:
-        case 714:
-        case 715:
-        case 716:
+        case kCmdArcPoint1:
+        case kCmdArcPoint2:
+        case kCmdArcPoint3:
+        case kCmdNoapArcPoint1:
+        case kCmdNoapArcPoint2:
+        case kCmdNoapArcPoint3:
+        case kCmdCirclePoint1:
+        case kCmdCirclePoint2:
+        case kCmdCirclePoint3:
+        case kCmdNoapCirclePoint1:
+        case kCmdNoapCirclePoint2:
+        case kCmdNoapCirclePoint3:
             return arc_command(slot, code);
         default:
             return 0;
@@ -508,9 +510,9 @@ void command_task_message(int sender, int slot, int code) {
         int32_t result = 0;
         // Ending the transfers of a client that has gone leaves the arm's error word as it is.
         const bool keeps_error = ends_transfers(code, command_of(slot).cmd_arg0);
-        if (code == 40)
+        if (code == kCmdDownloadPoint)
             result = receive_teach_batch(slot);
-        else if (code == 41)
+        else if (code == kCmdUploadPoint)
             result = send_teach_batch(slot);
         st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
         if (result != 0)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
+
 namespace zr70 {
 
 // Words of ArmState::transfer_words.
@@ -23,8 +25,6 @@ inline constexpr int32_t kPhaseEnd = 69;       // 'E'
 // (a download without its end phase is dropped, the upload starts again from the key's head).
 // The library sends it when it takes the arm's mutex over from a client that died holding it.
 inline constexpr int32_t kPhaseEndTransfers = 0;
-
-inline constexpr int32_t kErrUnexpectedSender = 9999;
 
 // Task 11's procedure.
 int command_task_proc(int task_number);

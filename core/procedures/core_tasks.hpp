@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/kernel/task_kernel.hpp"
+#include "core/model/command_codes.hpp"
 
 namespace zr70 {
 
@@ -34,12 +35,12 @@ static_assert(kTaskLog == kTaskCount && kTaskServoNet == kLinkTask);
 
 // The codes with which the cycle's tasks and the motion task report the end of
 // a motion to task 2, which runs them through the motion class.
-inline constexpr int kReportStop = 3;          // stop after an error
-inline constexpr int kReportFinished = 4;      // the motion has finished
-inline constexpr int kReportPlaybackEnd = 19;  // playback has ended
-inline constexpr int kReportSuspend = 25;      // the motion is suspended
-inline constexpr int kReportCartesian = 87;    // continue to a Cartesian point
-inline constexpr int kReportArrived = 225;     // the motion has arrived
+inline constexpr int kReportStop = kCmdStop;                  // stop after an error
+inline constexpr int kReportFinished = kCmdMotionFinished;    // the motion has finished
+inline constexpr int kReportPlaybackEnd = kCmdPlaybackEnded;  // playback has ended
+inline constexpr int kReportSuspend = kCmdSuspend;            // the motion is suspended
+inline constexpr int kReportCartesian = kCmdTipCorrection;    // continue to a Cartesian point
+inline constexpr int kReportArrived = kCmdHold;               // the motion has arrived
 
 // Codes of the cycle's messages: task 4's servo-link cycle, task 6's control
 // step, task 8's supervision tick, task 14's idle or full publication.

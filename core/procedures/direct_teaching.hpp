@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
 
-inline constexpr int32_t kTeachMaskNoS3 = 123;    // every axis but S3
-inline constexpr int32_t kTeachMaskNoS1 = 126;    // every axis but S1
-inline constexpr int32_t kErrWindowBase = -2030;  // -2030 - axis: a joint left its window
+inline constexpr int32_t kTeachMaskNoS3 = 123;  // every axis but S3
+inline constexpr int32_t kTeachMaskNoS1 = 126;  // every axis but S1
 
 // Torque scale and command limits of the axes S1..W2 (command units).
 inline constexpr int32_t kTorqueScale[kAxisCount] = {4095, 4095, 4095, 4095, 4095, 4095, 4095};

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -221,9 +223,9 @@ int32_t run_cube_command(int slot, int code) {
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
     switch (code) {
-        case 230:
+        case kCmdCubeDefine:
             return define_cube(slot, a0, kCubeDefineNumbers);
-        case 231:
+        case kCmdCubeTeach:
             switch (a1) {
                 case 1:
                     return define_cube(slot, a0, kCubeDefineLower);
@@ -234,18 +236,18 @@ int32_t run_cube_command(int slot, int code) {
                 default:
                     return kErrCubeSelector;
             }
-        case 232:
+        case kCmdCubeSides:
             return define_cube(slot, a0, kCubeDefineSides);
-        case 233:
+        case kCmdCubeComment:
             return define_cube(slot, a0, kCubeDefineComment);
-        case 234:
+        case kCmdCubeClear:
             return clear_cube(slot, a0);
-        case 235:
+        case kCmdCubeEnable:
             return enable_cube(slot, a0, a1);
-        case 236:
+        case kCmdCubeRead:
             return publish_cube(slot, a0);
         default:
-            return -1001;
+            return kErrCommandFormat;
     }
 }
 

@@ -4,21 +4,11 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 #include "core/state/slot_records.hpp"
 
 namespace zr70 {
-
-// Result codes of the area commands.
-inline constexpr int32_t kErrCubeNumber = -1200;    // area number outside 0 to 23
-inline constexpr int32_t kErrCubeSides = -1201;     // side lengths refused
-inline constexpr int32_t kErrCubeUpper = -1202;     // upper corner teach refused
-inline constexpr int32_t kErrCubeLower = -1203;     // lower corner teach refused
-inline constexpr int32_t kErrCubeCentre = -1205;    // centre teach refused
-inline constexpr int32_t kErrCubeSelector = -1206;  // teach selector outside 1 to 3
-inline constexpr int32_t kErrCubeNumbers = -1207;   // corners by numbers refused
-// The arm error the control step sets when the tip newly enters an area.
-inline constexpr int32_t kErrInterfering = -2100;
 
 // Kinds of define_cube; 1 to 16 are also the state bit each sets.
 inline constexpr int32_t kCubeDefineNumbers = 1;  // both corners from the request

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
@@ -41,7 +43,7 @@ int32_t plan_joint_motion(JointMotionPlan& plan, const JointMotionInputs& in, in
         delta[i] = in.end[i] - in.start[i];
         if (delta[i] == 0.0) continue;
         // A speed of zero or below is never a divisor: the plan is refused.
-        if (!(v[i] > 0.0)) return kErrSpeedNotPositive;
+        if (!(v[i] > 0.0)) return kErrOutOfRange;
         const double ratio = std::fabs(delta[i]) / v[i];
         if (limiting < 0 || ratio > best_ratio) {
             limiting = i;
@@ -61,7 +63,7 @@ int32_t plan_joint_motion(JointMotionPlan& plan, const JointMotionInputs& in, in
     }
     if (clamped[limiting]) *clamped_axis = limiting;
     V *= in.move_speed;
-    if (!(V > 0.0)) return kErrSpeedNotPositive;
+    if (!(V > 0.0)) return kErrOutOfRange;
 
     double Ta = 0.0, Td = 0.0;
     if (in.ramp_mode == 0) {
@@ -192,7 +194,7 @@ int32_t plan_joint_profile(AxisProfilePlan& plan, const double start[kAxisCount]
             continue;
         }
         double v = max_speed[i];
-        if (!(v > 0.0)) return kErrSpeedNotPositive;
+        if (!(v > 0.0)) return kErrOutOfRange;
         const double acc = v / kRamp_s, dec = v / kRamp_s;
         const double R = (acc * kRamp_s * kRamp_s + dec * kRamp_s * kRamp_s) / 2.0;
         int32_t Na, Nd, Ne;
@@ -266,11 +268,13 @@ int32_t plan_joint_motion(int slot, int playback, int code) {
     in.accel_setting = prm.f[kPrmJointAccel];
     in.decel_setting = prm.f[kPrmJointDecel];
     in.ramp_mode = prm.i[kPrmRampMode];
-    in.move_speed = (code == kInterpEach || code == 33 || code == 75) ? get_move_speed(slot) : 1.0;
+    in.move_speed = (code == kInterpEach || code == kCmdMoveToPoint || code == kCmdAxisMoveToPoint)
+                        ? get_move_speed(slot)
+                        : 1.0;
     in.dt = s.state.dt;
     int32_t clamped = -1;
     const int32_t n = plan_joint_motion(s.motion.joint_plan, in, &clamped);
-    if (clamped >= 0) set_arm_error(slot, -(1010 + clamped));
+    if (clamped >= 0) set_arm_error(slot, kErrJointSpeedFirst - clamped);
     return n;
 }
 

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/motion_records.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
-
-// A plan with a moving axis whose speed is zero or below is refused with this.
-inline constexpr int32_t kErrSpeedNotPositive = -1051;
 
 // Whole cycles of a time: floor(seconds / dt + 0.5).
 int32_t cycles_of(double seconds, double dt);
@@ -32,7 +30,7 @@ struct JointMotionInputs {
     double dt;
 };
 
-// Plans the synchronised move. Returns N (>= 2), or kErrSpeedNotPositive when
+// Plans the synchronised move. Returns N (>= 2), or kErrOutOfRange when
 // an axis that moves has a speed of zero or below. *clamped_axis is the index
 // of the limiting axis when its speed was cut to its maximum, else -1.
 int32_t plan_joint_motion(JointMotionPlan& plan, const JointMotionInputs& in, int32_t* clamped_axis);
@@ -40,7 +38,7 @@ int32_t plan_joint_motion(JointMotionPlan& plan, const JointMotionInputs& in, in
 void joint_profile_eval(const JointMotionPlan& plan, double k, float joints_out[kAxisCount]);
 
 // Plans the timed each-axis move from start to end at the maximum speeds.
-// Returns N (>= 2), or kErrSpeedNotPositive for a moving axis without speed.
+// Returns N (>= 2), or kErrOutOfRange for a moving axis without speed.
 int32_t plan_joint_profile(AxisProfilePlan& plan, const double start[kAxisCount],
                            const double end[kAxisCount], const double max_speed[kAxisCount], double dt);
 void sample_joint_profile(const AxisProfilePlan& plan, double k, float joints_out[kAxisCount]);

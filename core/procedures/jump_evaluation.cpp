@@ -4,14 +4,13 @@
 
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrJumpRecordMissing =
-    -1254;  // "JUMP data set in teaching point attribute not found"
 
 int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& inputs, int32_t& timer_ms,
                             int32_t cycle_ms) {
@@ -106,7 +105,7 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
     if (teach_store().find_jump_record(slot, 0, number, record) != 0) {
-        set_arm_error(slot, kErrJumpRecordMissing);
+        set_arm_error(slot, kErrJumpMissing);
         return kJumpGoOn;
     }
     JumpInputs inputs{};
@@ -156,8 +155,8 @@ int32_t next_segment(int32_t playback_motion, int32_t previous_segment_type, con
                      NextSegment& out) {
     out = NextSegment{};
     if (current.node[0].present == 0 || target.node[0].present == 0) return 0;
-    const bool forward = playback_motion == 14 || playback_motion == 22;
-    const bool backward = playback_motion == 23 || playback_motion == 34;
+    const bool forward = playback_motion == kCmdPlayList || playback_motion == kCmdStepForward;
+    const bool backward = playback_motion == kCmdStepBack || playback_motion == kCmdPlayBackward;
     if (!forward && !backward) return 0;
 
     int32_t c = (forward ? current : target).node[0].data.interpolation;

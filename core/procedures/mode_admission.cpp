@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/motion_records.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/direct_teaching.hpp"
@@ -40,7 +41,7 @@ int mode_table_entry(int mode, int sub_mode) {
 
 int mode_handler_index(int slot, int mode, int sub_mode) {
     if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
-        set_arm_error(slot, -4000);
+        set_arm_error(slot, kErrModeManagement);
         return -1;
     }
     return mode_table_entry(mode, sub_mode);

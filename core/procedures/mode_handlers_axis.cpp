@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <thread>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
@@ -53,22 +55,27 @@ int each_axis_approach(int slot, int code) {
 // Code 33 in the servo-lock states.
 int approach_33(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (current_point_kind(slot) == 0) return each_axis_approach(slot, code);
-    return Row(slot, code).mode(4, 0, 2).follow(4, 6, 2).cmd(44, 44, 0).current_to_target().params();
+    return Row(slot, code)
+        .mode(4, 0, 2)
+        .follow(4, 6, 2)
+        .cmd(kCmdRmrcMoveToPoint, kCmdRmrcMoveToPoint, 0)
+        .current_to_target()
+        .params();
 }
 
 // Code 75: an each-axis approach, unless the point can only be reached under
 // resolved motion rate control.
 int approach_75(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, -1081);
+        set_arm_error(slot, kErrNoEachAxisApproach);
         return Row(slot, code).done();
     }
     return each_axis_approach(slot, code);
@@ -77,7 +84,7 @@ int approach_75(int slot, int code) {
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
 bool noa_fails(int slot) {
     if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, -1060);
+    set_arm_error(slot, kErrNoaInvalid);
     bump_done(slot);
     return true;
 }
@@ -86,45 +93,46 @@ bool noa_fails(int slot) {
 // states 15 and 23; `ref_first` is 1 where the tip-move row starts with ref.
 int servo_lock_tip_rows(int slot, int code, bool ref_first) {
     Row r(slot, code);
-    if (code == 137)
+    if (code == kCmdRedundancyParameterMode)
         return r.redundancy(2)
             .capture_reference()
             .mode(4, 0, 0)
             .follow(4, 8, 0)
             .no_return()
-            .cmd(137, 137, 0)
+            .cmd(kCmdRedundancyParameterMode, kCmdRedundancyParameterMode, 0)
             .current_to_target()
             .params();
-    if (code == 138)
+    if (code == kCmdDirectPosition)
         return r.mode(4, 0, 0)
             .follow(4, 9, 0)
             .no_return()
-            .cmd(138, 138, 0)
+            .cmd(kCmdDirectPosition, kCmdDirectPosition, 0)
             .capture_reference()
             .current_to_target()
             .params();
-    if ((code == 142 || code == 143) && noa_fails(slot)) return 1;
+    if ((code == kCmdMatrixTip || code == kCmdMatrixAbsolute) && noa_fails(slot)) return 1;
     if (ref_first) r.capture_reference();
     return r.mode(4, 0, 0).follow(4, 1, 0).no_return().cmd(code, code, 0).current_to_target().params();
 }
 
 bool is_tip_row(int code) {
-    return code == 137 || code == 138 || code == 142 || code == 143 || in_list(code, kTipMoves);
+    return code == kCmdRedundancyParameterMode || code == kCmdDirectPosition || code == kCmdMatrixTip ||
+           code == kCmdMatrixAbsolute || in_list(code, kTipMoves);
 }
 
 // Follow-up sub-mode of the Cartesian segment codes of the each-axis playback states.
 int cartesian_follow_sub_mode(int code, int line_220) {
     switch (code) {
-        case 16:
+        case kCmdSegmentCircle:
             return 3;
-        case 17:
+        case kCmdSegmentArc:
             return 5;
-        case 18:
+        case kCmdSegmentLine:
             return 4;
-        case 89:
-        case 90:
+        case kCmdSegmentApproachBack:
+        case kCmdSegmentApproachForward:
             return 10;
-        case 220:
+        case kCmdSegmentRmrcToPoint:
             return line_220;
         default:
             return 0;
@@ -136,35 +144,41 @@ int cartesian_follow_sub_mode(int code, int line_220) {
 int segment_state(const char* name, int slot, int code, bool accepts_221) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 15:
-        case 21:
-            return r.mode(3, code == 15 ? 1 : 5, 1).no_follow().no_return().cmd(code, 0, 0);
-        case 221:
+        case kCmdSegmentNoMotion:
+        case kCmdSegmentEachAxis:
+            return r.mode(3, code == kCmdSegmentNoMotion ? 1 : 5, 1).no_follow().no_return().cmd(code, 0, 0);
+        case kCmdSegmentEachAxisToPoint:
             if (!accepts_221) break;
             return r.mode(3, 7, 1).no_follow().no_return().cmd(code, 0, 0);
-        case 16:
-        case 17:
-        case 18:
-        case 89:
-        case 90:
-        case 220:
+        case kCmdSegmentCircle:
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
+        case kCmdSegmentApproachBack:
+        case kCmdSegmentApproachForward:
+        case kCmdSegmentRmrcToPoint:
             return r.mode(4, 0, 1)
                 .follow(4, cartesian_follow_sub_mode(code, 12), 1)
                 .no_return()
                 .cmd(code, 0, 0)
                 .current_to_target();
-        case 19:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(19, 0).outputs().post(19);
-        case 25:
+        case kCmdPlaybackEnded:
+            return r.return_to_current()
+                .mode(3, 3, 1)
+                .no_follow()
+                .cmd_old(kCmdPlaybackEnded, 0)
+                .outputs()
+                .post(kCmdPlaybackEnded);
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
+        case kCmdHold:
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
+                kCmdSuspend);
         default:
             break;
     }
@@ -177,25 +191,29 @@ int segment_state(const char* name, int slot, int code, bool accepts_221) {
 int lMod03(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
-        case 25:
+        case kCmdEndMachine:
+        case kCmdStop:
+        case kCmdSuspend:
             return r.resume_blocked(1).pass();
-        case 225:
+        case kCmdHold:
             return r.pass();
-        case 9:
-            return r.mode(2, 1, 0).current_to_target().params().joint_targets(9).post(9);
-        case 10:
-            return r.mode(2, 2, 0).current_to_target().params().post(10);
-        case 27:
-            return r.mode(3, 2, 0).cmd(27, 0, 0).current_to_target().params().done();
-        case 53:
+        case kCmdEachAxis:
+            return r.mode(2, 1, 0)
+                .current_to_target()
+                .params()
+                .joint_targets(kCmdEachAxis)
+                .post(kCmdEachAxis);
+        case kCmdEachAxisVelocity:
+            return r.mode(2, 2, 0).current_to_target().params().post(kCmdEachAxisVelocity);
+        case kCmdDirectOn:
+            return r.mode(3, 2, 0).cmd(kCmdDirectOn, 0, 0).current_to_target().params().done();
+        case kCmdRedundancyMode:
             return r.targets().in_motion().pass();
         default:
             break;
     }
-    if (code == 92 || in_list(code, kListT)) return r.targets().pass();
-    if (code == 993 || code == 994 || in_list(code, kListB)) return r.pass();
+    if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
+    if (code == kCmdCoreLoadsFile || code == kCmdCoreSavesFile || in_list(code, kListB)) return r.pass();
     return refuse_with_trace("lMod03", slot, code);
 }
 
@@ -203,16 +221,16 @@ int lMod03(int slot, int code) {
 int lMod08(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
-            return r.mode(3, 3, 0).post(25);
-        case 25:
+        case kCmdMotionFinished:
+            return r.mode(3, 3, 0).post(kCmdSuspend);
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(25);
+        case kCmdHold:
+            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(kCmdSuspend);
         default:
             return refuse_with_trace("lMod08", slot, code);
     }
@@ -222,28 +240,28 @@ int lMod08(int slot, int code) {
 int lMod09(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-            return r.stop().post(2);
-        case 3:
-        case 4:
-            return r.stop().post(3);
-        case 10:
-            return r.params().post(10);
-        case 25:
-            return r.resume_blocked(1).mode(3, 3, 0).cmd_old(25, 0).post(25);
-        case 225:
-            return r.mode(3, 3, 0).cmd_old(225, 0).post(25);
-        case 53:
+        case kCmdEndMachine:
+            return r.stop().post(kCmdEndMachine);
+        case kCmdStop:
+        case kCmdMotionFinished:
+            return r.stop().post(kCmdStop);
+        case kCmdEachAxisVelocity:
+            return r.params().post(kCmdEachAxisVelocity);
+        case kCmdSuspend:
+            return r.resume_blocked(1).mode(3, 3, 0).cmd_old(kCmdSuspend, 0).post(kCmdSuspend);
+        case kCmdHold:
+            return r.mode(3, 3, 0).cmd_old(kCmdHold, 0).post(kCmdSuspend);
+        case kCmdRedundancyMode:
             return r.targets().in_motion().pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).params().joint_targets(code).pass();
         default:
             break;
     }
     if (in_list(code, kListS)) return r.targets().pass();
-    if (code == 54 || in_list(code, kListA)) return r.pass();
+    if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
     return refuse_with_trace("lMod09", slot, code);
 }
 
@@ -254,39 +272,40 @@ int lMod10(int slot, int code) {
                                    {212, 212}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 10:
-            return r.mode(2, 2, 0).params().post(10);
-        case 11:
-            return r.mode(5, 2, 0).params().cmd_old(11, 0).done();
-        case 12:
-            return r.mode(5, 3, 0).params().cmd_old(12, 0).post(12);
-        case 25:
+        case kCmdEachAxisVelocity:
+            return r.mode(2, 2, 0).params().post(kCmdEachAxisVelocity);
+        case kCmdSimpleWeightCompensation:
+            return r.mode(5, 2, 0).params().cmd_old(kCmdSimpleWeightCompensation, 0).done();
+        case kCmdWeightCompensation:
+            return r.mode(5, 3, 0).params().cmd_old(kCmdWeightCompensation, 0).post(kCmdWeightCompensation);
+        case kCmdSuspend:
             r.resume_blocked(1);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return r.mode(3, 3, 0).cmd_old(code, 0);
-        case 33:
+        case kCmdMoveToPoint:
             return approach_33(slot, code);
-        case 53:
+        case kCmdRedundancyMode:
             return r.targets().in_motion().pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
-        case 75:
+        case kCmdAxisMoveToPoint:
             return approach_75(slot, code);
-        case 77:
-            return r.mode(3, 6, 0).current_to_target().params().post(77);
-        case 145:
-            return r.redundancy(4).capture_reference().mode(4, 11, 0).current_to_target().post(145);
+        case kCmdEachAxisMode:
+            return r.mode(3, 6, 0).current_to_target().params().post(kCmdEachAxisMode);
+        case kCmdS3RotationMode:
+            return r.redundancy(4).capture_reference().mode(4, 11, 0).current_to_target().post(
+                kCmdS3RotationMode);
         default:
             break;
     }
     if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, false);
-    if (code == 92 || in_list(code, kListT)) return r.targets().pass();
+    if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
     return refuse_with_trace("lMod10", slot, code);
 }
@@ -295,16 +314,16 @@ int lMod10(int slot, int code) {
 int lMod11(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(1);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return r.mode(3, 3, 0).cmd_old(code, 0).current_to_target();
-        case 31:
-            return r.outputs().mode(3, 2, 0).cmd(31, 0, 0).current_to_target().params().done();
+        case kCmdDirectOff:
+            return r.outputs().mode(3, 2, 0).cmd(kCmdDirectOff, 0, 0).current_to_target().params().done();
         default:
             break;
     }
@@ -317,20 +336,24 @@ int lMod11(int slot, int code) {
 int lMod12(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.outputs().stop().pass();
-        case 12:
-            return r.mode(5, 3, 0).params().cmd_old(12, 0).current_to_target().post(12);
-        case 31:
+        case kCmdWeightCompensation:
+            return r.mode(5, 3, 0)
+                .params()
+                .cmd_old(kCmdWeightCompensation, 0)
+                .current_to_target()
+                .post(kCmdWeightCompensation);
+        case kCmdDirectOff:
             return r.outputs()
                 .mode(3, 2, 0)
                 .no_follow()
                 .no_return()
-                .cmd(31, 0, 0)
+                .cmd(kCmdDirectOff, 0, 0)
                 .current_to_target()
                 .params()
-                .post(31);
+                .post(kCmdDirectOff);
         default:
             break;
     }
@@ -353,62 +376,68 @@ int servo_lock_playback(int slot, int code) {
                                    {231, 231}, {233, 236}, {601, 601}, {611, 611}, {621, 621}};
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
-                9);
-        case 10:
-            return r.mode(2, 2, 0).params().post(10);
-        case 14:
-        case 34:
+        case kCmdEachAxis:
+            return r.mode(2, 1, 0)
+                .no_follow()
+                .no_return()
+                .current_to_target()
+                .params()
+                .joint_targets(kCmdEachAxis)
+                .post(kCmdEachAxis);
+        case kCmdEachAxisVelocity:
+            return r.mode(2, 2, 0).params().post(kCmdEachAxisVelocity);
+        case kCmdPlayList:
+        case kCmdPlayBackward:
             if (no_points(slot)) return 1;
             return r.mode_from_return().no_return().cmd(code, 0, 0).current_to_target().pass();
-        case 22:
-        case 23:
+        case kCmdStepForward:
+        case kCmdStepBack:
             if (no_points(slot)) return 1;
             return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).current_to_target().pass();
-        case 25:
-        case 225:
+        case kCmdSuspend:
+        case kCmdHold:
             return r.done();
-        case 26:
+        case kCmdResume:
             r.resume_blocked(1);
             if (no_points(slot)) return 1;
-            return r.mode_from_return().no_return().cmd_keep_argument(26, 0).post(26);
-        case 27:
+            return r.mode_from_return().no_return().cmd_keep_argument(kCmdResume, 0).post(kCmdResume);
+        case kCmdDirectOn:
             return r.mode(3, 2, 0)
                 .no_follow()
                 .no_return()
-                .cmd_old(27, 27)
+                .cmd_old(kCmdDirectOn, kCmdDirectOn)
                 .current_to_target()
                 .params()
                 .done();
-        case 33:
+        case kCmdMoveToPoint:
             return approach_33(slot, code);
-        case 53:
+        case kCmdRedundancyMode:
             return r.targets().pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
-        case 75:
+        case kCmdAxisMoveToPoint:
             return approach_75(slot, code);
-        case 77:
-            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
-        case 80:
+        case kCmdEachAxisMode:
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
+                kCmdEachAxisMode);
+        case kCmdFrames:
             return r.mode(3, 3, 0).no_follow().no_return();
-        case 144:
+        case kCmdRedundancyMove:
             return r.redundancy4_with_reference()
                 .mode(4, 11, 0)
                 .current_to_target()
                 .params()
-                .joint_targets(144)
-                .post(144);
-        case 145:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
+                .joint_targets(kCmdRedundancyMove)
+                .post(kCmdRedundancyMove);
+        case kCmdS3RotationMode:
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(kCmdS3RotationMode);
         default:
             break;
     }
@@ -424,50 +453,70 @@ int servo_lock_playback(int slot, int code) {
 int servo_lock_each_axis(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().params().joint_targets(9).post(9);
-        case 10:
-            return r.mode(2, 2, 0).current_to_target().params().post(10);
-        case 25:
-        case 225:
+        case kCmdEachAxis:
+            return r.mode(2, 1, 0)
+                .no_follow()
+                .no_return()
+                .params()
+                .joint_targets(kCmdEachAxis)
+                .post(kCmdEachAxis);
+        case kCmdEachAxisVelocity:
+            return r.mode(2, 2, 0).current_to_target().params().post(kCmdEachAxisVelocity);
+        case kCmdSuspend:
+        case kCmdHold:
             return r.done();
-        case 26: {
+        case kCmdResume: {
             const int previous = slot_of(slot).state.command[2];
-            return r.resume_blocked(1).mode_from_return().no_return().cmd_keep_argument(previous, 0).post(26);
+            return r.resume_blocked(1)
+                .mode_from_return()
+                .no_return()
+                .cmd_keep_argument(previous, 0)
+                .post(kCmdResume);
         }
-        case 27:
-            return r.mode(3, 2, 0).no_follow().no_return().cmd(27, 27, 0).current_to_target().params().done();
-        case 33:
+        case kCmdDirectOn:
+            return r.mode(3, 2, 0)
+                .no_follow()
+                .no_return()
+                .cmd(kCmdDirectOn, kCmdDirectOn, 0)
+                .current_to_target()
+                .params()
+                .done();
+        case kCmdMoveToPoint:
             return approach_33(slot, code);
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
-        case 75:
+        case kCmdAxisMoveToPoint:
             return approach_75(slot, code);
-        case 77:
-            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
-        case 144:
+        case kCmdEachAxisMode:
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
+                kCmdEachAxisMode);
+        case kCmdRedundancyMove:
             return r.redundancy4_with_reference()
                 .mode(4, 11, 0)
                 .current_to_target()
                 .params()
-                .joint_targets(144)
-                .post(144);
-        case 145:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
-        case 999:
-            return r.mode(2, 1, 0).current_to_target().params().joint_targets(999).post(999);
+                .joint_targets(kCmdRedundancyMove)
+                .post(kCmdRedundancyMove);
+        case kCmdS3RotationMode:
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(kCmdS3RotationMode);
+        case kCmdTimedJointMove:
+            return r.mode(2, 1, 0)
+                .current_to_target()
+                .params()
+                .joint_targets(kCmdTimedJointMove)
+                .post(kCmdTimedJointMove);
         default:
             break;
     }
     if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, true);
-    if (code == 53 || in_list(code, kListT)) return r.targets().pass();
+    if (code == kCmdRedundancyMode || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kListB)) return r.pass();
     return refuse_with_trace("lMod15-2", slot, code);
 }
@@ -483,32 +532,38 @@ int lMod15(int slot, int code) {
 int lMod16(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 16:
-        case 17:
-        case 18:
-        case 220:
-        case 89:
-        case 90:
+        case kCmdSegmentCircle:
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
+        case kCmdSegmentRmrcToPoint:
+        case kCmdSegmentApproachBack:
+        case kCmdSegmentApproachForward:
             return r.capture_reference()
                 .mode(4, 0, 1)
                 .follow(4, cartesian_follow_sub_mode(code, 4), 1)
                 .no_return()
                 .cmd(code, 0, 0)
                 .current_to_target();
-        case 21:
-            return r.mode(3, 5, 1).no_follow().no_return().cmd(21, 0, 0);
-        case 19:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(19, 0).outputs().post(19);
-        case 25:
+        case kCmdSegmentEachAxis:
+            return r.mode(3, 5, 1).no_follow().no_return().cmd(kCmdSegmentEachAxis, 0, 0);
+        case kCmdPlaybackEnded:
+            return r.return_to_current()
+                .mode(3, 3, 1)
+                .no_follow()
+                .cmd_old(kCmdPlaybackEnded, 0)
+                .outputs()
+                .post(kCmdPlaybackEnded);
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
+        case kCmdHold:
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
+                kCmdSuspend);
         default:
             return refuse_with_trace("lMod16", slot, code);
     }
@@ -519,23 +574,23 @@ int lMod17(int slot, int code) {
     Row r(slot, code);
     CoreSlot& s = slot_of(slot);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 4:
-            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0).done();
-        case 25:
+        case kCmdMotionFinished:
+            return r.mode_from_follow().no_follow().no_return().cmd(kCmdMotionFinished, 0, 0).done();
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return r.return_to_current()
                 .mode(3, 3, s.state.mode[2])
                 .cmd_old(code, 0)
                 .current_to_target()
                 .outputs()
                 .pass();
-        case 87: {
-            r.capture_reference().mode(4, 0, 3).follow(4, 6, 3).no_return().cmd(87, 0, 0);
+        case kCmdTipCorrection: {
+            r.capture_reference().mode(4, 0, 3).follow(4, 6, 3).no_return().cmd(kCmdTipCorrection, 0, 0);
             ArmPose& t = s.block.target_pose;
             forward_kinematics(s.geometry, t.joints, t.rotation, t.position);
             return 1;
@@ -549,46 +604,47 @@ int lMod17(int slot, int code) {
 int lMod22(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-            return r.stop().post(2);
-        case 3:
-            return r.stop().post(3);
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdEndMachine:
+            return r.stop().post(kCmdEndMachine);
+        case kCmdStop:
+            return r.stop().post(kCmdStop);
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             if (no_points(slot)) return 1;
             return r.cmd(code, 0, 0).current_to_target().pass();
-        case 15:
-            return r.mode(3, 1, 1).no_follow().no_return().cmd_old(15, 15);
-        case 21:
-            return r.mode(3, 5, 1).no_follow().no_return().cmd_old(21, 21);
-        case 16:
-        case 17:
-        case 18:
+        case kCmdSegmentNoMotion:
+            return r.mode(3, 1, 1).no_follow().no_return().cmd_old(kCmdSegmentNoMotion, kCmdSegmentNoMotion);
+        case kCmdSegmentEachAxis:
+            return r.mode(3, 5, 1).no_follow().no_return().cmd_old(kCmdSegmentEachAxis, kCmdSegmentEachAxis);
+        case kCmdSegmentCircle:
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
             return r.mode(4, 0, 1)
                 .follow(4, cartesian_follow_sub_mode(code, 4), 1)
                 .no_return()
                 .cmd_old(code, code);
-        case 220:
-            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
-        case 221:
-            return r.mode(3, 7, 1).no_follow().no_return().cmd(221, 0, 0);
-        case 25:
+        case kCmdSegmentRmrcToPoint:
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(kCmdSegmentRmrcToPoint, 0);
+        case kCmdSegmentEachAxisToPoint:
+            return r.mode(3, 7, 1).no_follow().no_return().cmd(kCmdSegmentEachAxisToPoint, 0, 0);
+        case kCmdSuspend:
             r.resume_blocked(0);
             // Blocks task 2 for this time, as the state asks.
             task_wait_ms(20);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(25);
-        case 53:
+        case kCmdHold:
+            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
+                kCmdSuspend);
+        case kCmdRedundancyMode:
             return r.targets().pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
-        case 42:
-        case 76:
+        case kCmdCurrentPoint:
+        case kCmdSelectedPoint:
             return r.pass();
         default:
             return refuse_with_trace("lMod22", slot, code);
@@ -604,19 +660,19 @@ int lMod29(int slot, int code) {
 int lMod32(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(1);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(25);
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHold:
+            return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(kCmdSuspend);
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
-        case 77:
+        case kCmdEachAxisMode:
             return 1;
         default:
             break;

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <thread>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/motion_records.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
@@ -38,23 +40,23 @@ int32_t current_point_kind(int slot) {
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
 bool noa_fails(int slot) {
     if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, -1060);
+    set_arm_error(slot, kErrNoaInvalid);
     bump_done(slot);
     return true;
 }
 
 bool is_frame_move(int code) {
-    return code == 142 || code == 143;
+    return code == kCmdMatrixTip || code == kCmdMatrixAbsolute;
 }
 
 // Sub-mode of the Cartesian states by segment code (16 circle, 17 arc, 18 line, 220 RMRC move).
 int cartesian_sub_mode(int code) {
     switch (code) {
-        case 16:
+        case kCmdSegmentCircle:
             return 3;
-        case 17:
+        case kCmdSegmentArc:
             return 5;
-        case 18:
+        case kCmdSegmentLine:
             return 4;
         default:
             return 12;
@@ -70,30 +72,34 @@ int posture_move(Row& r, int code) {
 int approach_33(int slot, int code) {
     Row r(slot, code);
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return r.done();
     }
     if (current_point_kind(slot) == 0)
         return r.mode(3, 0, 0)
             .follow(3, 4, 1)
             .no_return()
-            .cmd(33, 0, 0)
+            .cmd(kCmdMoveToPoint, 0, 0)
             .current_to_target()
             .params()
-            .joint_targets(33)
-            .post(33);
-    return r.mode(4, 6, 2).follow(4, 7, 1).cmd(44, 44, 0).params().post(44);
+            .joint_targets(kCmdMoveToPoint)
+            .post(kCmdMoveToPoint);
+    return r.mode(4, 6, 2)
+        .follow(4, 7, 1)
+        .cmd(kCmdRmrcMoveToPoint, kCmdRmrcMoveToPoint, 0)
+        .params()
+        .post(kCmdRmrcMoveToPoint);
 }
 
 // Code 75: the each-axis approach, unless only rate control reaches the point.
 int approach_75(int slot, int code) {
     Row r(slot, code);
     if (no_points(slot)) {
-        set_arm_error(slot, -1046);
+        set_arm_error(slot, kErrNoPlaybackData);
         return r.done();
     }
     if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, -1081);
+        set_arm_error(slot, kErrNoEachAxisApproach);
         return r.done();
     }
     return r.mode(3, 0, 0)
@@ -110,48 +116,59 @@ int approach_75(int slot, int code) {
 int servo_lock_common(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
-                9);
-        case 10:
-            return r.mode(2, 2, 0).current_to_target().params().post(10);
-        case 25:
-        case 225:
+        case kCmdEachAxis:
+            return r.mode(2, 1, 0)
+                .no_follow()
+                .no_return()
+                .current_to_target()
+                .params()
+                .joint_targets(kCmdEachAxis)
+                .post(kCmdEachAxis);
+        case kCmdEachAxisVelocity:
+            return r.mode(2, 2, 0).current_to_target().params().post(kCmdEachAxisVelocity);
+        case kCmdSuspend:
+        case kCmdHold:
             return r.done();
-        case 33:
+        case kCmdMoveToPoint:
             return approach_33(slot, code);
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return posture_move(r, code);
-        case 75:
+        case kCmdAxisMoveToPoint:
             return approach_75(slot, code);
-        case 77:
-            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(77);
-        case 137:
+        case kCmdEachAxisMode:
+            return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
+                kCmdEachAxisMode);
+        case kCmdRedundancyParameterMode:
             return r.redundancy(2)
                 .capture_reference()
                 .mode(4, 8, 0)
                 .no_follow()
                 .no_return()
-                .cmd_old(137, 0)
+                .cmd_old(kCmdRedundancyParameterMode, 0)
                 .params()
-                .post(137);
-        case 138:
-            return r.mode(4, 9, 0).no_follow().no_return().cmd_old(138, 0).capture_reference().params().post(
-                138);
-        case 144:
+                .post(kCmdRedundancyParameterMode);
+        case kCmdDirectPosition:
+            return r.mode(4, 9, 0)
+                .no_follow()
+                .no_return()
+                .cmd_old(kCmdDirectPosition, 0)
+                .capture_reference()
+                .params()
+                .post(kCmdDirectPosition);
+        case kCmdRedundancyMove:
             return r.redundancy4_with_reference()
                 .mode(4, 11, 0)
                 .current_to_target()
                 .params()
-                .joint_targets(144)
-                .post(144);
-        case 145:
-            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(145);
+                .joint_targets(kCmdRedundancyMove)
+                .post(kCmdRedundancyMove);
+        case kCmdS3RotationMode:
+            return r.redundancy4_with_reference().mode(4, 11, 0).current_to_target().post(kCmdS3RotationMode);
         default:
             break;
     }
@@ -174,23 +191,29 @@ int servo_lock_flag1(int slot, int code) {
     if (common >= 0) return common;
     Row r(slot, code);
     switch (code) {
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             if (no_points(slot)) return 1;
             return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).pass();
-        case 26:
+        case kCmdResume:
             r.resume_blocked(1);
             if (no_points(slot)) return 1;
-            return r.mode_from_return().cmd_prev().post(26);
-        case 27:
-            return r.no_return().mode(3, 2, 0).no_follow().cmd(27, 0, 0).current_to_target().params().done();
-        case 53:
+            return r.mode_from_return().cmd_prev().post(kCmdResume);
+        case kCmdDirectOn:
+            return r.no_return()
+                .mode(3, 2, 0)
+                .no_follow()
+                .cmd(kCmdDirectOn, 0, 0)
+                .current_to_target()
+                .params()
+                .done();
+        case kCmdRedundancyMode:
             r.targets();
             if (r.redundancy_changed_in_motion()) r.resume_blocked(1);
             return r.pass();
-        case 80:
+        case kCmdFrames:
             return r.mode(4, 2, 0).no_follow().no_return();
         default:
             break;
@@ -208,11 +231,17 @@ int servo_lock_flag0(int slot, int code) {
     if (common >= 0) return common;
     Row r(slot, code);
     switch (code) {
-        case 26:
-            return r.resume_blocked(1).mode_from_return().cmd_prev().post(26);
-        case 27:
-            return r.mode(3, 2, 0).no_follow().no_return().cmd_old(27, 0).current_to_target().params().done();
-        case 53:
+        case kCmdResume:
+            return r.resume_blocked(1).mode_from_return().cmd_prev().post(kCmdResume);
+        case kCmdDirectOn:
+            return r.mode(3, 2, 0)
+                .no_follow()
+                .no_return()
+                .cmd_old(kCmdDirectOn, 0)
+                .current_to_target()
+                .params()
+                .done();
+        case kCmdRedundancyMode:
             r.targets();
             r.in_motion();
             return r.pass();
@@ -220,7 +249,7 @@ int servo_lock_flag0(int slot, int code) {
             break;
     }
     if (in_list(code, kListT)) return r.targets().pass();
-    if (code != 56 && in_list(code, kListB)) return r.pass();
+    if (code != kCmdToolOffset && in_list(code, kListB)) return r.pass();
     return refuse_with_trace("lMod21-2", slot, code);
 }
 
@@ -228,11 +257,16 @@ int servo_lock_flag0(int slot, int code) {
 // cmd(code, 0; old); outputs; then post 25 or pass the code.
 int playback_hold(Row& r, int code, bool post_25) {
     r.return_to_current().mode(4, 2, 1).no_follow().cmd_old(code, 0).outputs();
-    return post_25 ? r.post(25) : r.pass();
+    return post_25 ? r.post(kCmdSuspend) : r.pass();
 }
 
 int playback_end(Row& r) {
-    return r.return_to_current().mode(4, 2, 1).no_follow().cmd_old(19, 0).outputs().post(19);
+    return r.return_to_current()
+        .mode(4, 2, 1)
+        .no_follow()
+        .cmd_old(kCmdPlaybackEnded, 0)
+        .outputs()
+        .post(kCmdPlaybackEnded);
 }
 
 // The rows of states 19, 20 and 33 (one table each, small differences).
@@ -248,20 +282,27 @@ int segment_state(const SegmentRows& rows, int slot, int code) {
     const ArmState& st = slot_of(slot).state;
     const int previous = rows.previous_zero ? 0 : st.command[0];
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 15:
-            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd(15, 15, previous).segment_to_target();
-        case 21:
-        case 221:
-            return r.mode(3, code == 21 ? 5 : 7, 1).no_return().cmd(code, code, previous).segment_to_target();
-        case 19:
+        case kCmdSegmentNoMotion:
+            return r.mode(3, 0, 1)
+                .follow(3, 1, 1)
+                .no_return()
+                .cmd(kCmdSegmentNoMotion, kCmdSegmentNoMotion, previous)
+                .segment_to_target();
+        case kCmdSegmentEachAxis:
+        case kCmdSegmentEachAxisToPoint:
+            return r.mode(3, code == kCmdSegmentEachAxis ? 5 : 7, 1)
+                .no_return()
+                .cmd(code, code, previous)
+                .segment_to_target();
+        case kCmdPlaybackEnded:
             return playback_end(r);
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return playback_hold(r, code, rows.hold_posts_25);
         default:
             break;
@@ -278,21 +319,21 @@ int lMod13(int slot, int code) {
     Row r(slot, code);
     ArmState& st = slot_of(slot).state;
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 142:
-        case 143:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
             if (noa_fails(slot)) return 1;
             [[fallthrough]];
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(in_list(st.supervision_state, kVelocitySupervision) ? 1 : 0);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
-        case 45:
+        case kCmdHold:
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(kCmdSuspend);
+        case kCmdIoCheckEvent:
             return r.pass();
-        case 53:
+        case kCmdRedundancyMode:
             r.targets();
             r.in_motion();
             return r.pass();
@@ -300,7 +341,7 @@ int lMod13(int slot, int code) {
             break;
     }
     if (in_list(code, kListS)) return r.targets().pass();
-    if (code == 54 || in_list(code, kListA)) return r.pass();
+    if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
     return refuse_with_trace("lMod13", slot, code);
 }
 
@@ -309,32 +350,48 @@ int lMod14(int slot, int code) {
     Row r(slot, code);
     ArmState& st = slot_of(slot).state;
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
+        case kCmdMotionFinished:
             switch (st.mode[2]) {
                 case 1:
-                    return r.no_return().mode_from_follow().no_follow().cmd(4, 0, 0).post(4);
+                    return r.no_return()
+                        .mode_from_follow()
+                        .no_follow()
+                        .cmd(kCmdMotionFinished, 0, 0)
+                        .post(kCmdMotionFinished);
                 case 2:
-                    return r.no_return().mode_from_follow().follow(4, 7, 1).cmd(4, 4, 0).post(44);
+                    return r.no_return()
+                        .mode_from_follow()
+                        .follow(4, 7, 1)
+                        .cmd(kCmdMotionFinished, kCmdMotionFinished, 0)
+                        .post(kCmdRmrcMoveToPoint);
                 case 3:
-                    return r.no_return().mode_from_follow().follow(4, 7, 1).cmd(4, 4, 0).post(87);
+                    return r.no_return()
+                        .mode_from_follow()
+                        .follow(4, 7, 1)
+                        .cmd(kCmdMotionFinished, kCmdMotionFinished, 0)
+                        .post(kCmdTipCorrection);
                 default: {
                     const int argument = st.command[1];
                     return r.no_return().mode_from_follow().no_follow().cmd(argument, 0, 0).post(argument);
                 }
             }
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225: {
+        case kCmdHold: {
             const int flag = st.mode[2];
-            return r.return_to_current().mode(3, 3, flag).cmd_kept_old(code).current_to_target().post(25);
+            return r.return_to_current()
+                .mode(3, 3, flag)
+                .cmd_kept_old(code)
+                .current_to_target()
+                .post(kCmdSuspend);
         }
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return posture_move(r, code);
         default:
             return refuse_with_trace("lMod14", slot, code);
@@ -345,24 +402,33 @@ int lMod14(int slot, int code) {
 int lMod18(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 15:
-            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd_old(15, 0).segment_to_target().post(15);
-        case 17:
-        case 18:
-        case 220:
+        case kCmdSegmentNoMotion:
+            return r.mode(3, 0, 1)
+                .follow(3, 1, 1)
+                .no_return()
+                .cmd_old(kCmdSegmentNoMotion, 0)
+                .segment_to_target()
+                .post(kCmdSegmentNoMotion);
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
+        case kCmdSegmentRmrcToPoint:
             return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, 0);
-        case 21:
-        case 221:
-            return r.mode(3, code == 21 ? 5 : 7, 1).no_return().cmd_old(code, 0).segment_to_target().pass();
-        case 19:
+        case kCmdSegmentEachAxis:
+        case kCmdSegmentEachAxisToPoint:
+            return r.mode(3, code == kCmdSegmentEachAxis ? 5 : 7, 1)
+                .no_return()
+                .cmd_old(code, 0)
+                .segment_to_target()
+                .pass();
+        case kCmdPlaybackEnded:
             return playback_end(r);
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return playback_hold(r, code, true);
         default:
             return refuse_with_trace("lMod18", slot, code);
@@ -390,44 +456,51 @@ int lMod21(int slot, int code) {
 int lMod25(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             if (no_points(slot)) return 1;
             return r.cmd(code, 0, 0).pass();
-        case 15:
-            return r.mode(3, 0, 1).follow(3, 1, 1).no_return().cmd_old(15, 15).segment_to_target();
-        case 16:
-        case 17:
-        case 18:
+        case kCmdSegmentNoMotion:
+            return r.mode(3, 0, 1)
+                .follow(3, 1, 1)
+                .no_return()
+                .cmd_old(kCmdSegmentNoMotion, kCmdSegmentNoMotion)
+                .segment_to_target();
+        case kCmdSegmentCircle:
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
             return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, code);
-        case 220:
-            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
-        case 21:
-            return r.mode(3, 5, 1).no_return().cmd_old(21, 21).segment_to_target();
-        case 221:
-            return r.mode(3, 7, 1).no_follow().no_return().cmd(221, 0, 0);
-        case 19:
-            return r.outputs().post(19);
-        case 25:
+        case kCmdSegmentRmrcToPoint:
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(kCmdSegmentRmrcToPoint, 0);
+        case kCmdSegmentEachAxis:
+            return r.mode(3, 5, 1)
+                .no_return()
+                .cmd_old(kCmdSegmentEachAxis, kCmdSegmentEachAxis)
+                .segment_to_target();
+        case kCmdSegmentEachAxisToPoint:
+            return r.mode(3, 7, 1).no_follow().no_return().cmd(kCmdSegmentEachAxisToPoint, 0, 0);
+        case kCmdPlaybackEnded:
+            return r.outputs().post(kCmdPlaybackEnded);
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return playback_hold(r, code, true);
-        case 53:
+        case kCmdRedundancyMode:
             return r.targets().pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return posture_move(r, code);
-        case 42:
-        case 76:
+        case kCmdCurrentPoint:
+        case kCmdSelectedPoint:
             return r.pass();
         default:
             return refuse_with_trace("lMod25", slot, code);
@@ -438,22 +511,22 @@ int lMod25(int slot, int code) {
 int lMod26(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
-            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0);
-        case 25:
+        case kCmdMotionFinished:
+            return r.mode_from_follow().no_follow().no_return().cmd(kCmdMotionFinished, 0, 0);
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(4, 2, 2).cmd_kept_old(code).outputs().post(25);
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHold:
+            return r.return_to_current().mode(4, 2, 2).cmd_kept_old(code).outputs().post(kCmdSuspend);
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return posture_move(r, code);
-        case 42:
-        case 76:
+        case kCmdCurrentPoint:
+        case kCmdSelectedPoint:
             return r.pass();
         default:
             return refuse_with_trace("lMod26", slot, code);
@@ -479,17 +552,17 @@ int tip_row(int slot, int code, Steps steps) {
 int lMod27(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(1);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHold:
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(kCmdSuspend);
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return posture_move(r, code);
         default:
             break;
@@ -505,32 +578,37 @@ int lMod27(int slot, int code) {
 int lMod28(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 9:
-            return r.mode(2, 1, 0).no_follow().no_return().current_to_target().params().joint_targets(9).post(
-                9);
-        case 25:
+        case kCmdEachAxis:
+            return r.mode(2, 1, 0)
+                .no_follow()
+                .no_return()
+                .current_to_target()
+                .params()
+                .joint_targets(kCmdEachAxis)
+                .post(kCmdEachAxis);
+        case kCmdSuspend:
             r.resume_blocked(1);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return r.return_to_current().mode(4, 2, 0).no_follow().capture_reference().cmd_old(code, 0).post(
                 25);
-        case 53:
+        case kCmdRedundancyMode:
             r.targets();
             r.in_motion();
             return r.pass();
-        case 60:
-        case 61:
-        case 62:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             return r.mode(2, 1, 0)
                 .capture_reference()
                 .current_to_target()
                 .params()
                 .joint_targets(code)
                 .pass();
-        case 138:
+        case kCmdDirectPosition:
             return r.capture_reference().done();
         default:
             break;
@@ -546,33 +624,36 @@ int lMod28(int slot, int code) {
 int lMod30(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().outputs().pass();
-        case 4:
-            return r.mode_from_follow().no_follow().no_return().cmd(4, 0, 0).done();
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdMotionFinished:
+            return r.mode_from_follow().no_follow().no_return().cmd(kCmdMotionFinished, 0, 0).done();
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             if (no_points(slot)) return 1;
             return r.cmd(code, 0, 0).current_to_target().pass();
-        case 16:
-        case 17:
-        case 18:
+        case kCmdSegmentCircle:
+        case kCmdSegmentArc:
+        case kCmdSegmentLine:
             return r.mode(4, cartesian_sub_mode(code), 1).no_return().cmd(code, 0, 0);
-        case 21:
-            return r.mode(3, 5, 1).no_return().cmd_old(21, 21).segment_to_target();
-        case 220:
-            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(220, 0);
-        case 19:
+        case kCmdSegmentEachAxis:
+            return r.mode(3, 5, 1)
+                .no_return()
+                .cmd_old(kCmdSegmentEachAxis, kCmdSegmentEachAxis)
+                .segment_to_target();
+        case kCmdSegmentRmrcToPoint:
+            return r.mode(4, 12, 1).no_follow().no_return().cmd_old(kCmdSegmentRmrcToPoint, 0);
+        case kCmdPlaybackEnded:
             return playback_end(r);
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(0);
             [[fallthrough]];
-        case 225:
+        case kCmdHold:
             return playback_hold(r, code, false);
-        case 53:
+        case kCmdRedundancyMode:
             return r.targets().pass();
         default:
             return refuse_with_trace("lMod30", slot, code);
@@ -583,18 +664,18 @@ int lMod30(int slot, int code) {
 int lMod31(int slot, int code) {
     Row r(slot, code);
     switch (code) {
-        case 2:
-        case 3:
+        case kCmdEndMachine:
+        case kCmdStop:
             return r.stop().pass();
-        case 4:
+        case kCmdMotionFinished:
             return 1;
-        case 25:
+        case kCmdSuspend:
             r.resume_blocked(0);
             // The S3 move is given time to settle before it is held.
             task_wait_ms(20);
             [[fallthrough]];
-        case 225:
-            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(25);
+        case kCmdHold:
+            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(kCmdSuspend);
         default:
             break;
     }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/cartesian_interpolation.hpp"
@@ -60,15 +62,15 @@ bool target_beyond_outer_sphere(const CoreSlot& s) {
 
 bool is_velocity_mode(int32_t code) {
     switch (code) {
-        case 10:
-        case 133:
-        case 134:
-        case 135:
-        case 137:
-        case 140:
-        case 145:
-        case 146:
-        case 147:
+        case kCmdEachAxisVelocity:
+        case kCmdVelBasePosition:
+        case kCmdVelTipPosition:
+        case kCmdVelTipOrientation:
+        case kCmdRedundancyParameterMode:
+        case kCmdVelBaseOrientation:
+        case kCmdS3RotationMode:
+        case kCmdVelBasePose:
+        case kCmdVelTipPose:
             return true;
         default:
             return false;
@@ -77,51 +79,52 @@ bool is_velocity_mode(int32_t code) {
 
 bool is_teach_edit(int32_t code) {
     switch (code) {
-        case 20:
-        case 24:
-        case 35:
-        case 36:
-        case 37:
-        case 46:
-        case 47:
-        case 51:
-        case 63:
-        case 66:
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 210:
-        case 211:
-        case 212:
-        case 310:
-        case 311:
-        case 312:
-        case 313:
-        case 503:
-        case 504:
+        case kCmdGoFirstPoint:
+        case kCmdPointTipSpeed:
+        case kCmdGoLastPoint:
+        case kCmdDeleteNextStep:
+        case kCmdDeleteKey:
+        case kCmdPointProfile:
+        case kCmdPointSecondSpeed:
+        case kCmdPointDwell:
+        case kCmdReplacePoint:
+        case kCmdGoNextMain:
+        case kCmdGoPreviousMain:
+        case kCmdGoPointId:
+        case kCmdDeleteStep:
+        case kCmdKeepCurrentB:
+        case kCmdKeepCurrentA:
+        case kCmdSelectKey:
+        case kCmdRenumberKey:
+        case kCmdJumpToComment:
+        case kCmdPointPositionAccuracy:
+        case kCmdPointJointAccuracy:
+        case kCmdPointJumpNumber:
+        case kCmdDeleteJump:
+        case kCmdPointOutputs:
+        case kCmdPointId:
             return true;
         default:
-            return (code >= 701 && code <= 706) || (code >= 711 && code <= 716);
+            return (code >= kCmdArcPoint1 && code <= kCmdNoapArcPoint3) ||
+                   (code >= kCmdCirclePoint1 && code <= kCmdNoapCirclePoint3);
     }
 }
 
 bool is_task11_code(int32_t code) {
     switch (code) {
-        case 42:
-        case 53:
-        case 54:
-        case 56:
-        case 76:
-        case 92:
-        case 216:
-        case 601:
-        case 611:
-        case 621:
+        case kCmdCurrentPoint:
+        case kCmdRedundancyMode:
+        case kCmdRedundancyReset:
+        case kCmdToolOffset:
+        case kCmdSelectedPoint:
+        case kCmdMounting:
+        case kCmdPointJump:
+        case kCmdDefineHome:
+        case kCmdDefineEscape:
+        case kCmdDefineSafety:
             return true;
         default:
-            return code >= 230 && code <= 236;
+            return code >= kCmdCubeDefine && code <= kCmdCubeRead;
     }
 }
 
@@ -182,10 +185,10 @@ void start_tip_move(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
     begin_motion(s.state);
     int32_t rc;
-    if (code == 131 || code == 132) {
+    if (code == kCmdBasePosition || code == kCmdToolPosition) {
         take_start_pose(s);
         rc = set_position_target(slot, code);
-    } else if (code == 136 || code == 139) {
+    } else if (code == kCmdToolOrientation || code == kCmdBaseOrientation) {
         take_start_pose(s);
         rc = set_orientation_target(slot, code);
     } else {
@@ -235,7 +238,8 @@ void motion_command(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     if (is_velocity_mode(code)) {
-        if (code != 10 && target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+        if (code != kCmdEachAxisVelocity && target_beyond_outer_sphere(s))
+            set_arm_error(slot, kErrOutsideSphere);
         start_watched_mode(slot, code);
         for (float& v : s.velocity_input) v = 0.0f;
         zero_stream_joints(s);
@@ -244,7 +248,7 @@ void motion_command(int slot, int32_t code) {
     }
     if (is_teach_edit(code)) {
         if (st.cp_recording == 1) {
-            set_arm_error(slot, -1063);
+            set_arm_error(slot, kErrCpRetrieving);
             complete(slot);
         } else {
             post(11, slot, code);
@@ -260,61 +264,61 @@ void motion_command(int slot, int32_t code) {
         return;
     }
     switch (code) {
-        case 2:
+        case kCmdEndMachine:
             clear_supervision(st);
             return;
-        case 3:
-        case 31:
+        case kCmdStop:
+        case kCmdDirectOff:
             clear_supervision(st);
             complete(slot);
             return;
-        case 9:
-        case 60:
-        case 61:
-        case 62:
-        case 999:
+        case kCmdEachAxis:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
+        case kCmdTimedJointMove:
             begin_motion(st);
             take_start_pose(s);
             post(10, slot, code);
             return;
-        case 12:
+        case kCmdWeightCompensation:
             clear_command_count(slot);
             clear_wait_time(slot);
             st.supervision_state = 12;
             complete(slot);
             return;
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             playback_command(slot, code);
             return;
-        case 19:
+        case kCmdPlaybackEnded:
             st.supervision_state = 0;
             complete(slot);
             return;
-        case 25:
-        case 225:
+        case kCmdSuspend:
+        case kCmdHold:
             st.suspended_state = st.supervision_state;
             st.supervision_state = 0;
             clear_command_count(slot);
             clear_wait_time(slot);
             complete(slot);
             return;
-        case 26:
+        case kCmdResume:
             st.supervision_state = st.suspended_state;
             st.suspended_state = 0;
             if (arm_state_number(slot) == 17 && st.mode[2] == 1)
                 for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = s.block.joint_goal[i];
             complete(slot);
             return;
-        case 33:
-        case 75:
-        case 44:
-        case 87:
+        case kCmdMoveToPoint:
+        case kCmdAxisMoveToPoint:
+        case kCmdRmrcMoveToPoint:
+        case kCmdTipCorrection:
             // A move to the current point needs one; 87 continues a Cartesian approach.
-            if (code != 87 && teach_store().teach_point_count(slot) == 0) {
-                set_arm_error(slot, -1046);
+            if (code != kCmdTipCorrection && teach_store().teach_point_count(slot) == 0) {
+                set_arm_error(slot, kErrNoPlaybackData);
                 complete(slot);
                 return;
             }
@@ -322,39 +326,39 @@ void motion_command(int slot, int32_t code) {
             load_segment_forward(slot);
             post(10, slot, code);
             return;
-        case 131:
-        case 132:
-        case 136:
-        case 139:
-        case 141:
-        case 142:
-        case 143:
+        case kCmdBasePosition:
+        case kCmdToolPosition:
+        case kCmdToolOrientation:
+        case kCmdBaseOrientation:
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
             start_tip_move(slot, code);
             return;
-        case 45:
+        case kCmdIoCheckEvent:
             clear_supervision(st);
             zero_stream_joints(s);
             return;
-        case 48:
-        case 49:
-        case 55:
+        case kCmdJointVelocities:
+        case kCmdTipVelocity:
+        case kCmdOrientVelocity:
             set_arm_error(slot, set_speed_limit(slot, code));
             complete(slot);
             return;
-        case 52:
+        case kCmdAmplifier:
             s.block.control_request[kCtlReqLatchHold] = 1;
             complete(slot);
             return;
-        case 57:
-        case 58:
-        case 59:
+        case kCmdHomePosture:
+        case kCmdEscapePosture:
+        case kCmdSafetyPosture:
             set_arm_error(slot, set_saved_posture(slot, code));
             complete(slot);
             return;
-        case 138:
+        case kCmdDirectPosition:
             if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
             [[fallthrough]];
-        case 77:
+        case kCmdEachAxisMode:
             clear_command_count(slot);
             clear_wait_time(slot);
             capture_stream_pose(s);
@@ -363,29 +367,29 @@ void motion_command(int slot, int32_t code) {
             st.segment_time = 1.0;
             complete(slot);
             return;
-        case 81:
-        case 84:
+        case kCmdVelocityOrder:
+        case kCmdAxisOrder:
             std::memcpy(s.motion.stream_pose.word, core().shm->internal[slot & 1].command.cmd_velocity,
                         sizeof s.motion.stream_pose.word);
             complete(slot);
             return;
-        case 82:
+        case kCmdDirectPositionOrder:
             if (st.supervision_state != 0) {
                 const float* order = core().shm->internal[slot & 1].command.cmd_velocity;
                 if (check_noa(order + kPoseRotationWord) == 0)
                     std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
                 else
-                    set_arm_error(slot, -1060);
+                    set_arm_error(slot, kErrNoaInvalid);
             }
             complete(slot);
             return;
-        case 144:
+        case kCmdRedundancyMove:
             if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
             begin_motion(st);
             take_start_pose(s);
             post(10, slot, code);
             return;
-        case 514: {
+        case kCmdOffsetOrder: {
             const int32_t kind = core().shm->internal[slot & 1].command.cmd_offset_set.kind;
             s.offsets.kind = kind;
             set_tool_vectors(slot, kind);
@@ -403,36 +407,36 @@ void motion_tick(int slot) {
     s.motion.previous_target = s.block.target_pose;
     const int32_t state = st.supervision_state;
     switch (state) {
-        case 9:
-        case 60:
-        case 61:
-        case 62:
+        case kCmdEachAxis:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
             if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
                 end_segment(slot, kStateJointArrival);
             return;
-        case 999:
+        case kCmdTimedJointMove:
             if (advance(slot, [](ArmPose& p, int sl, double t) { sample_joint_profile(p, sl, t); }))
                 end_segment(slot, kStateJointArrival);
             return;
-        case 33:
-        case 75:
+        case kCmdMoveToPoint:
+        case kCmdAxisMoveToPoint:
             if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
                 end_segment(slot, kStatePointArrival);
             return;
-        case 144:
+        case kCmdRedundancyMove:
             if (st.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
             if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
                 end_segment(slot, kStateS3Arrival);
             return;
-        case 131:
-        case 132:
-        case 136:
-        case 139:
-        case 141:
-        case 142:
-        case 143:
-        case 44:
-        case 87:
+        case kCmdBasePosition:
+        case kCmdToolPosition:
+        case kCmdToolOrientation:
+        case kCmdBaseOrientation:
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
+        case kCmdRmrcMoveToPoint:
+        case kCmdTipCorrection:
             if (cartesian_tick(slot, state)) {
                 if (state == 44 || state == 87) {
                     clear_supervision(st);
@@ -443,24 +447,24 @@ void motion_tick(int slot) {
                 }
             }
             return;
-        case 10:
-        case 133:
-        case 134:
-        case 135:
-        case 140:
-        case 145:
-        case 146:
-        case 147:
-        case 137:
+        case kCmdEachAxisVelocity:
+        case kCmdVelBasePosition:
+        case kCmdVelTipPosition:
+        case kCmdVelTipOrientation:
+        case kCmdVelBaseOrientation:
+        case kCmdS3RotationMode:
+        case kCmdVelBasePose:
+        case kCmdVelTipPose:
+        case kCmdRedundancyParameterMode:
             watchdog_tick(slot);
             for (int i = 0; i < kAxisCount; ++i) s.velocity_input[i] = s.motion.stream_pose.joints[i];
             if (state != 137 && st.mode[1] != 0) post(9, slot, state);
             return;
-        case 138:
+        case kCmdDirectPosition:
             watchdog_tick(slot);
             std::memcpy(s.block.target_pose.word, s.motion.stream_pose.word, kPoseExtraWord * sizeof(float));
             return;
-        case 77:
+        case kCmdEachAxisMode:
             watchdog_tick(slot);
             for (int i = 0; i < kAxisCount; ++i) {
                 float& v = s.motion.stream_pose.joints[i];
@@ -473,13 +477,13 @@ void motion_tick(int slot) {
                 s.block.target_pose.joints[i] = v;
             }
             return;
-        case 12:
+        case kCmdWeightCompensation:
             watchdog_tick(slot);
             return;
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
         case kStateJumpEvaluation:
         case kStateForwardApproach:
         case kStateBackwardApproach:
@@ -536,29 +540,29 @@ void motion_plan_result(int slot, int32_t result) {
     st.segment_cycles = result;
     const int32_t code = s.motion.header.motion_code;
     switch (code) {
-        case 9:
-        case 33:
-        case 44:
-        case 60:
-        case 61:
-        case 62:
-        case 75:
-        case 87:
-        case 131:
-        case 132:
-        case 136:
-        case 139:
-        case 141:
-        case 142:
-        case 143:
-        case 144:
-        case 999:
+        case kCmdEachAxis:
+        case kCmdMoveToPoint:
+        case kCmdRmrcMoveToPoint:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
+        case kCmdAxisMoveToPoint:
+        case kCmdTipCorrection:
+        case kCmdBasePosition:
+        case kCmdToolPosition:
+        case kCmdToolOrientation:
+        case kCmdBaseOrientation:
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
+        case kCmdRedundancyMove:
+        case kCmdTimedJointMove:
             st.supervision_state = code;
             return;
-        case 14:
-        case 22:
-        case 23:
-        case 34:
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
         case kJumpSegmentCode:
             playback_plan_result(slot, code);
             return;

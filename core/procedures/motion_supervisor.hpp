@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace zr70 {
+#include "core/model/error_codes.hpp"
 
-inline constexpr int32_t kErrCheckingTime = -2070;  // "Stopped automatically by exceeding checking time"
+namespace zr70 {
 
 // Supervision states beyond the motion codes.
 inline constexpr int32_t kStateJointArrival = 88;

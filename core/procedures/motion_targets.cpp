@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/teach_glue.hpp"
@@ -38,22 +40,22 @@ void set_joint_targets(int slot, int32_t code) {
     const float* source = nullptr;
     PointImage point{};
     switch (code) {
-        case 9:
-        case 144:
-        case 999:
+        case kCmdEachAxis:
+        case kCmdRedundancyMove:
+        case kCmdTimedJointMove:
             source = s.block.param_axis_values;
             break;
-        case 60:
+        case kCmdHome:
             source = &s.block.prm.f[kPrmHomePosture];
             break;
-        case 61:
+        case kCmdEscape:
             source = &s.block.prm.f[kPrmEscapePosture];
             break;
-        case 62:
+        case kCmdSafety:
             source = &s.block.prm.f[kPrmSafetyPosture];
             break;
-        case 33:
-        case 75: {
+        case kCmdMoveToPoint:
+        case kCmdAxisMoveToPoint: {
             TeachStore& store = teach_store();
             if (store.copy_point_data(slot, PointRef::kCurrent, 0, point) != 0) return;
             if (store.arc_point_type(slot, point.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)
@@ -70,7 +72,7 @@ void set_joint_targets(int slot, int32_t code) {
         if ((mask & (1 << i)) == 0) continue;
         float v = (s.state.axes == 6 && i == 2) ? 0.0f : source[i];
         if (clamp_joint_target(&v, prm.f[kPrmUpperLimit + i], prm.f[kPrmLowerLimit + i], end.joints[i]) != 0)
-            set_arm_error(slot, -(1030 + i));
+            set_arm_error(slot, kErrTargetAngleLimitFirst - i);
         end.joints[i] = v;
         s.block.joint_goal[i] = v;
     }
@@ -108,9 +110,9 @@ int32_t set_position_target(int slot, int32_t code) {
     const float* d = s.block.param_xyz;
     float v[3];
     for (int i = 0; i < 3; ++i) {
-        v[i] = (code == 132) ? start.rotation[3 * i] * d[0] + start.rotation[3 * i + 1] * d[1] +
-                                   start.rotation[3 * i + 2] * d[2]
-                             : d[i];
+        v[i] = (code == kCmdToolPosition) ? start.rotation[3 * i] * d[0] + start.rotation[3 * i + 1] * d[1] +
+                                                start.rotation[3 * i + 2] * d[2]
+                                          : d[i];
         end.position[i] += v[i];
     }
     return cut_to_sphere(s, start, end);
@@ -139,7 +141,8 @@ int32_t set_orientation_target(int slot, int32_t code) {
         for (int j = 0; j < 3; ++j) {
             double sum = 0.0;
             for (int k = 0; k < 3; ++k)
-                sum += (code == 136) ? R0[3 * i + k] * Q[3 * k + j] : Q[3 * i + k] * R0[3 * k + j];
+                sum += (code == kCmdToolOrientation) ? R0[3 * i + k] * Q[3 * k + j]
+                                                     : Q[3 * i + k] * R0[3 * k + j];
             end.rotation[3 * i + j] = static_cast<float>(sum);
         }
     return beyond_outer(s, end) ? kErrOutsideSphere : 0;
@@ -155,18 +158,18 @@ int32_t set_frame_target(int slot, int32_t code) {
     const ArmPose& frame = s.block.frame_move;
     for (int i = 0; i < kAxisCount; ++i) end.joints[i] = frame.joints[i];
     switch (code) {
-        case 141:
+        case kCmdMatrixBase:
             for (int k = 0; k < 3; ++k) end.position[k] = frame.position[k];
             return cut_to_sphere(s, start, end);
-        case 142:
+        case kCmdMatrixTip:
             for (int k = 0; k < 9; ++k) end.rotation[k] = frame.rotation[k];
             return beyond_inner(s, end) ? kErrOutsideSphere : 0;
-        case 143:
+        case kCmdMatrixAbsolute:
             for (int k = 0; k < 3; ++k) end.position[k] = frame.position[k];
             for (int k = 0; k < 9; ++k) end.rotation[k] = frame.rotation[k];
             return beyond_inner(s, end) ? kErrOutsideSphere : 0;
         default:
-            return -1003;
+            return kErrCommandInvalid;
     }
 }
 

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-namespace zr70 {
+#include "core/model/error_codes.hpp"
 
-inline constexpr int32_t kErrCutToSphere = -1050;  // end cut back to the work sphere; the move runs
-inline constexpr int32_t kErrOutsideSphere = -2051;
+namespace zr70 {
 
 // Clamps one each-axis target into [lower, upper]. Returns 0, or 1 when the
 // value was changed (a value that is not a number keeps `present`).

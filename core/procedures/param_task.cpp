@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/model/matrix.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
@@ -123,7 +124,7 @@ int param_file_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
         const int slot = m.slot;
-        if (m.code == 993) {
+        if (m.code == kCmdCoreLoadsFile) {
             if (slot != 0) return finish_param_request(slot);
             auto job = std::make_shared<ParamFileJob>();
             job->arm = core().global_arm_number;
@@ -140,7 +141,7 @@ int param_file_task_proc(int task_number) {
                     apply_parameters(slot);
                     finish_param_request(slot);
                 });
-        } else if (m.code == 994) {
+        } else if (m.code == kCmdCoreSavesFile) {
             if (slot != 0) return finish_param_request(slot);
             auto job = std::make_shared<ParamFileJob>();
             job->path = parameter_file_name(core().global_arm_number);

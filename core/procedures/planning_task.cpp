@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/cartesian_interpolation.hpp"
 #include "core/procedures/cartesian_planning.hpp"
@@ -49,7 +50,7 @@ int32_t plan_playback_segment(int slot, int32_t code) {
     for (const SegmentHeaderRow& r : kSegmentHeaders)
         if (r.type == type) row = &r;
     if (row == nullptr) return 0;
-    const bool jump = code == 801;
+    const bool jump = code == kCmdJumpSegment;
     if (jump && (type == kInterpLine || type == kInterpEach)) h.motion_code = s.state.playback_motion;
     int32_t result;
     switch (type) {
@@ -68,10 +69,10 @@ int32_t plan_playback_segment(int slot, int32_t code) {
             // Points that fix no circle are reported as such.
             if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
             break;
-        case 89:
+        case kCmdSegmentApproachBack:
             result = plan_approach_89(slot);
             break;
-        case 90:
+        case kCmdSegmentApproachForward:
             result = plan_rmrc_move(slot, 90);
             break;
         default:
@@ -90,45 +91,45 @@ int32_t plan_motion_request(int slot, int32_t code) {
     int32_t dwell = 0;
     int32_t result = 0;
     switch (code) {
-        case 14:
-        case 22:
-        case 23:
-        case 34:
-        case 801:
-            if (st.segment_type != 90 && st.segment_type != kInterpOutput)
+        case kCmdPlayList:
+        case kCmdStepForward:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
+        case kCmdJumpSegment:
+            if (st.segment_type != kCmdSegmentApproachForward && st.segment_type != kInterpOutput)
                 dwell = s.motion.segment.entry[kSegmentStart].point.dwell_10ms * 10 / kCycleMs;
             result = plan_playback_segment(slot, code);
             break;
-        case 33:
-        case 75:
+        case kCmdMoveToPoint:
+        case kCmdAxisMoveToPoint:
             st.start_kind = current_point_kind(slot);
             [[fallthrough]];
-        case 9:
-        case 60:
-        case 61:
-        case 62:
-        case 144:
+        case kCmdEachAxis:
+        case kCmdHome:
+        case kCmdEscape:
+        case kCmdSafety:
+        case kCmdRedundancyMove:
             st.segment_type = code;
             h.motion_code = code;
             result = plan_joint_motion(slot, 0, code);
             break;
-        case 999:
+        case kCmdTimedJointMove:
             st.segment_type = code;
             h.motion_code = code;
             result = plan_joint_profile(slot);
             break;
-        case 44:
-        case 87:
+        case kCmdRmrcMoveToPoint:
+        case kCmdTipCorrection:
             h.motion_code = code;
             result = plan_rmrc_move(slot, code);
             break;
-        case 131:
-        case 132:
-        case 136:
-        case 139:
-        case 141:
-        case 142:
-        case 143:
+        case kCmdBasePosition:
+        case kCmdToolPosition:
+        case kCmdToolOrientation:
+        case kCmdBaseOrientation:
+        case kCmdMatrixBase:
+        case kCmdMatrixTip:
+        case kCmdMatrixAbsolute:
             h.motion_code = code;
             result = plan_cartesian_motion(slot);
             break;
@@ -179,8 +180,8 @@ void segment_setpoint(int slot, double t, int32_t) {
             s.block.target_pose = pose;
             break;
         }
-        case 89:
-        case 90: {
+        case kCmdSegmentApproachBack:
+        case kCmdSegmentApproachForward: {
             ArmPose pose;
             cartesian_setpoint(pose, slot, t);
             s.block.target_pose = pose;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/jump_evaluation.hpp"
@@ -207,7 +208,7 @@ void repeat_or_end(int slot) {
         post(2, slot, 19);
         return;
     }
-    st.playback_motion = 14;
+    st.playback_motion = kCmdPlayList;
     st.supervision_state = kStateJumpEvaluation;
 }
 
@@ -217,7 +218,7 @@ void approach_segment(int slot, int32_t type, int32_t code) {
     ArmState& st = slot_of(slot).state;
     clear_supervision(st);
     st.follow_on_state = type;
-    if (type == 90)
+    if (type == kCmdSegmentApproachForward)
         load_segment_forward(slot);
     else
         load_segment_backward(slot);
@@ -243,7 +244,7 @@ void forward_segment_ended(int slot, int32_t state) {
         if (type == kInterpOutput)
             // The next CP step is prepared on this tick; the planner's answer
             // takes the state up again.
-            playback_step_forward(slot, 14);
+            playback_step_forward(slot, kCmdPlayList);
         else
             enter(slot, kStateForwardArrival);
         return;
@@ -251,7 +252,7 @@ void forward_segment_ended(int slot, int32_t state) {
     if (joint_type(type) && !joint_type(current_interpolation(slot)))
         enter(slot, kStateForwardApproach);
     else if (st.start_kind == 0 && st.end_kind == 0)
-        playback_step_forward(slot, 22);
+        playback_step_forward(slot, kCmdStepForward);
     else
         post(2, slot, 225);
 }
@@ -265,7 +266,7 @@ void forward_tick(int slot, int32_t state) {
             return;
         }
         clear_supervision(st);
-        st.playback_motion = 22;
+        st.playback_motion = kCmdStepForward;
         st.supervision_state = kStateJumpEvaluation;
         return;
     }
@@ -297,7 +298,7 @@ void backward_segment_ended(int slot, int32_t state) {
         if (joint_type(type) && !joint_type(previous.data.interpolation))
             enter(slot, kStateBackwardApproach);
         else if (st.start_kind == 0 && st.end_kind == 0)
-            playback_step_backward(slot, 23);
+            playback_step_backward(slot, kCmdStepBack);
         else
             post(2, slot, 225);
         return;
@@ -308,7 +309,7 @@ void backward_segment_ended(int slot, int32_t state) {
         else
             enter(slot, kStateBackwardArrival);
     } else if (type == kInterpOutput) {
-        playback_step_backward(slot, 34);
+        playback_step_backward(slot, kCmdPlayBackward);
     } else {
         enter(slot, kStateBackwardArrival);
     }
@@ -364,7 +365,7 @@ void forward_arrival_tick(int slot) {
         if (joint_type(interpolation))
             repeat_or_end(slot);
         else
-            approach_segment(slot, 90, 14);
+            approach_segment(slot, kCmdSegmentApproachForward, kCmdPlayList);
         return;
     }
     const bool check_pose =
@@ -377,7 +378,7 @@ void backward_arrival_tick(int slot) {
     ArmState& st = slot_of(slot).state;
     Around cur;
     if (!read_current(slot, cur) || !cur.has_previous) {
-        playback_step_backward(slot, 34);
+        playback_step_backward(slot, kCmdPlayBackward);
         return;
     }
     const bool joint_previous = joint_type(read_node(slot, PointRef::kPrevious, 0).data.interpolation);
@@ -385,15 +386,15 @@ void backward_arrival_tick(int slot) {
         if (!joints_arrived(slot, 0, kStateBackwardArrival)) return;
         if (joint_previous) {
             clear_supervision(st);
-            playback_step_backward(slot, 34);
+            playback_step_backward(slot, kCmdPlayBackward);
         } else {
-            approach_segment(slot, 89, 34);
+            approach_segment(slot, kCmdSegmentApproachBack, kCmdPlayBackward);
         }
         return;
     }
     if (joint_previous && !pose_arrived(slot, 0)) return;
     clear_supervision(st);
-    playback_step_backward(slot, 34);
+    playback_step_backward(slot, kCmdPlayBackward);
 }
 
 }  // namespace
@@ -401,11 +402,11 @@ void backward_arrival_tick(int slot) {
 void playback_command(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
-    if (code == 14) update_playback_counter(slot, 0);
+    if (code == kCmdPlayList) update_playback_counter(slot, 0);
     for (int32_t& t : st.jump_timers) t = 0;
     st.single_pass = 0;
     const int32_t repeat = core().shm->internal[slot & 1].command.cmd_arg0;
-    if (code == 14 && repeat != 0) {
+    if (code == kCmdPlayList && repeat != 0) {
         if (st.play_mode != 0) {
             set_arm_error(slot, kErrContinuousInTeach);
             bump_done(slot);
@@ -426,22 +427,23 @@ void playback_command(int slot, int32_t code) {
 void playback_tick(int slot, int32_t state) {
     const ArmState& st = slot_of(slot).state;
     switch (state) {
-        case 14:
-        case 22:
+        case kCmdPlayList:
+        case kCmdStepForward:
             if (st.mode[1] != 0) forward_tick(slot, state);
             return;
-        case 23:
-        case 34:
+        case kCmdStepBack:
+        case kCmdPlayBackward:
             if (st.mode[1] != 0) backward_tick(slot, state);
             return;
         case kStateJumpEvaluation:
             jump_tick(slot);
             return;
         case kStateForwardApproach:
-            if (joints_arrived(slot, 0, state)) approach_segment(slot, 90, 22);
+            if (joints_arrived(slot, 0, state))
+                approach_segment(slot, kCmdSegmentApproachForward, kCmdStepForward);
             return;
         case kStateBackwardApproach:
-            if (joints_arrived(slot, 0, state)) approach_segment(slot, 89, 23);
+            if (joints_arrived(slot, 0, state)) approach_segment(slot, kCmdSegmentApproachBack, kCmdStepBack);
             return;
         case kStateForwardArrival:
             forward_arrival_tick(slot);
@@ -461,14 +463,15 @@ void playback_plan_result(int slot, int32_t code) {
     // A JUMP or list-wrap segment whose header kept the code 801 (a CP step)
     // runs as a segment of the playback that asked for it.
     if (code == kJumpSegmentCode) code = st.playback_motion;
-    if (code != 14 && code != 22 && code != 23 && code != 34) return;
+    if (code != kCmdPlayList && code != kCmdStepForward && code != kCmdStepBack && code != kCmdPlayBackward)
+        return;
     core().jump_running[slot] = core().jump_posted[slot];
     core().jump_posted[slot] = 0;
     // A jump segment answered with no cycles still ends (and makes its target
     // current) on the next tick, instead of evaluating the same JUMP again.
     if (core().jump_running[slot] != 0 && st.segment_cycles == 0) st.segment_cycles = 1;
     st.supervision_state = code;
-    if (code == 14 || code == 22) {
+    if (code == kCmdPlayList || code == kCmdStepForward) {
         s.motion.dwell_count = h.dwell_cycles;
         st.dwell_cycles = h.dwell_cycles;
     } else {

@@ -6,20 +6,19 @@
 
 #include <cstdint>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/teach_store.hpp"
 
 namespace zr70 {
 
 // Supervision states of playback beyond the playback codes themselves.
 inline constexpr int32_t kStateJumpEvaluation = 800;
-inline constexpr int32_t kStateForwardApproach = 880;   // step forward: joints, then an RMRC approach
-inline constexpr int32_t kStateBackwardApproach = 881;  // step backward: joints, then an RMRC approach
-inline constexpr int32_t kStateForwardArrival = 882;    // continuous forward segment ended
-inline constexpr int32_t kStateBackwardArrival = 883;   // continuous backward segment ended
-inline constexpr int32_t kJumpSegmentCode = 801;        // JUMP or list-wrap segment
-
-inline constexpr int32_t kErrContinuousInTeach =
-    -1098;  // "Continuous operation not allowed in teaching mode"
+inline constexpr int32_t kStateForwardApproach = 880;         // step forward: joints, then an RMRC approach
+inline constexpr int32_t kStateBackwardApproach = 881;        // step backward: joints, then an RMRC approach
+inline constexpr int32_t kStateForwardArrival = 882;          // continuous forward segment ended
+inline constexpr int32_t kStateBackwardArrival = 883;         // continuous backward segment ended
+inline constexpr int32_t kJumpSegmentCode = kCmdJumpSegment;  // JUMP or list-wrap segment
 
 // Codes 14, 22, 23, 34 accepted by the mode handlers (sender 2).
 void playback_command(int slot, int32_t code);

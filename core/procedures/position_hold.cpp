@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/saturating.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/control_step.hpp"
@@ -55,7 +56,7 @@ void position_hold_step(int slot) {
     const PositionHoldOutputs out{r.deviation_counters, r.joint_velocity, &r.image[kServoCmdVelocity]};
     const int32_t overspeed = position_hold(in, out);
     for (int i = 0; i < kAxisCount; ++i)
-        if (overspeed & (1 << i)) set_arm_error(slot, -(1010 + i));
+        if (overspeed & (1 << i)) set_arm_error(slot, kErrJointSpeedFirst - i);
     copy_current_to_target(slot, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/procedures/control_step.hpp"
 #include "core/state/core_state.hpp"
 
@@ -27,7 +28,7 @@ int32_t redundancy_mask_of(int32_t mode) {
 
 int32_t set_redundancy_mode(int slot, int32_t mode) {
     const int32_t mask = redundancy_mask_of(mode);
-    if (mask == -2) return -1003;
+    if (mask == -2) return kErrCommandInvalid;
     CoreSlot& s = slot_of(slot);
     if (mask >= 0) s.redundancy_joint_mask = mask;
     store_redundancy_mode(slot, mode);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/kinematics_glue.hpp"
@@ -159,7 +160,7 @@ void publish_command_answer(int slot, int code) {
     std::memcpy(ra, s.block.header, 60);
     int32_t words[2] = {4, code};
     std::memcpy(ra, words, 8);
-    if (code == 41) reply_of(slot).rep_point = s.upload_image;
+    if (code == kCmdUploadPoint) reply_of(slot).rep_point = s.upload_image;
     bump_event_counter(slot, kEventDone);
     publish_status_words(slot);
     copy_groups_and_counters(slot, true);

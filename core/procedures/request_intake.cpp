@@ -7,6 +7,7 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/state/core_state.hpp"
 
@@ -195,10 +196,10 @@ void swt_dispatch(int host_id, int slot) {
         // Both boards' words are copied, whichever board the client meant.
         const RequestBlock& req = host.request;
         CommandBlock& cmd = internal.command;
-        if (code == 94) {
+        if (code == kCmdOutputs) {
             std::memcpy(cmd.cmd_dio_out, req.cmd_dio_out, sizeof cmd.cmd_dio_out);
             std::memcpy(reply.rep_dio_out, cmd.cmd_dio_out, sizeof cmd.cmd_dio_out);
-        } else if (code == 95) {
+        } else if (code == kCmdDoMask) {
             std::memcpy(&cmd.cmd_dio_mask[2], &req.cmd_dio_mask[2], 8);
             std::memcpy(&reply.rep_dio_mask[2], &cmd.cmd_dio_mask[2], 8);
         } else {

@@ -8,17 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/state/core_records.hpp"
 
 namespace zr70 {
 
-inline constexpr int32_t kErrLogRunning = -1500;  // start while a log runs
-inline constexpr int32_t kErrLogMemory = -1501;   // no memory for the records
-inline constexpr int32_t kErrLogFile = -1502;     // the log file cannot be written
-inline constexpr int32_t kErrLogEmpty = -1503;    // end without a record
-
-inline constexpr int kLogStartCode = 668;
-inline constexpr int kLogEndCode = 669;
+inline constexpr int kLogStartCode = kCmdLogStart;
+inline constexpr int kLogEndCode = kCmdLogEnd;
 
 // The period a request gets: the first of 10, 20, 50, 100, 200, 500, 1000 ms not below it.
 int32_t log_period_ms(int32_t requested_ms);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/amplifier_model.hpp"
 #include "core/procedures/arm_services.hpp"
@@ -110,21 +112,21 @@ void servo_link_message(const TaskMessage& m) {
     }
     if (m.sender != 2) return;
     switch (m.code) {
-        case 1:
+        case kCmdStartMachine:
             set_time_scale(slot, 1.0);
             load_gain_table(slot, 1);
             start_sequence(slot, 1);
             break;
-        case 2: {
+        case kCmdEndMachine: {
             end_of_control(st);
-            st.pending_code = 2;
+            st.pending_code = kCmdEndMachine;
             ServoFrame frame;
             make_end_frame(slot, frame);
             send_frame(slot, kLinkEndFrame, frame);
             break;
         }
-        case 50: {
-            st.pending_code = 50;
+        case kCmdDriverInit: {
+            st.pending_code = kCmdDriverInit;
             ServoFrame frame;
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(slot, kLinkDriverBlock, frame);
@@ -132,17 +134,17 @@ void servo_link_message(const TaskMessage& m) {
             post_task(17, slot, kDriverWatchSteps, 4);
             break;
         }
-        case 301:
+        case kCmdStartSimulation:
             // A scale refused by set_time_scale keeps the one in force.
             set_time_scale(slot, st.requested_time_scale);
             load_gain_table(slot, 2);
             store_word(st.missed_replies, 0);
             store_word(st.startup_count, 0);
-            post_task(5, slot, 301, 4);
+            post_task(5, slot, kCmdStartSimulation, 4);
             break;
-        case 302:
+        case kCmdEndSimulation:
             end_of_control(st);
-            post_task(5, slot, 302, 4);
+            post_task(5, slot, kCmdEndSimulation, 4);
             break;
         default:
             break;
@@ -168,12 +170,12 @@ void servo_state_message(const TaskMessage& m) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     if (m.sender == 4) {
-        if (m.code == 301) {
+        if (m.code == kCmdStartSimulation) {
             task_wait_ms(100);
             store_word(st.run_state, 2);
             clear_arm_error(slot);
             bump_done(slot);
-        } else if (m.code == 302) {
+        } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
             post_task(14, slot, 2, 5);
         }
@@ -184,8 +186,8 @@ void servo_state_message(const TaskMessage& m) {
         if (running) {
             store_word(s.block.control_request[0], 1);
             if (external_teach_check(slot) == -1) {
-                set_arm_error(slot, -1099);
-                post_task(2, slot, 3, 5);
+                set_arm_error(slot, kErrExternalTeachMode);
+                post_task(2, slot, kCmdStop, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
@@ -198,7 +200,7 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 17) {
-        set_arm_error(slot, m.code == 1 ? -3091 : -3093);
+        set_arm_error(slot, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
         bump_done(slot);
     }
 }
@@ -230,7 +232,7 @@ void alarm_check(int slot) {
     const int32_t kind = st.driver_kind;
     if (kind == 0) {
         if (master_code == 17) {
-            alarm_end(slot, -3001);
+            alarm_end(slot, kErrEmergencyStop);
             clear_servo_words(slot);
             zero_status_words(s);
         } else {
@@ -241,7 +243,7 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
         if (emergency) {
-            alarm_end(slot, -3001);
+            alarm_end(slot, kErrEmergencyStop);
             clear_servo_words(slot);
         } else {
             st.emergency_stop = 0;
@@ -249,7 +251,7 @@ void alarm_check(int slot) {
         publish_status_words(slot);
     }
     if (kind == 0 && armed() && master_code != 0) {
-        alarm_end(slot, -3070);
+        alarm_end(slot, kErrMasterStatus);
         clear_servo_words(slot);
         zero_status_words(s);
         publish_status_words(slot);
@@ -258,7 +260,7 @@ void alarm_check(int slot) {
         for (int i = 0; i < 7; ++i) {
             const uint32_t c = (static_cast<uint32_t>(status[kServoAxisStatus + i]) >> 4) & 0xFF;
             if (c == 0) continue;
-            alarm_end(slot, c == 17 ? -3001 : -(3071 + i));
+            alarm_end(slot, c == 17 ? kErrEmergencyStop : kErrDriverStatusFirst - i);
             zero_status_words(s);
             break;
         }
@@ -266,7 +268,7 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
-            set_arm_error(slot, -(3071 + i));
+            set_arm_error(slot, kErrDriverStatusFirst - i);
             post_task(2, slot, 1, 13);
         }
     }
@@ -417,7 +419,7 @@ int32_t count_missed_replies(int slot) {
         return 0;
     }
     store_word(st.missed_replies, 0);
-    set_arm_error(slot, -3002);
+    set_arm_error(slot, kErrArcnetCommunication);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 
@@ -165,17 +166,17 @@ int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* m
 int32_t set_saved_posture(int slot, int32_t code) {
     int first;
     switch (code) {
-        case 57:
+        case kCmdHomePosture:
             first = kPrmHomePosture;
             break;
-        case 58:
+        case kCmdEscapePosture:
             first = kPrmEscapePosture;
             break;
-        case 59:
+        case kCmdSafetyPosture:
             first = kPrmSafetyPosture;
             break;
         default:
-            return kErrInvalid;
+            return kErrCommandInvalid;
     }
     const Prm& limits = slot_of(slot).block.prm;
     const Prm& image = request_copy(slot).cmd_prm;
@@ -184,7 +185,7 @@ int32_t set_saved_posture(int slot, int32_t code) {
         angles[i] = image.f[first + i];
         // Written so that a value that is not a number fails as well.
         if (!(angles[i] <= limits.f[kPrmUpperLimit + i]) || !(angles[i] >= limits.f[kPrmLowerLimit + i]))
-            return kErrRange;
+            return kErrOutOfRange;
     }
     for (int i = 0; i < kAxisCount; ++i) store_prm_entry(slot, first + i, angles[i]);
     if (six_axis(slot)) store_prm_entry(slot, first + 2, 0.0f);
@@ -195,12 +196,12 @@ int32_t set_speed_limit(int slot, int32_t code) {
     const Prm& current = slot_of(slot).block.prm;
     const Prm& image = request_copy(slot).cmd_prm;
     switch (code) {
-        case 48: {
+        case kCmdJointVelocities: {
             const bool six = six_axis(slot);
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
                 const float v = image.f[kPrmJointSpeed + i];
-                if (!(v > 0.0f) || !(v <= current.f[kPrmMaxJointSpeed + i])) return kErrRange;
+                if (!(v > 0.0f) || !(v <= current.f[kPrmMaxJointSpeed + i])) return kErrOutOfRange;
             }
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
@@ -208,17 +209,17 @@ int32_t set_speed_limit(int slot, int32_t code) {
             }
             return 0;
         }
-        case 49:
-        case 55: {
-            const int entry = code == 49 ? kPrmTipSpeed : kPrmOrientSpeed;
-            const int limit = code == 49 ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
+        case kCmdTipVelocity:
+        case kCmdOrientVelocity: {
+            const int entry = code == kCmdTipVelocity ? kPrmTipSpeed : kPrmOrientSpeed;
+            const int limit = code == kCmdTipVelocity ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
             const float v = image.f[entry];
-            if (!(v > 0.0f) || !(v < current.f[limit])) return kErrRange;
+            if (!(v > 0.0f) || !(v < current.f[limit])) return kErrOutOfRange;
             store_prm_entry(slot, entry, v);
             return 0;
         }
         default:
-            return kErrInvalid;
+            return kErrCommandInvalid;
     }
 }
 

@@ -6,13 +6,10 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 
 namespace zr70 {
-
-inline constexpr int32_t kErrNotReached = -2071;  // "Did not reach target value"
-inline constexpr int32_t kErrRange = -1051;       // "Designated parameter exceeded available setting range"
-inline constexpr int32_t kErrInvalid = -1003;     // "Command invalid"
 
 // Fixed in-position tolerances; simulation uses a tenth (a hundredth for the
 // orientation's 0.2 degree, as 0.002 degree).

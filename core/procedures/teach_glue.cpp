@@ -5,6 +5,7 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/procedures/kinematics_glue.hpp"
 #include "core/state/core_state.hpp"
 
@@ -101,7 +102,8 @@ int32_t receive_text_block(int slot) {
     const int32_t kind = cmd.cmd_arg0, chunks = cmd.cmd_arg1, number = cmd.cmd_arg2, length = cmd.cmd_arg3;
     if (kind != 1 && kind != 2) return 0;
     // A chunk is copied only when its number and length fit the request.
-    if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data)) return -1001;
+    if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data))
+        return kErrCommandFormat;
     TextBlocks& t = core().text[slot & 1];
     const size_t capacity = (kind == 1) ? sizeof t.assembly : sizeof t.text2;
     if (number == 1) t.ready[kind] = 0;

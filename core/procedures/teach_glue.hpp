@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/teach_store.hpp"
 #include "core/state/core_records.hpp"
 
@@ -38,7 +39,6 @@ void read_input_words(int slot, int32_t out[2]);
 // Most nodes a slot's list takes from continuous-path recording; a recording that reaches it
 // ends with kErrCpLimit rather than running the core out of memory.
 inline constexpr int32_t kMaxCpListNodes = 100000;
-inline constexpr int32_t kErrCpLimit = -1064;  // "Exceeded max No. of interpolation"
 // One continuous-path point (codes 28 and 65): a kind-0 point after (or before) the current one,
 // with the work-sphere test; key names the key an empty list starts. kErrCpLimit once the list holds
 // kMaxCpListNodes nodes.

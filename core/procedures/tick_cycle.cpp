@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/model/error_codes.hpp"
 #include "core/model/jacobian.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/control_step.hpp"
@@ -97,7 +98,7 @@ void io_check_step(int slot) {
     for (int k = 0; k < kDeviationCounters; ++k) {
         if (r.deviation_counters[k] > kDeviationLimit) {
             std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
-            set_arm_error(slot, -(2080 + k));
+            set_arm_error(slot, kErrSyncDeviationFirst - k);
             post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
             break;
         }

@@ -123,7 +123,7 @@ void work_sphere_cut(int slot, const float from[3], const double d[3], bool refu
     float t = 0.0f;
     work_sphere_intersect(s.geometry, start.word, step, &t);
     for (int i = 0; i < 3; ++i) target.position[i] = static_cast<float>(from[i] + t * d[i]);
-    set_arm_error(slot, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrSphereCut);
+    set_arm_error(slot, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrCutToSphere);
 }
 
 void reach_test(int slot) {
@@ -210,7 +210,7 @@ void axis_velocity_step(int slot) {
         double v = order_word(s, i);
         if (v > limit || v < -limit) {
             v = v > limit ? limit : -limit;
-            set_arm_error(slot, kErrJointSpeedBase - i);
+            set_arm_error(slot, kErrJointSpeedFirst - i);
         }
         double q = s.block.target_pose.joints[i] + v * s.state.dt;
         const double upper = prm.f[kPrmUpperLimit + i] - kJointMarginRad;

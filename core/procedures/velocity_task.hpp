@@ -5,26 +5,22 @@
 
 #include <cstdint>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zr70 {
 
-inline constexpr int32_t kErrTipSpeed = -1018;
-inline constexpr int32_t kErrOrientationSpeed = -1019;
-inline constexpr int32_t kErrSphereCut = -1050;
-inline constexpr int32_t kErrS3Speed = -1012;
-inline constexpr int32_t kErrJointSpeedBase = -1010;  // -1010 - axis
-
 // The velocity modes' codes, as the motion task forwards them.
-inline constexpr int32_t kVelAxis = 10;
-inline constexpr int32_t kVelTipBase = 133;
-inline constexpr int32_t kVelTipTool = 134;
-inline constexpr int32_t kVelRotationTool = 135;
-inline constexpr int32_t kVelSphereCheck = 137;
-inline constexpr int32_t kVelRotationBase = 140;
-inline constexpr int32_t kVelS3 = 145;
-inline constexpr int32_t kVelTwistBase = 146;
-inline constexpr int32_t kVelTwistTool = 147;
+inline constexpr int32_t kVelAxis = kCmdEachAxisVelocity;
+inline constexpr int32_t kVelTipBase = kCmdVelBasePosition;
+inline constexpr int32_t kVelTipTool = kCmdVelTipPosition;
+inline constexpr int32_t kVelRotationTool = kCmdVelTipOrientation;
+inline constexpr int32_t kVelSphereCheck = kCmdRedundancyParameterMode;
+inline constexpr int32_t kVelRotationBase = kCmdVelBaseOrientation;
+inline constexpr int32_t kVelS3 = kCmdS3RotationMode;
+inline constexpr int32_t kVelTwistBase = kCmdVelBasePose;
+inline constexpr int32_t kVelTwistTool = kCmdVelTipPose;
 
 // The yaw-pitch-roll increment Rz(a[2]) Ry(a[1]) Rx(a[0]), row-major.
 void rotation_increment(const double a[3], double m[9]);

@@ -250,22 +250,22 @@ TEST(ParameterImage, ChecksOfAClientImage) {
         {"speed equal to its limit", 23, 1.0f, false, 0, 0},
         {"S1 speed above its limit", 23, 1.01f, false, kErrParamVelocity, kErrParamVelocity},
         {"orientation speed above its limit", 31, 7.0f, false, kErrParamVelocity, kErrParamVelocity},
-        {"NaN speed", 25, nan, false, kErrParamVelocity, kErrParamValue},
-        {"NaN limit", 16, nan, false, kErrParamVelocity, kErrParamValue},
-        {"infinite gain", 70, inf, false, 0, kErrParamValue},
-        {"NaN posture", 140, nan, false, 0, kErrParamValue},
-        {"lower limit above the upper", 7, static_cast<float>(rad(178)), false, 0, kErrParamValue},
-        {"negative link length", 113, -1.0f, false, 0, kErrParamValue},
-        {"zero maximum speed", 18, 0.0f, false, kErrParamVelocity, kErrParamValue},
-        {"negative tip speed limit", 21, -5.0f, false, kErrParamVelocity, kErrParamValue},
+        {"NaN speed", 25, nan, false, kErrParamVelocity, kErrOutOfRange},
+        {"NaN limit", 16, nan, false, kErrParamVelocity, kErrOutOfRange},
+        {"infinite gain", 70, inf, false, 0, kErrOutOfRange},
+        {"NaN posture", 140, nan, false, 0, kErrOutOfRange},
+        {"lower limit above the upper", 7, static_cast<float>(rad(178)), false, 0, kErrOutOfRange},
+        {"negative link length", 113, -1.0f, false, 0, kErrOutOfRange},
+        {"zero maximum speed", 18, 0.0f, false, kErrParamVelocity, kErrOutOfRange},
+        {"negative tip speed limit", 21, -5.0f, false, kErrParamVelocity, kErrOutOfRange},
         {"zero link length", 112, 0.0f, false, 0, 0},
-        {"zero teaching-mode limit", 34, 0.0f, false, 0, kErrParamValue},
-        {"zero commanded speed ratio", 101, 0.0f, false, 0, kErrParamValue},
+        {"zero teaching-mode limit", 34, 0.0f, false, 0, kErrOutOfRange},
+        {"zero commanded speed ratio", 101, 0.0f, false, 0, kErrOutOfRange},
         // Lengths and limits whose derived values overflow a float: the reach of the tip, the
         // work sphere, a joint's range.
-        {"link lengths of 3e38", 111, 3e38f, false, 0, kErrParamValue},
-        {"tool offsets of 2e38 in x and y", 152, 2e38f, false, 0, kErrParamValue},
-        {"W2 range beyond a float", 6, 3e38f, false, 0, kErrParamValue},
+        {"link lengths of 3e38", 111, 3e38f, false, 0, kErrOutOfRange},
+        {"tool offsets of 2e38 in x and y", 152, 2e38f, false, 0, kErrOutOfRange},
+        {"W2 range beyond a float", 6, 3e38f, false, 0, kErrOutOfRange},
         {"largest finite link length alone", 116, 1e37f, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -390,7 +390,7 @@ TEST(ParameterImage, AnAxisCountOtherThanSixOrSevenIsRefused) {
         Prm image;
         default_params(image);
         image.spa(kSpaArmAxes) = axes;
-        EXPECT_EQ(check_param_image(image, false), axes == 6 || axes == 7 ? 0 : kErrParamValue) << axes;
+        EXPECT_EQ(check_param_image(image, false), axes == 6 || axes == 7 ? 0 : kErrOutOfRange) << axes;
     }
 }
 

@@ -346,7 +346,7 @@ TEST(MotionLimits, OrientationReachAndAxisLimit) {
         arm.set_joints(straight);
         RmrcEvents ev;
         check_motion_limits(arm.model(), arm.current, arm.current, ev);
-        EXPECT_EQ(ev.error, kErrBeyondWorkSphere);
+        EXPECT_EQ(ev.error, kErrOutsideSphere);
         EXPECT_EQ(ev.stop_request, 2);
     }
     {

@@ -126,12 +126,12 @@ TEST(JointMotionPlan, EdgeCases) {
     // Speeds of zero or below are never divisors: the plan is refused.
     JointMotionInputs stopped = default_move(10.0);
     stopped.speed[0] = 0.0;
-    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrSpeedNotPositive);
+    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     stopped.speed[0] = -1.0;
-    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrSpeedNotPositive);
+    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     JointMotionInputs no_max = default_move(10.0);
     no_max.max_speed[0] = 0.0;
-    EXPECT_EQ(plan_joint_motion(p, no_max, &clamped), kErrSpeedNotPositive);
+    EXPECT_EQ(plan_joint_motion(p, no_max, &clamped), kErrOutOfRange);
     // An axis that does not move may have any speed.
     JointMotionInputs idle_axis = default_move(10.0);
     idle_axis.speed[4] = 0.0;
@@ -163,7 +163,7 @@ TEST(AxisProfilePlan, EveryAxisRunsItsOwnProfile) {
     const double near[kAxisCount] = {0.017, -0.017, 0, 0, 0, 0, 0};
     EXPECT_EQ(plan_joint_profile(p, start, near, vmax, kDt), 2);
     const double no_speed[kAxisCount] = {1, 0, 1, 1, 1, 1, 1};  // S2 moves
-    EXPECT_EQ(plan_joint_profile(p, start, end, no_speed, kDt), kErrSpeedNotPositive);
+    EXPECT_EQ(plan_joint_profile(p, start, end, no_speed, kDt), kErrOutOfRange);
 }
 
 }  // namespace

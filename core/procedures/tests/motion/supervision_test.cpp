@@ -119,8 +119,8 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     EXPECT_FLOAT_EQ(core().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture + 2], 0.0f);  // six-axis: no S3
     image.f[kPrmSafetyPosture + 1] = 3.0f;                           // above the S2 limit
-    EXPECT_EQ(set_saved_posture(0, 59), kErrRange);
-    EXPECT_EQ(set_saved_posture(0, 60), kErrInvalid);
+    EXPECT_EQ(set_saved_posture(0, 59), kErrOutOfRange);
+    EXPECT_EQ(set_saved_posture(0, 60), kErrCommandInvalid);
 
     struct Case {
         int32_t code;
@@ -130,14 +130,14 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     };
     const Case cases[] = {
         {48, kPrmJointSpeed, 1.0f, 0},  // equal to the maximum: accepted
-        {48, kPrmJointSpeed, 1.01f, kErrRange},
-        {48, kPrmJointSpeed, 0.0f, kErrRange},   // never a divisor later
-        {49, kPrmTipSpeed, 1000.0f, kErrRange},  // equal to the limit: refused
+        {48, kPrmJointSpeed, 1.01f, kErrOutOfRange},
+        {48, kPrmJointSpeed, 0.0f, kErrOutOfRange},   // never a divisor later
+        {49, kPrmTipSpeed, 1000.0f, kErrOutOfRange},  // equal to the limit: refused
         {49, kPrmTipSpeed, 999.0f, 0},
-        {49, kPrmTipSpeed, -5.0f, kErrRange},
-        {55, kPrmOrientSpeed, 0.0f, kErrRange},
+        {49, kPrmTipSpeed, -5.0f, kErrOutOfRange},
+        {55, kPrmOrientSpeed, 0.0f, kErrOutOfRange},
         {55, kPrmOrientSpeed, 0.5f, 0},
-        {50, kPrmTipSpeed, 1.0f, kErrInvalid},
+        {50, kPrmTipSpeed, 1.0f, kErrCommandInvalid},
     };
     for (const Case& c : cases) {
         image = slot().block.prm;

@@ -269,7 +269,7 @@ TEST_F(VelocitySlot, TipPushedOutEndsOnTheInnerSphereAlongItsLastStep) {
            static_cast<float>(speed * out(2))});
     const ArmPose before = target();
     velocity_step(0, kVelTipBase);
-    EXPECT_EQ(error(), kErrSphereCut);
+    EXPECT_EQ(error(), kErrCutToSphere);
     EXPECT_NEAR(work_sphere_distance(g, target().word), g.sphere_radius, 0.01);
     Eigen::Vector3d d;
     for (int i = 0; i < 3; ++i) d(i) = target().position[i] - before.position[i];
