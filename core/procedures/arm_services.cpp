@@ -95,7 +95,10 @@ int32_t get_checking_time(int slot) {
 }
 
 int32_t set_speed_override(int slot, double value) {
-    if (!(value >= 0.01) || !(value <= 1.0)) return kErrValueTooLargeOrSmall;
+    // The override arrives as a float word: its least value is the float nearest 0.01, which
+    // lies just below the double 0.01 and must still be accepted.
+    constexpr double kLeastOverride = static_cast<double>(0.01f);
+    if (!(value >= kLeastOverride) || !(value <= 1.0)) return kErrValueTooLargeOrSmall;
     slot_of(slot).state.user_override = value;
     return 0;
 }
