@@ -75,9 +75,7 @@ TEST_F(Realtime, ShowsTheRatioAndRefusesEveryTextOutsideTheRangeWithOneBox) {
     EXPECT_EQ(Requests(), sent) << "nothing sent";
     EXPECT_EQ(Ratio(), 0.5f);
 
-    // Both ends are sent, without a question. (The controller compares the
-    // single-precision 0.01 with its own 0.01 and may answer it with its
-    // range error: that shows on the main panel, not here.)
+    // Both ends are sent, without a question, and the arm takes them.
     for (const char* text : {"1", "0.01"}) {
         SCOPED_TRACE(text);
         Opened([] { RealtimeForm::Instance().ShowSubForm(); });
@@ -92,9 +90,7 @@ TEST_F(Realtime, ShowsTheRatioAndRefusesEveryTextOutsideTheRangeWithOneBox) {
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(RealtimeForm::Loaded(), nullptr);
         EXPECT_GT(Requests(), before_set) << "sent";
-        if (text[0] == '1') {
-            EXPECT_EQ(Ratio(), 1.0f);
-        }
+        EXPECT_EQ(Ratio(), text[0] == '1' ? 1.0f : 0.01f);
         Flush();
     }
 }
