@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QString>
 #include <cstdlib>
@@ -25,9 +26,12 @@ QString control_folder() {
     return QString::fromLocal8Bit(qgetenv("ZR70_TEST_PENDANT_DIR"));
 }
 
+// A report appears whole: the test takes a report's existence as the sign that its text is there.
 void report(const char* name, const QByteArray& text = {}) {
-    QFile file(control_folder() + QLatin1Char('/') + QLatin1String(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(text);
+    QSaveFile file(control_folder() + QLatin1Char('/') + QLatin1String(name));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(text);
+    file.commit();
 }
 
 // Waits for the test's step file; gives up after ten minutes so that a test
