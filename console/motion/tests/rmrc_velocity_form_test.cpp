@@ -131,11 +131,15 @@ TEST_F(TipJog, SixComponentPanelMovesAlongTheSumOfTheHeldComponents) {
     QTest::keyPress(focus, Qt::Key_2);  // +Y
     EXPECT_EQ(RmrcAllHeld[0], 1);
     EXPECT_EQ(RmrcAllHeld[1], 1);
+    // The two orders reach the arm some cycles apart: once both components move, the tip
+    // goes on at equal speeds, along the diagonal of base X and Y.
     ASSERT_TRUE(RunUntil(
-        kArm, [&] { return Tip(kArm)[0] > start[0] + 15.0f; }, 2000));
+        kArm, [&] { return Tip(kArm)[0] > start[0] + 10.0f && Tip(kArm)[1] > start[1] + 10.0f; }, 2000));
+    const auto steady = Tip(kArm);
+    ASSERT_TRUE(RunUntil(
+        kArm, [&] { return Tip(kArm)[0] > steady[0] + 15.0f; }, 2000));
     const auto moved = Tip(kArm);
-    // Equal speeds: along the diagonal of base X and Y.
-    EXPECT_NEAR(moved[0] - start[0], moved[1] - start[1], 0.5);
+    EXPECT_NEAR(moved[0] - steady[0], moved[1] - steady[1], 0.5);
     EXPECT_NEAR(moved[2], start[2], 0.5);
     QTest::keyRelease(focus, Qt::Key_1);
     QTest::keyRelease(focus, Qt::Key_2);
