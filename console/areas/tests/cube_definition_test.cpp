@@ -61,6 +61,17 @@ QString mm(double value) {
     return QString::number(value, 'f', 3);
 }
 
+// A tip coordinate as a form shows it: its own read of the tip, which the servo's
+// last microns of creep at rest can set apart from the test's read.
+constexpr double kTipReadsApartMm = 0.01;
+::testing::AssertionResult shows_mm(const QString& text, float value) {
+    if (text != mm(text.toDouble()))
+        return ::testing::AssertionFailure() << "not in mm with 3 decimals: " << text.toStdString();
+    if (std::fabs(text.toDouble() - value) > kTipReadsApartMm)
+        return ::testing::AssertionFailure() << text.toStdString() << " is not " << value;
+    return ::testing::AssertionSuccess();
+}
+
 // Polls (bounded) until the motion started after count has ended or the arm
 // has an error.
 bool motion_ends(int32_t count) {
@@ -190,7 +201,7 @@ TEST_F(CubeDefinition, TeachingTakesTwoTipPositionsWhileThePanelStaysUsable) {
     EXPECT_EQ(responder.boxes()[0].text, QStringLiteral("Set current value as Max"));
     EXPECT_EQ(responder.boxes()[0].caption, QStringLiteral("Confirm"));
     EXPECT_EQ(responder.boxes()[0].icon, MsgIcon::Question);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->Label2(i)->text(), mm(first[i])) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows_mm(form->Label2(i)->text(), first[i])) << i;
     EXPECT_EQ(focus(), form->Command1(1));
     EXPECT_EQ(area(7).state, 2);
 
@@ -204,7 +215,7 @@ TEST_F(CubeDefinition, TeachingTakesTwoTipPositionsWhileThePanelStaysUsable) {
     form->Command1(1)->click();
     ASSERT_EQ(responder.boxes().size(), 2u);
     EXPECT_EQ(responder.boxes()[1].text, QStringLiteral("Set current value as Min"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->Label3(i)->text(), mm(second[i])) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(shows_mm(form->Label3(i)->text(), second[i])) << i;
     EXPECT_EQ(focus(), form->Command3(0));
 
     const ::CubeInfo taught = area(7);
@@ -254,8 +265,9 @@ TEST_F(CubeDefinition, ACentreAndSideLengthsGiveTheirLayoutAndTheInformationShow
     EXPECT_EQ(responder.boxes()[1].text, QStringLiteral("Set current value as the center point"));
     for (int i = 0; i < 3; ++i) {
         // The default text of a single: no fixed decimals.
-        EXPECT_EQ(form->Label4(i)->text(), QString::number(static_cast<double>(centre[i]), 'g', 7)) << i;
-        EXPECT_NEAR(form->Label4(i)->text().toDouble(), centre[i], 0.001);
+        const QString text = form->Label4(i)->text();
+        EXPECT_EQ(text, QString::number(static_cast<double>(text.toFloat()), 'g', 7)) << i;
+        EXPECT_NEAR(text.toDouble(), centre[i], kTipReadsApartMm) << i;
     }
     EXPECT_EQ(focus(), form->Command4(0));
 
