@@ -148,7 +148,7 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     int32_t result = std::fabs(T1) > std::fabs(T0) ? 2 : 1;
     const double governing_time = result == 2 ? T1 : T0;
     if (std::fabs(T2) > std::fabs(governing_time) && (red == 4 || red == 2)) result = 3;
-    if (noted[result - 1] != 0 && s.state.play_mode == 0) set_arm_error(slot, noted[result - 1]);
+    if (noted[result - 1] != 0 && s.state.play_mode == 0) set_arm_error(s, noted[result - 1]);
     return result;
 }
 
@@ -278,12 +278,12 @@ double circle_point_angle(const double n[3], const double R0[3], const double Rk
 
 int32_t line_move_time(int slot, int32_t factor_flag, double tip_speed, double orientation_speed,
                        double s3_speed) {
-    const double f = factor_flag == 1 ? get_move_speed(slot) : 1.0;
+    const double f = factor_flag == 1 ? get_move_speed(slot_of(slot)) : 1.0;
     return move_time(slot, false, f, tip_speed, orientation_speed, s3_speed);
 }
 
 int32_t arc_move_time(int slot, double tip_speed, double orientation_speed, double s3_speed) {
-    return move_time(slot, true, get_move_speed(slot), tip_speed, orientation_speed, s3_speed);
+    return move_time(slot, true, get_move_speed(slot_of(slot)), tip_speed, orientation_speed, s3_speed);
 }
 
 void set_governing_quantity(int slot, int32_t value) {

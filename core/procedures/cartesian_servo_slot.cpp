@@ -54,7 +54,7 @@ void cartesian_servo_step(int slot) {
         }
     }
     in.s3.mode_flag = r.control_triple[2];
-    in.s3.move_speed = get_move_speed(slot);
+    in.s3.move_speed = get_move_speed(s);
 
     CartesianServoOutputs out{};
     cartesian_servo_step(model, s.rmrc, in, out);
@@ -76,8 +76,8 @@ void cartesian_servo_step(int slot) {
     s.state.limit_stop = s.rmrc.words.limit_stop;
     s.state.rmrc_words[0] = s.rmrc.words.singular_flag;
     s.state.rmrc_words[1] = s.rmrc.words.overspeed_mask;
-    set_internal_override(slot, out.events.internal_override);
-    if (out.events.error != 0) set_arm_error(slot, out.events.error);
+    set_internal_override(s, out.events.internal_override);
+    if (out.events.error != 0) set_arm_error(s, out.events.error);
     for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, slot, kCmdStop, 6);
     if (out.events.finish_post) post_task(2, slot, kCmdMotionFinished, 7);
     if (out.events.stop_request == 2) r.answer[kCtlAnsStopRequest] = 2;

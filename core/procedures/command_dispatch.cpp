@@ -42,7 +42,7 @@ void finish(int slot, int post_code = 0) {
     reply_post(slot, post_code);
 }
 void finish_with(int slot, int32_t error, int post_code = 0) {
-    set_arm_error(slot, error);
+    set_arm_error(slot_of(slot), error);
     finish(slot, post_code);
 }
 
@@ -91,7 +91,7 @@ int exec_system_command(int slot, int code) {
     ArmState& st = slot_of(slot).state;
     switch (code) {
         case kCmdClearError:
-            clear_arm_error(slot);
+            clear_arm_error(slot_of(slot));
             finish(slot);
             return 0;
         case kCmdTraxelSelect: {
@@ -142,7 +142,7 @@ int exec_motion_command(int slot, int code) {
             return admit_or_refuse(slot, code);
         case kCmdPlaybackVelocity:
             copy_target_words(slot);
-            set_arm_error(slot, set_move_speed(slot, s.block.param_real));
+            set_arm_error(s, set_move_speed(s, s.block.param_real));
             finish(slot);
             return 0;
         case kCmdConditionMasks:
@@ -152,12 +152,12 @@ int exec_motion_command(int slot, int code) {
             return 0;
         case kCmdOutputHold:
             copy_target_words(slot);
-            set_arm_error(slot, set_dlc_mode(slot, s.block.param_value));
+            set_arm_error(s, set_dlc_mode(slot, s.block.param_value));
             finish(slot);
             return 0;
         case kCmdCheckingTime:
             copy_target_words(slot);
-            set_arm_error(slot, set_checking_time(slot, s.block.param_value));
+            set_arm_error(s, set_checking_time(s, s.block.param_value));
             finish(slot);
             return 0;
         case kCmdTimeScale: {
@@ -170,14 +170,14 @@ int exec_motion_command(int slot, int code) {
             const double top = 100.0 / kCycleMs;
             if (scale > top) scale = top;
             st.requested_time_scale = scale;
-            set_arm_error(slot, set_time_scale(slot, scale));
+            set_arm_error(s, set_time_scale(s, scale));
             if (st.run_state != 0) reload_simulation_gains(slot);
             finish(slot);
             return 0;
         }
         case kCmdSpeedOverride:
             copy_target_words(slot);
-            set_arm_error(slot, set_speed_override(slot, s.block.param_real));
+            set_arm_error(s, set_speed_override(s, s.block.param_real));
             bump_sub_done(slot);
             reply_post(slot, 0);
             return 0;
@@ -246,13 +246,13 @@ int exec_control_command(int slot, int code) {
     switch (code) {
         case kCmdStartMachine:
         case kCmdStartSimulation:
-            clear_arm_error(slot);
+            clear_arm_error(slot_of(slot));
             if (st.run_state != 0) {
                 bump_done(slot);
                 return 0;
             }
-            set_io_flag(slot, 4, 0);
-            set_io_flag(slot, 5, 0);
+            set_io_flag(slot_of(slot), 4, 0);
+            set_io_flag(slot_of(slot), 5, 0);
             st.alarm_armed = 1;
             post_task(4, slot, code, 2);
             return 0;
@@ -274,7 +274,7 @@ int exec_control_command(int slot, int code) {
                             sizeof slot_of(slot).block.driver_init_block);
                 post_task(4, slot, kCmdDriverInit, 2);
             } else {
-                set_arm_error(slot, kErrUnavailableInMode);
+                set_arm_error(slot_of(slot), kErrUnavailableInMode);
                 bump_done(slot);
             }
             return 0;
@@ -293,11 +293,11 @@ int exec_setting_command(int slot, int code) {
                 finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
-            set_arm_error(slot, receive_text_block(slot));
+            set_arm_error(s, receive_text_block(slot));
             finish(slot);
             return 0;
         case kCmdLoadControl:
-            set_arm_error(slot, load_client_parameters(slot));
+            set_arm_error(s, load_client_parameters(slot));
             finish(slot);
             return 0;
         case kCmdJointVelocities:
@@ -308,7 +308,7 @@ int exec_setting_command(int slot, int code) {
             if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
             return 0;
         case kCmdPointComment:
-            set_arm_error(slot, teach_set_point_comment(slot));
+            set_arm_error(s, teach_set_point_comment(slot));
             finish(slot);
             return 0;
         case kCmdDdmWord:
@@ -318,18 +318,18 @@ int exec_setting_command(int slot, int code) {
         case kCmdKeyAtIndex: {
             const int32_t k = teach_key_at_index(slot, arg0(slot));
             if (k > 0) {
-                clear_arm_error(slot);
+                clear_arm_error(s);
                 // The reply task publishes the whole teaching group: stage the word there too.
                 s.block.teach_group.rep_list_key = k;
                 core().shm->host[slot & 1].reply.rep_teach.rep_list_key = k;
             } else {
-                set_arm_error(slot, k);
+                set_arm_error(s, k);
             }
             finish(slot);
             return 0;
         }
         case kCmdJumpAtIndex:
-            set_arm_error(slot, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
+            set_arm_error(s, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
             finish(slot);
             return 0;
         case kCmdJumpEnable:
@@ -337,7 +337,7 @@ int exec_setting_command(int slot, int code) {
             finish(slot);
             return 0;
         case kCmdStoreJump:
-            set_arm_error(slot, teach_put_jump_record(slot, arg0(slot)));
+            set_arm_error(s, teach_put_jump_record(slot, arg0(slot)));
             finish(slot);
             return 0;
         case kCmdPlayMode: {
@@ -365,7 +365,7 @@ int exec_setting_command(int slot, int code) {
             return 0;
         case kCmdOffsetSpeed:
             copy_target_words(slot);
-            set_arm_error(slot, set_offset_speed(slot, s.block.param_real));
+            set_arm_error(s, set_offset_speed(s, s.block.param_real));
             finish(slot);
             return 0;
         case kCmdLogStart:
@@ -386,7 +386,7 @@ void accept_frames(int slot) {
     std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
     for (const ArmPose& f : frames) {
         if (check_noa(&f.word[10]) != 0) {
-            set_arm_error(slot, kErrNoaInvalid);
+            set_arm_error(s, kErrNoaInvalid);
             return;
         }
     }
@@ -406,7 +406,7 @@ int exec_frame_command(int slot, int code) {
                 accept_frames(slot);
             } else if (n == 15 || n == 21) {
                 if (dispatch_mode_command(slot, 80) == 0)
-                    set_arm_error(slot, kErrCommandInvalid);
+                    set_arm_error(s, kErrCommandInvalid);
                 else
                     accept_frames(slot);
             }
@@ -422,7 +422,7 @@ int exec_frame_command(int slot, int code) {
             if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
             return 0;
         default:
-            set_arm_error(slot, kErrCommandFormat);
+            set_arm_error(s, kErrCommandFormat);
             bump_done(slot);
             reply_post_always(slot, 1);
             return 0;
@@ -444,7 +444,7 @@ int exec_sub_command(int slot, int code) {
             break;
         case kCmdIoCheckSwitch:
             copy_target_words(slot);
-            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, kErrOutOfRange);
+            if (set_io_flag(s, 4, s.block.param_value) != 0) set_arm_error(s, kErrOutOfRange);
             break;
         case kCmdOffsetOrder:
             post_task(8, slot, code, 2);
@@ -456,21 +456,21 @@ int exec_sub_command(int slot, int code) {
                 std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
                 zr70::signal_semaphore(n);
             } else {
-                set_arm_error(slot, kErrNotInForceControl);
+                set_arm_error(s, kErrNotInForceControl);
             }
             break;
         case kCmdForceOn:
             if (s.state.force_control_possible == 0) {
-                set_arm_error(slot, kErrNotInForceControl);
+                set_arm_error(s, kErrNotInForceControl);
                 break;
             }
             [[fallthrough]];
         case kCmdForceOff:
             copy_target_words(slot);
-            set_io_flag(slot, 5, code);
+            set_io_flag(s, 5, code);
             break;
         default:
-            set_arm_error(slot, kErrCommandFormat);
+            set_arm_error(s, kErrCommandFormat);
             bump_sub_done(slot);
             return 0;
     }
@@ -484,9 +484,9 @@ int exec_control_block_command(int slot, int code) {
     if (code == kCmdControlBlock) {
         std::memcpy(&s.control_params, &core().shm->internal[slot & 1].command2, sizeof(ControlParams));
         update_control_block_inverse(s.control_params);
-        clear_arm_error(slot);
+        clear_arm_error(s);
     } else {
-        set_arm_error(slot, kErrCommandFormat);
+        set_arm_error(s, kErrCommandFormat);
     }
     finish(slot, 1);
     return 0;
@@ -506,8 +506,8 @@ void dispatch_message(int sender, int slot, int code) {
             finish_with(slot, kErrCommandFormat);
             return;
         }
-        bump_command_count(slot);
-        bump_event_counter(slot, kEventRequestsTaken);
+        bump_command_count(s);
+        bump_event_counter(s, kEventRequestsTaken);
         std::memcpy(s.block.header, command_bytes(slot), 60);
         s.block.header[2] = arm_state_number(slot);
         const int32_t request_class = s.block.header[0];
@@ -517,16 +517,16 @@ void dispatch_message(int sender, int slot, int code) {
             return;
         }
         if (request_class != kClassSub)
-            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
+            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(s, kEventDone);
         if (s.state.emergency_stop != 0) {
-            set_arm_error(slot, kErrEmergencyStop);
+            set_arm_error(s, kErrEmergencyStop);
             bump_done(slot);
             reply_post(slot, 1);
             return;
         }
         const int r = dispatch_command_class(request_class, slot, request_code);
         if (r != 0) {
-            set_arm_error(slot, kErrControlNotStarted);
+            set_arm_error(s, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }
@@ -538,7 +538,7 @@ void dispatch_message(int sender, int slot, int code) {
     }
     if (sender >= 5 && sender <= 8) {
         if (dispatch_command_class(kClassMotion, slot, code) != 0) {
-            set_arm_error(slot, kErrControlNotStarted);
+            set_arm_error(s, kErrControlNotStarted);
             bump_done(slot);
             reply_post_always(slot, 0);
         }

@@ -516,9 +516,9 @@ void command_task_message(int sender, int slot, int code) {
             result = send_teach_batch(slot);
         st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
         if (result != 0)
-            set_arm_error(slot, result);
+            set_arm_error(slot_of(slot), result);
         else if (!keeps_error)
-            clear_arm_error(slot);
+            clear_arm_error(slot_of(slot));
         // The reply task publishes the answer (and the upload image) and signals completion.
         post_task(14, slot, code, 11);
         return;
@@ -526,11 +526,11 @@ void command_task_message(int sender, int slot, int code) {
     if (sender == 8) {
         const int32_t result = run_teach_command(slot, code);
         st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
-        if (result != 0) set_arm_error(slot, result);
+        if (result != 0) set_arm_error(slot_of(slot), result);
         bump_done(slot);
         return;
     }
-    set_arm_error(slot, kErrUnexpectedSender);
+    set_arm_error(slot_of(slot), kErrUnexpectedSender);
     bump_done(slot);
 }
 

@@ -326,7 +326,7 @@ void update_range_windows(int slot) {
         case 3:
             restore_range_windows(slot, kAllAxes);
             r.s3_window_started = 0;
-            set_internal_override(slot, 1.0);
+            set_internal_override(slot_of(slot), 1.0);
             joint_mode_speed_limits(r);
             position_hold_step(slot);
             break;
@@ -343,7 +343,7 @@ void update_range_windows(int slot) {
         default:  // 0 and 1
             restore_range_windows(slot, kAllAxes);
             r.s3_window_started = 0;
-            set_internal_override(slot, 1.0);
+            set_internal_override(slot_of(slot), 1.0);
             speed_limits_at_maximum(r);
             break;
     }

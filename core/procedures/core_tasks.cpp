@@ -23,10 +23,10 @@ void reply_post_always(int slot, int code) {
 }
 
 void bump_sub_done(int slot) {
-    bump_event_counter(slot, kEventSubDone);
+    bump_event_counter(slot_of(slot), kEventSubDone);
 }
 void bump_done(int slot) {
-    bump_event_counter(slot, kEventDone);
+    bump_event_counter(slot_of(slot), kEventDone);
 }
 
 void cycle_tick(int slot) {

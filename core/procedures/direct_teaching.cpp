@@ -199,7 +199,7 @@ void direct_teach_step(int slot) {
     for (int i = 0; i < kAxisCount; ++i) {
         const float q = s.block.current_pose.joints[i];
         if (q > r.upper_window[i] || !(q >= r.lower_window[i])) {
-            set_arm_error(slot, kErrWindowBase - i);
+            set_arm_error(s, kErrWindowBase - i);
             r.answer[kCtlAnsStopRequest] = 2;
             break;
         }

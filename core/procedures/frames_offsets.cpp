@@ -62,7 +62,7 @@ void offset_integrator(int slot, int member) {
     if (member < 1 || member > kOffsetIntegrators) return;
     CoreSlot& s = slot_of(slot);
     const int k = member - 1;
-    const double limit = get_offset_speed(slot);
+    const double limit = get_offset_speed(s);
     float* request = s.offsets.vectors[k];
     float* integrated = s.frame_state.integrated[k];
     // Members 1 and 3 follow an absolute target; 2 and 4 consume a relative amount.

@@ -269,12 +269,12 @@ int32_t plan_joint_motion(int slot, int playback, int code) {
     in.decel_setting = prm.f[kPrmJointDecel];
     in.ramp_mode = prm.i[kPrmRampMode];
     in.move_speed = (code == kInterpEach || code == kCmdMoveToPoint || code == kCmdAxisMoveToPoint)
-                        ? get_move_speed(slot)
+                        ? get_move_speed(s)
                         : 1.0;
     in.dt = s.state.dt;
     int32_t clamped = -1;
     const int32_t n = plan_joint_motion(s.motion.joint_plan, in, &clamped);
-    if (clamped >= 0) set_arm_error(slot, kErrJointSpeedFirst - clamped);
+    if (clamped >= 0) set_arm_error(s, kErrJointSpeedFirst - clamped);
     return n;
 }
 

@@ -105,7 +105,7 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
     if (teach_store().find_jump_record(slot, 0, number, record) != 0) {
-        set_arm_error(slot, kErrJumpMissing);
+        set_arm_error(slot_of(slot), kErrJumpMissing);
         return kJumpGoOn;
     }
     JumpInputs inputs{};

@@ -41,7 +41,7 @@ int mode_table_entry(int mode, int sub_mode) {
 
 int mode_handler_index(int slot, int mode, int sub_mode) {
     if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
-        set_arm_error(slot, kErrModeManagement);
+        set_arm_error(slot_of(slot), kErrModeManagement);
         return -1;
     }
     return mode_table_entry(mode, sub_mode);

@@ -55,7 +55,7 @@ int each_axis_approach(int slot, int code) {
 // Code 33 in the servo-lock states.
 int approach_33(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+        set_arm_error(slot_of(slot), kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (current_point_kind(slot) == 0) return each_axis_approach(slot, code);
@@ -71,11 +71,11 @@ int approach_33(int slot, int code) {
 // resolved motion rate control.
 int approach_75(int slot, int code) {
     if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+        set_arm_error(slot_of(slot), kErrNoPlaybackData);
         return Row(slot, code).done();
     }
     if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, kErrNoEachAxisApproach);
+        set_arm_error(slot_of(slot), kErrNoEachAxisApproach);
         return Row(slot, code).done();
     }
     return each_axis_approach(slot, code);
@@ -84,7 +84,7 @@ int approach_75(int slot, int code) {
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
 bool noa_fails(int slot) {
     if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, kErrNoaInvalid);
+    set_arm_error(slot_of(slot), kErrNoaInvalid);
     bump_done(slot);
     return true;
 }

@@ -40,7 +40,7 @@ int32_t current_point_kind(int slot) {
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
 bool noa_fails(int slot) {
     if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, kErrNoaInvalid);
+    set_arm_error(slot_of(slot), kErrNoaInvalid);
     bump_done(slot);
     return true;
 }
@@ -72,7 +72,7 @@ int posture_move(Row& r, int code) {
 int approach_33(int slot, int code) {
     Row r(slot, code);
     if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+        set_arm_error(slot_of(slot), kErrNoPlaybackData);
         return r.done();
     }
     if (current_point_kind(slot) == 0)
@@ -95,11 +95,11 @@ int approach_33(int slot, int code) {
 int approach_75(int slot, int code) {
     Row r(slot, code);
     if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+        set_arm_error(slot_of(slot), kErrNoPlaybackData);
         return r.done();
     }
     if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, kErrNoEachAxisApproach);
+        set_arm_error(slot_of(slot), kErrNoEachAxisApproach);
         return r.done();
     }
     return r.mode(3, 0, 0)

@@ -130,7 +130,7 @@ bool is_task11_code(int32_t code) {
 
 void start_watched_mode(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
-    clear_command_count(slot);
+    clear_command_count(s);
     clear_wait_time(slot);
     clear_supervision(s.state);
     s.state.supervision_state = code;
@@ -147,7 +147,7 @@ bool advance(int slot, Evaluate evaluate) {
     ArmPose pose;
     evaluate(pose, slot, st.segment_time);
     s.block.target_pose = pose;
-    st.segment_time += get_effective_override(slot);
+    st.segment_time += get_effective_override(s);
     return st.segment_cycles <= st.segment_time;
 }
 
@@ -162,7 +162,7 @@ void end_segment(int slot, int32_t next_state) {
 // without a request for the slot; the tick's other steps still run.
 void watchdog_tick(int slot) {
     if (check_watchdog_time(slot) == 1) {
-        set_arm_error(slot, kErrCheckingTime);
+        set_arm_error(slot_of(slot), kErrCheckingTime);
         post(kTaskDispatch, slot, kReportStop);
     }
     add_wait_time(slot);
@@ -172,7 +172,7 @@ void watchdog_tick(int slot) {
 bool arrived(int slot, int32_t answer) {
     if (answer == 0) return true;
     if (answer < 0) {
-        set_arm_error(slot, answer);
+        set_arm_error(slot_of(slot), answer);
         post(kTaskDispatch, slot, kReportStop);
     }
     return false;
@@ -198,9 +198,9 @@ void start_tip_move(int slot, int32_t code) {
     s.motion.segment.entry[kSegmentStart].pose_valid = 1;
     s.motion.segment.entry[kSegmentEnd].pose_valid = 1;
     if (rc == kErrCutToSphere) {
-        set_arm_error(slot, rc);
+        set_arm_error(s, rc);
     } else if (rc != 0) {
-        set_arm_error(slot, rc);
+        set_arm_error(s, rc);
         complete(slot);
         return;
     }
@@ -239,7 +239,7 @@ void motion_command(int slot, int32_t code) {
     ArmState& st = s.state;
     if (is_velocity_mode(code)) {
         if (code != kCmdEachAxisVelocity && target_beyond_outer_sphere(s))
-            set_arm_error(slot, kErrOutsideSphere);
+            set_arm_error(s, kErrOutsideSphere);
         start_watched_mode(slot, code);
         for (float& v : s.velocity_input) v = 0.0f;
         zero_stream_joints(s);
@@ -248,7 +248,7 @@ void motion_command(int slot, int32_t code) {
     }
     if (is_teach_edit(code)) {
         if (st.cp_recording == 1) {
-            set_arm_error(slot, kErrCpRetrieving);
+            set_arm_error(s, kErrCpRetrieving);
             complete(slot);
         } else {
             post(11, slot, code);
@@ -282,7 +282,7 @@ void motion_command(int slot, int32_t code) {
             post(10, slot, code);
             return;
         case kCmdWeightCompensation:
-            clear_command_count(slot);
+            clear_command_count(s);
             clear_wait_time(slot);
             st.supervision_state = 12;
             complete(slot);
@@ -301,7 +301,7 @@ void motion_command(int slot, int32_t code) {
         case kCmdHold:
             st.suspended_state = st.supervision_state;
             st.supervision_state = 0;
-            clear_command_count(slot);
+            clear_command_count(s);
             clear_wait_time(slot);
             complete(slot);
             return;
@@ -318,7 +318,7 @@ void motion_command(int slot, int32_t code) {
         case kCmdTipCorrection:
             // A move to the current point needs one; 87 continues a Cartesian approach.
             if (code != kCmdTipCorrection && teach_store().teach_point_count(slot) == 0) {
-                set_arm_error(slot, kErrNoPlaybackData);
+                set_arm_error(s, kErrNoPlaybackData);
                 complete(slot);
                 return;
             }
@@ -342,7 +342,7 @@ void motion_command(int slot, int32_t code) {
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
-            set_arm_error(slot, set_speed_limit(slot, code));
+            set_arm_error(s, set_speed_limit(slot, code));
             complete(slot);
             return;
         case kCmdAmplifier:
@@ -352,14 +352,14 @@ void motion_command(int slot, int32_t code) {
         case kCmdHomePosture:
         case kCmdEscapePosture:
         case kCmdSafetyPosture:
-            set_arm_error(slot, set_saved_posture(slot, code));
+            set_arm_error(s, set_saved_posture(slot, code));
             complete(slot);
             return;
         case kCmdDirectPosition:
-            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            if (target_beyond_outer_sphere(s)) set_arm_error(s, kErrOutsideSphere);
             [[fallthrough]];
         case kCmdEachAxisMode:
-            clear_command_count(slot);
+            clear_command_count(s);
             clear_wait_time(slot);
             capture_stream_pose(s);
             st.supervision_state = code;
@@ -379,12 +379,12 @@ void motion_command(int slot, int32_t code) {
                 if (check_noa(order + kPoseRotationWord) == 0)
                     std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
                 else
-                    set_arm_error(slot, kErrNoaInvalid);
+                    set_arm_error(s, kErrNoaInvalid);
             }
             complete(slot);
             return;
         case kCmdRedundancyMove:
-            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            if (target_beyond_outer_sphere(s)) set_arm_error(s, kErrOutsideSphere);
             begin_motion(st);
             take_start_pose(s);
             post(10, slot, code);
@@ -533,7 +533,7 @@ void motion_plan_result(int slot, int32_t result) {
     if (result < 0) {
         // The error stands; the 225 makes the mode handler end the motion,
         // and the suspend it answers with completes the command, once.
-        set_arm_error(slot, result);
+        set_arm_error(s, result);
         post(kTaskDispatch, slot, kReportArrived);
         return;
     }

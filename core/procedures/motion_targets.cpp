@@ -72,7 +72,7 @@ void set_joint_targets(int slot, int32_t code) {
         if ((mask & (1 << i)) == 0) continue;
         float v = (s.state.axes == 6 && i == 2) ? 0.0f : source[i];
         if (clamp_joint_target(&v, prm.f[kPrmUpperLimit + i], prm.f[kPrmLowerLimit + i], end.joints[i]) != 0)
-            set_arm_error(slot, kErrTargetAngleLimitFirst - i);
+            set_arm_error(s, kErrTargetAngleLimitFirst - i);
         end.joints[i] = v;
         s.block.joint_goal[i] = v;
     }

@@ -149,7 +149,7 @@ int param_file_task_proc(int task_number) {
             run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
                          [job, slot] {
                              // A failed save is reported in the error word, never passed as success.
-                             if (job->result != 0) set_arm_error(slot, job->result);
+                             if (job->result != 0) set_arm_error(slot_of(slot), job->result);
                              finish_param_request(slot);
                          });
         } else {

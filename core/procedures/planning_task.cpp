@@ -80,7 +80,7 @@ int32_t plan_playback_segment(int slot, int32_t code) {
     }
     h.required_state_number = jump ? row->jump_state_number : row->state_number;
     h.switch_code = jump ? row->jump_switch_code : row->switch_code;
-    if (result < 0) set_arm_error(slot, result);
+    if (result < 0) set_arm_error(s, result);
     return result;
 }
 

@@ -180,7 +180,7 @@ int32_t current_output_word(int slot) {
 bool arrived(int slot, int32_t answer) {
     if (answer == 0) return true;
     if (answer < 0) {
-        set_arm_error(slot, answer);
+        set_arm_error(slot_of(slot), answer);
         post(2, slot, 3);
     }
     return false;
@@ -276,7 +276,7 @@ void forward_tick(int slot, int32_t state) {
         return;
     }
     segment_setpoint(slot, st.segment_time, state);
-    st.segment_time += get_effective_override(slot);
+    st.segment_time += get_effective_override(s);
     if (st.segment_cycles <= st.segment_time) forward_segment_ended(slot, state);
 }
 
@@ -323,7 +323,7 @@ void backward_tick(int slot, int32_t state) {
         clear_supervision(st);
         return;
     }
-    st.segment_time -= get_effective_override(slot);
+    st.segment_time -= get_effective_override(s);
     segment_setpoint(slot, st.segment_time, state);
     if (st.segment_time > 0.0) return;
     // The dwell of a backward segment is taken at its end; t runs on down.
@@ -408,7 +408,7 @@ void playback_command(int slot, int32_t code) {
     const int32_t repeat = core().shm->internal[slot & 1].command.cmd_arg0;
     if (code == kCmdPlayList && repeat != 0) {
         if (st.play_mode != 0) {
-            set_arm_error(slot, kErrContinuousInTeach);
+            set_arm_error(s, kErrContinuousInTeach);
             bump_done(slot);
             return;
         }

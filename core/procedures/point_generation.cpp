@@ -25,7 +25,7 @@ int32_t insert_point(int slot, int32_t type, bool before) {
 
 void finish_generation(int slot) {
     CoreSlot& s = slot_of(slot);
-    if (s.motion.pending_generation_result != 0) set_arm_error(slot, s.motion.pending_generation_result);
+    if (s.motion.pending_generation_result != 0) set_arm_error(s, s.motion.pending_generation_result);
     s.motion.pending_generation_result = 0;
 }
 }  // namespace
@@ -53,7 +53,7 @@ void point_generation_command(int slot, int32_t code) {
         case kCmdCpRecordAfter:
         case kCmdCpRecordBefore:
             if (teach_store().point_generation_blocked(slot, code) == 0) {
-                set_arm_error(slot, kErrGenerationBlocked);
+                set_arm_error(s, kErrGenerationBlocked);
             } else {
                 st.cp_recording = 1;
                 st.generation_pending = 0;
@@ -75,14 +75,14 @@ void point_generation_command(int slot, int32_t code) {
             break;
         default:  // 64, 73, 79: inserted before the current point
             if (st.cp_recording == 1) {
-                set_arm_error(slot, kErrCommandInvalid);
+                set_arm_error(s, kErrCommandInvalid);
                 bump_done(slot);
                 return;
             }
             break;
     }
     if (teach_store().point_generation_blocked(slot, code) == 0) {
-        set_arm_error(slot, kErrGenerationBlocked);
+        set_arm_error(s, kErrGenerationBlocked);
         bump_done(slot);
         return;
     }

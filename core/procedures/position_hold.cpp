@@ -56,7 +56,7 @@ void position_hold_step(int slot) {
     const PositionHoldOutputs out{r.deviation_counters, r.joint_velocity, &r.image[kServoCmdVelocity]};
     const int32_t overspeed = position_hold(in, out);
     for (int i = 0; i < kAxisCount; ++i)
-        if (overspeed & (1 << i)) set_arm_error(slot, kErrJointSpeedFirst - i);
+        if (overspeed & (1 << i)) set_arm_error(s, kErrJointSpeedFirst - i);
     copy_current_to_target(slot, 2);
 }
 

@@ -46,10 +46,10 @@ void copy_groups_and_counters(int slot, bool counters) {
         int32_t* dst = reply_of(slot).event_counters;
         for (int k = 0; k < 24; ++k) {
             if (k == kEventDone || k == kEventSubDone) continue;
-            store_release(dst[k], event_counter(slot, k));
+            store_release(dst[k], event_counter(s, k));
         }
-        publish_completion_counter(dst[kEventSubDone], event_counter(slot, kEventSubDone));
-        publish_completion_counter(dst[kEventDone], event_counter(slot, kEventDone));
+        publish_completion_counter(dst[kEventSubDone], event_counter(s, kEventSubDone));
+        publish_completion_counter(dst[kEventDone], event_counter(s, kEventDone));
     }
 }
 
@@ -80,7 +80,7 @@ void publish_status_words(int slot) {
     const ArmState& st = s.state;
     StatusGroup& g = s.block.status_group;
     g.rep_drt = st.gravity_sign;
-    g.rep_tim = get_checking_time(slot);
+    g.rep_tim = get_checking_time(s);
     g.rep_dlc = get_dlc_mode(slot);
     g.rep_pdo = s.dio_switch;
     g.rep_redundancy = s.redundancy_mode;
@@ -92,11 +92,11 @@ void publish_status_words(int slot) {
     g.rep_ddm = st.ddm_word;
     g.rep_rmrc_words[0] = st.rmrc_words[0];
     g.rep_rmrc_words[1] = st.rmrc_words[1];
-    g.rep_lmt = static_cast<float>(get_offset_speed(slot));
+    g.rep_lmt = static_cast<float>(get_offset_speed(s));
     g.rep_time_scale = static_cast<float>(st.time_scale);
-    g.rep_pvl = static_cast<float>(get_move_speed(slot));
+    g.rep_pvl = static_cast<float>(get_move_speed(s));
     g.rep_user_override = static_cast<float>(st.user_override);
-    g.rep_effective_override = static_cast<float>(get_effective_override(slot));
+    g.rep_effective_override = static_cast<float>(get_effective_override(s));
 }
 
 void publish_teach_info(int slot) {
@@ -161,7 +161,7 @@ void publish_command_answer(int slot, int code) {
     int32_t words[2] = {4, code};
     std::memcpy(ra, words, 8);
     if (code == kCmdUploadPoint) reply_of(slot).rep_point = s.upload_image;
-    bump_event_counter(slot, kEventDone);
+    bump_event_counter(s, kEventDone);
     publish_status_words(slot);
     copy_groups_and_counters(slot, true);
 }

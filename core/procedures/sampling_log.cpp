@@ -201,7 +201,7 @@ struct LogWriteJob {
 };
 
 void finish_log_request(int slot, int32_t r) {
-    if (r != 0) set_arm_error(slot, r);
+    if (r != 0) set_arm_error(slot_of(slot), r);
     bump_done(slot);
     reply_post(slot, 0);
 }

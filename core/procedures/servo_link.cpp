@@ -113,7 +113,7 @@ void servo_link_message(const TaskMessage& m) {
     if (m.sender != 2) return;
     switch (m.code) {
         case kCmdStartMachine:
-            set_time_scale(slot, 1.0);
+            set_time_scale(s, 1.0);
             load_gain_table(slot, 1);
             start_sequence(slot, 1);
             break;
@@ -136,7 +136,7 @@ void servo_link_message(const TaskMessage& m) {
         }
         case kCmdStartSimulation:
             // A scale refused by set_time_scale keeps the one in force.
-            set_time_scale(slot, st.requested_time_scale);
+            set_time_scale(s, st.requested_time_scale);
             load_gain_table(slot, 2);
             store_word(st.missed_replies, 0);
             store_word(st.startup_count, 0);
@@ -173,7 +173,7 @@ void servo_state_message(const TaskMessage& m) {
         if (m.code == kCmdStartSimulation) {
             task_wait_ms(100);
             store_word(st.run_state, 2);
-            clear_arm_error(slot);
+            clear_arm_error(s);
             bump_done(slot);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
@@ -186,7 +186,7 @@ void servo_state_message(const TaskMessage& m) {
         if (running) {
             store_word(s.block.control_request[0], 1);
             if (external_teach_check(slot) == -1) {
-                set_arm_error(slot, kErrExternalTeachMode);
+                set_arm_error(s, kErrExternalTeachMode);
                 post_task(2, slot, kCmdStop, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
@@ -200,7 +200,7 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 17) {
-        set_arm_error(slot, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
+        set_arm_error(s, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
         bump_done(slot);
     }
 }
@@ -215,7 +215,7 @@ void latch_event_counter(int slot, int k, int32_t v) {
 
 void alarm_end(int slot, int32_t error) {
     store_word(slot_of(slot).state.alarm_armed, 0);
-    set_arm_error(slot, error);
+    set_arm_error(slot_of(slot), error);
     post_task(2, slot, 1, 13);
 }
 
@@ -268,7 +268,7 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
-            set_arm_error(slot, kErrDriverStatusFirst - i);
+            set_arm_error(s, kErrDriverStatusFirst - i);
             post_task(2, slot, 1, 13);
         }
     }
@@ -419,7 +419,7 @@ int32_t count_missed_replies(int slot) {
         return 0;
     }
     store_word(st.missed_replies, 0);
-    set_arm_error(slot, kErrArcnetCommunication);
+    set_arm_error(slot_of(slot), kErrArcnetCommunication);
     return 1;
 }
 

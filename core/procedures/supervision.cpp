@@ -45,8 +45,8 @@ int32_t check_watchdog_time(int slot) {
     CoreSlot& s = slot_of(slot);
     if (s.motion.checking_timer_ms < s.checking_time_ms) return 0;
     s.motion.checking_timer_ms = 0;
-    if (get_command_count(slot) == 0) return 1;
-    clear_command_count(slot);
+    if (get_command_count(s) == 0) return 1;
+    clear_command_count(s);
     return 0;
 }
 

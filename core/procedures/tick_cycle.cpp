@@ -98,7 +98,7 @@ void io_check_step(int slot) {
     for (int k = 0; k < kDeviationCounters; ++k) {
         if (r.deviation_counters[k] > kDeviationLimit) {
             std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
-            set_arm_error(slot, kErrSyncDeviationFirst - k);
+            set_arm_error(s, kErrSyncDeviationFirst - k);
             post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
             break;
         }
@@ -120,7 +120,7 @@ int control_step_task_proc(int task_number) {
         const int32_t entered = check_cubes(slot);
         if (entered != 0) {
             slot_of(slot).state.interfering_cube = entered;
-            set_arm_error(slot, kErrInterfering);
+            set_arm_error(slot_of(slot), kErrInterfering);
             post_task(kTaskDispatch, slot, kReportStop, kTaskControlStep);
         }
     });

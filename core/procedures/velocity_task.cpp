@@ -40,7 +40,7 @@ void tip_speed_limit(int slot, double v[3]) {
     if (magnitude > 0.0 && magnitude >= limit) {
         const double k = limit / magnitude;
         for (int i = 0; i < 3; ++i) v[i] *= k;
-        set_arm_error(slot, kErrTipSpeed);
+        set_arm_error(slot_of(slot), kErrTipSpeed);
     }
 }
 
@@ -56,7 +56,7 @@ void orientation_speed_limit(int slot, double w[3]) {
             clamped = true;
         }
     }
-    if (clamped) set_arm_error(slot, kErrOrientationSpeed);
+    if (clamped) set_arm_error(slot_of(slot), kErrOrientationSpeed);
 }
 
 void rotation_of(const ArmPose& p, double r[9]) {
@@ -123,13 +123,13 @@ void work_sphere_cut(int slot, const float from[3], const double d[3], bool refu
     float t = 0.0f;
     work_sphere_intersect(s.geometry, start.word, step, &t);
     for (int i = 0; i < 3; ++i) target.position[i] = static_cast<float>(from[i] + t * d[i]);
-    set_arm_error(slot, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrCutToSphere);
+    set_arm_error(s, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrCutToSphere);
 }
 
 void reach_test(int slot) {
     CoreSlot& s = slot_of(slot);
     if (!(work_sphere_distance(s.geometry, s.block.target_pose.word) < s.geometry.outer_radius))
-        set_arm_error(slot, kErrOutsideSphere);
+        set_arm_error(s, kErrOutsideSphere);
 }
 
 void tip_translation_step(int slot, bool tool_axes) {
@@ -210,7 +210,7 @@ void axis_velocity_step(int slot) {
         double v = order_word(s, i);
         if (v > limit || v < -limit) {
             v = v > limit ? limit : -limit;
-            set_arm_error(slot, kErrJointSpeedFirst - i);
+            set_arm_error(s, kErrJointSpeedFirst - i);
         }
         double q = s.block.target_pose.joints[i] + v * s.state.dt;
         const double upper = prm.f[kPrmUpperLimit + i] - kJointMarginRad;
@@ -246,7 +246,7 @@ void s3_velocity_step(int slot) {
     double v = order_word(s, 0);
     if (v > limit || v < -limit) {
         v = v > limit ? limit : -limit;
-        set_arm_error(slot, kErrS3Speed);
+        set_arm_error(s, kErrS3Speed);
     }
     double q = s.block.target_pose.joints[kS3] + v * s.state.dt;
     const double upper = prm.f[kPrmUpperLimit + kS3];

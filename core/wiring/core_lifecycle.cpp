@@ -63,7 +63,7 @@ void set_slot_state(int slot) {
         s.force.targets[k] = 1.0f;
     }
     st.gravity_sign = 1;
-    set_time_scale(slot, 1.0);
+    set_time_scale(s, 1.0);
     st.resume_blocked = 1;
     s.move_speed = 1.0;
     s.offset_speed = 2.0;
@@ -155,7 +155,7 @@ int ini_sys_on_clock(KernelClock clock) {
     zr70::create_task_kernel(clock);
     zr70::create_tasks(core_task_table());
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        set_io_flag(slot, 5, 0);
+        set_io_flag(slot_of(slot), 5, 0);
         slot_of(slot).state.force_control_possible = 0;
         std::printf("> Impossible force control.\n");
     }

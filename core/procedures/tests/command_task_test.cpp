@@ -52,7 +52,7 @@ class CommandTask : public testing::TeachTaskFixture {
         cmd().cmd_point_pose = p.pose;
         slot_of(0).block.download_point = p.image;
         command_task_message(2, 0, 40);
-        return get_arm_error(0);
+        return get_arm_error(slot_of(0));
     }
     // A whole key as the library sends it: 'S', 'C' ... 'C', 'E' ('E' alone for one point).
     int32_t download_key(int32_t key, const std::vector<Sent>& points) {
@@ -69,7 +69,7 @@ class CommandTask : public testing::TeachTaskFixture {
     };
     Upload upload() {
         command_task_message(2, 0, 41);
-        Upload u{get_arm_error(0),
+        Upload u{get_arm_error(slot_of(0)),
                  slot_of(0).block.header[7],
                  slot_of(0).block.header[8],
                  slot_of(0).block.header[9],
@@ -87,12 +87,12 @@ class CommandTask : public testing::TeachTaskFixture {
         return out;
     }
     int32_t teach(int code, int32_t value = 0, int32_t a0 = 0, int32_t a1 = 0) {
-        clear_arm_error(0);
+        clear_arm_error(slot_of(0));
         slot_of(0).block.param_value = value;
         cmd().cmd_arg0 = a0;
         cmd().cmd_arg1 = a1;
         command_task_message(8, 0, code);
-        return get_arm_error(0);
+        return get_arm_error(slot_of(0));
     }
 };
 
@@ -248,7 +248,7 @@ TEST_F(CommandTask, UploadOfAnEmptySlotAnswersNoData) {
     EXPECT_EQ(upload().result, kErrNoPlaybackData);
     // Other codes from the dispatch task clear the error and do nothing.
     command_task_message(2, 0, 39);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
 }
 
 TEST_F(CommandTask, HostCopiesOfTheCurrentPoint) {
@@ -380,13 +380,13 @@ TEST_F(CommandTask, SavedPosturesAndToolWords) {
 }
 
 TEST_F(CommandTask, MessagesFromOtherSendersAreRefused) {
-    const int32_t done = event_counter(0, kEventDone);
+    const int32_t done = event_counter(slot_of(0), kEventDone);
     command_task_message(5, 0, 20);
-    EXPECT_EQ(get_arm_error(0), kErrUnexpectedSender);
-    EXPECT_EQ(event_counter(0, kEventDone), done + 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrUnexpectedSender);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), done + 1);
     // The motion task's codes complete the command themselves.
     EXPECT_EQ(teach(20), kErrNoPlaybackData);
-    EXPECT_EQ(event_counter(0, kEventDone), done + 2);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), done + 2);
     EXPECT_EQ(teach(999), 0);
 }
 

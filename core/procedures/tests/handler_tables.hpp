@@ -102,8 +102,8 @@ inline void check_case(const Case& c) {
     clear_arm_modes(0);
     set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
     set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
-    clear_arm_error(0);
-    const int32_t done_before = event_counter(0, kEventDone);
+    clear_arm_error(slot_of(0));
+    const int32_t done_before = event_counter(slot_of(0), kEventDone);
     const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
                              std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
     EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
@@ -117,7 +117,7 @@ inline void check_case(const Case& c) {
         EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
     }
     EXPECT_EQ(HandlerTables::posted_since_last(), c.posts) << what;
-    EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone) - done_before, c.done) << what;
 }
 
 }  // namespace zr70::testing

@@ -253,8 +253,8 @@ TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
 
     ASSERT_EQ(teach_store().set_point_attribute(0, 312, 5, 0.0f, 0, 0, slot_of(0).block.prm), 0);
     EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);
-    EXPECT_EQ(get_arm_error(0), kErrJumpMissing);
-    clear_arm_error(0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrJumpMissing);
+    clear_arm_error(slot_of(0));
 
     JumpRecord record{};
     record.number = 5;

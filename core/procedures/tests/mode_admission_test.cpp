@@ -44,15 +44,15 @@ TEST(ModeAdmission, TableGivesHandlerAndPublishedState) {
 }
 
 TEST(ModeAdmission, OutsideTheTableIsAModeManagementError) {
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     set_state(6, 0, 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(dispatch_mode_command(0, 60), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(get_arm_error(0), -4000);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -4000);
     EXPECT_EQ(mode_handler_index(0, 0, 15), -1);
     EXPECT_EQ(mode_handler_index(0, -1, 0), -1);
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
 }
 
 TEST(ModeAdmission, RefusalsAndTraces) {

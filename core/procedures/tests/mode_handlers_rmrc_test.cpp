@@ -94,10 +94,10 @@ TEST_F(HandlerTables, EntryPhasePostsTheStoredCodeAndSuspendOfAVelocityModeBlock
     // A frame move with a rotation that is no rotation: -1060 and done.
     set_arm_mode(0, 4, 1, 0);
     for (float& w : slot_of(0).block.frame_move.word) w = 0.0f;
-    const int32_t done_before = event_counter(0, kEventDone);
+    const int32_t done_before = event_counter(slot_of(0), kEventDone);
     ASSERT_EQ(dispatch_mode_command(0, 142), 1);
-    EXPECT_EQ(get_arm_error(0), -1060);
-    EXPECT_EQ(event_counter(0, kEventDone) - done_before, 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1060);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone) - done_before, 1);
     EXPECT_EQ(arm_state_number(0), 13);
     EXPECT_TRUE(posted_since_last().empty());
 }

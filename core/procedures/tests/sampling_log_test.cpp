@@ -150,13 +150,13 @@ TEST(SamplingLogFormat, DecimalPointDoesNotFollowTheLocale) {
 
 TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogEmpty);
-    EXPECT_EQ(event_counter(0, kEventDone), 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), 1);
     EXPECT_FALSE(std::filesystem::exists(log_file_name(kArm)));
 
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogStartCode, 15, 5);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     SamplingLogState st = sampling_log_state();
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
@@ -166,25 +166,25 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
 
     // Ended before the first tick: -1503 and the log goes on.
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogEmpty);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
     EXPECT_EQ(sampling_log_state().logging, 1);
 
     ticks(25);  // samples on ticks 0, 10 and 20
     EXPECT_EQ(sampling_log_state().sample_count, 3);
 
     // A second start is refused and does not restart the running log.
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogStartCode, 10, 30);
-    EXPECT_EQ(get_arm_error(0), kErrLogRunning);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogRunning);
     st = sampling_log_state();
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.sample_count, 3);
-    EXPECT_EQ(event_counter(0, kEventDone), 4);  // every request completes
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), 4);  // every request completes
 
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].substr(0, 6), "   40,");
@@ -198,7 +198,7 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
 TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
     CoreSlot& s = slot_of(0);
     request(kLogStartCode, 10, 1);  // 100 records
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     for (int tick = 0; tick < 600; ++tick) {
         // The pose moves every tick, so each record shows the tick it was taken on.
         s.block.current_pose.joints[0] = static_cast<float>(tick) * 0.001f;
@@ -213,7 +213,7 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
     EXPECT_EQ(sampling_log_state().logging, 0);  // stopped by itself when full
 
     request(kLogEndCode);
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 100u);
     for (int n : {0, 1, 57, 99}) {
@@ -236,7 +236,7 @@ TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
     EXPECT_EQ(sampling_log_state().sample_count, 3000);
     EXPECT_EQ(sampling_log_state().logging, 0);
     request(kLogEndCode);
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3000u);
     for (size_t i = 0; i < lines.size(); i += 499) EXPECT_EQ(std::stoi(lines[i]), static_cast<int>(i) * 10);
@@ -254,7 +254,7 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     std::filesystem::current_path(gone);
     std::filesystem::remove(gone);
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogFile);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogFile);
     SamplingLogState st = sampling_log_state();
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 7);
@@ -262,9 +262,9 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     EXPECT_EQ(sampling_log_state().sample_count, 7);
 
     std::filesystem::current_path(folder_);
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(log_lines().size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(log_file_name(kArm) + ".tmp"));
 }
@@ -274,7 +274,7 @@ TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
     ticks(496);  // full on this tick: 100 records, the phase counter left mid-period
     ASSERT_EQ(sampling_log_state().logging, 0);
     request(kLogStartCode, 20, 1);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(sampling_log_state().sample_count, 0);
     ticks(1);
     EXPECT_EQ(sampling_log_state().sample_count, 1);

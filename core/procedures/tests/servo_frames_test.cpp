@@ -186,7 +186,7 @@ TEST_F(Frames, TwelfthTickWithoutAReplyIsTheError) {
     st.missed_replies = 0;
     for (int k = 1; k <= 11; ++k) ASSERT_EQ(count_missed_replies(0), 0) << k;
     EXPECT_EQ(count_missed_replies(0), 1);
-    EXPECT_EQ(get_arm_error(0), -3002);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -3002);
     EXPECT_EQ(st.missed_replies, 0);
 }
 

@@ -191,7 +191,7 @@ TEST(VelocityJog, DirectTeachingHoldsTheSimulatedArmStill) {
     // Servo lock first (state 10), from which direct teaching starts.
     send_and_wait({1, 27});
     ASSERT_EQ(arm_state_number(0), 10);
-    ASSERT_EQ(set_checking_time(0, 100), 0);  // one second between requests
+    ASSERT_EQ(set_checking_time(slot_of(0), 100), 0);  // one second between requests
 
     send_and_wait({1, 12, 127, {}, 2});
     ASSERT_EQ(arm_state_number(0), 12);

@@ -260,7 +260,7 @@ TEST_F(SlotStep, StartUpRampHoldsStillThenGrowsToTheMaximum) {
     EXPECT_EQ(s_->servo.image[kServoCmdVelocity], static_cast<int32_t>(static_cast<float>(step) * 5000.0));
     for (int k = 0; k < 1000; ++k) cycle();
     EXPECT_FLOAT_EQ(s_->servo.speed_limits[0], 1.0f);
-    EXPECT_EQ(get_arm_error(kSlot), 0);  // the ramp never raises over-speed
+    EXPECT_EQ(get_arm_error(slot_of(kSlot)), 0);  // the ramp never raises over-speed
 }
 
 TEST(Redundancy, ModesMasksAndTarget) {

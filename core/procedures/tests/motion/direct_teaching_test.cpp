@@ -201,7 +201,7 @@ TEST_F(DirectSlot, StepCommandsTorqueAxesAndHoldsTheOthers) {
     for (int i = 0; i < 7; ++i)
         EXPECT_FLOAT_EQ(slot_of(0).direct_teach.previous_angles[i],
                         static_cast<float>(r.servo_status[kServoJointCounts + i] * kRadPerCount));
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(r.answer[kCtlAnsStopRequest], 0);
 }
 
@@ -249,7 +249,7 @@ TEST_F(DirectSlot, FirstJointOutsideItsWindowStopsWithItsError) {
         slot_of(0).block.current_pose.joints[6] =
             c.axis == 6 ? slot_of(0).block.current_pose.joints[6] : r.upper_window[6] + 1.0f;
         direct_teach_step(0);
-        EXPECT_EQ(get_arm_error(0), c.error);
+        EXPECT_EQ(get_arm_error(slot_of(0)), c.error);
         EXPECT_EQ(r.answer[kCtlAnsStopRequest], 2);
     }
     // At the window's edges is inside.
@@ -257,7 +257,7 @@ TEST_F(DirectSlot, FirstJointOutsideItsWindowStopsWithItsError) {
     slot_of(0).block.current_pose.joints[2] = record().upper_window[2];
     slot_of(0).block.current_pose.joints[4] = record().lower_window[4];
     direct_teach_step(0);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(record().answer[kCtlAnsStopRequest], 0);
 }
 

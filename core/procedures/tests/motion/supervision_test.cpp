@@ -48,10 +48,10 @@ TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
     ASSERT_EQ(get_retry_budget(0), 5000);
     for (int k = 0; k < 5000; ++k) {
         motion_tick(0);
-        ASSERT_EQ(get_arm_error(0), 0) << k;
+        ASSERT_EQ(get_arm_error(slot_of(0)), 0) << k;
     }
     motion_tick(0);
-    EXPECT_EQ(get_arm_error(0), kErrNotReached);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrNotReached);
     // The state stays until the stop clears it; the check starts over.
     EXPECT_EQ(slot().state.supervision_state, kStateJointArrival);
     EXPECT_EQ(get_retry_budget(0), 5000);
@@ -94,7 +94,7 @@ TEST_F(SlotFixture, WatchdogExpiresWithoutARequestInAWholeCheckingTime) {
         EXPECT_EQ(check_watchdog_time(0), 0);
         add_wait_time(0);
     }
-    bump_command_count(0);
+    bump_command_count(slot_of(0));
     EXPECT_EQ(check_watchdog_time(0), 0);  // a request came: the count restarts
     for (int k = 0; k < 50; ++k) add_wait_time(0);
     EXPECT_EQ(check_watchdog_time(0), 1);
@@ -155,7 +155,7 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     slot().block.param_axis_values[2] = 1.0f;  // S3 of a six-axis arm stays 0
     set_joint_targets(0, 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[0], slot().block.prm.f[kPrmUpperLimit]);
-    EXPECT_EQ(get_arm_error(0), -1030);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1030);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[2], 0.0f);
     for (int i : {1, 3, 4, 5, 6})
         EXPECT_FLOAT_EQ(slot().block.joint_goal[i], 0.1f * static_cast<float>(i)) << i;
@@ -166,7 +166,7 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     slot().block.param_axis_values[1] = std::nanf("");
     set_joint_targets(0, 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[1], 0.1f);
-    EXPECT_EQ(get_arm_error(0), -1031);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1031);
 
     slot().block.param_axis_mask = 127;
     set_joint_targets(0, 61);

@@ -67,7 +67,7 @@ class VelocitySlot : public ::testing::Test {
         for (float x : v) slot_of(0).velocity_input[k++] = x;
     }
     ArmPose& target() { return slot_of(0).block.target_pose; }
-    int32_t error() { return get_arm_error(0); }
+    int32_t error() { return get_arm_error(slot_of(0)); }
 
     std::unique_ptr<ArmSharedBlock> block_;
 };
@@ -359,7 +359,7 @@ TEST_F(VelocitySlot, TipOrderFollowedByTheRateControlMovesTheTipAlongItsDirectio
     const Eigen::Vector3d moved = chain_tip(arm.geometry, q) - start;
     EXPECT_NEAR(moved.dot(direction), speed * 1.0, 0.5);
     EXPECT_LT((moved - moved.dot(direction) * direction).norm(), 0.5);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
 }
 
 }  // namespace
