@@ -42,7 +42,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
     default_params(s.block.prm, 7);
     s.control.prm = s.block.prm;
     const ArmConfig config = config_from_params(s.block.prm);
-    apply_geometry(slot, config);
+    apply_geometry(slot_of(slot), config);
     s.state.axes = 7;
     s.state.run_state = 2;
     s.state.dt = 0.002;
@@ -57,7 +57,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
         simulate_servo_reply(slot, frame, reply);
         decode_reply_frame(slot, reply);
         copy_servo_status(slot);
-        update_joint_pose(slot);
+        update_joint_pose(slot_of(slot));
         update_jacobian(slot);
         write_arm_status(slot);
         servo_cycle_step(slot);

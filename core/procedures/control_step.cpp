@@ -328,7 +328,7 @@ void update_range_windows(int slot) {
             r.s3_window_started = 0;
             set_internal_override(slot_of(slot), 1.0);
             joint_mode_speed_limits(r);
-            position_hold_step(slot);
+            position_hold_step(slot_of(slot));
             break;
         case 4:
             cartesian_windows(slot);

@@ -187,12 +187,12 @@ void start_tip_move(int slot, int32_t code) {
     int32_t rc;
     if (code == kCmdBasePosition || code == kCmdToolPosition) {
         take_start_pose(s);
-        rc = set_position_target(slot, code);
+        rc = set_position_target(slot_of(slot), code);
     } else if (code == kCmdToolOrientation || code == kCmdBaseOrientation) {
         take_start_pose(s);
-        rc = set_orientation_target(slot, code);
+        rc = set_orientation_target(slot_of(slot), code);
     } else {
-        rc = set_frame_target(slot, code);
+        rc = set_frame_target(slot_of(slot), code);
     }
     // The start and end poses are complete: the planner keeps them.
     s.motion.segment.entry[kSegmentStart].pose_valid = 1;
@@ -411,21 +411,21 @@ void motion_tick(int slot) {
         case kCmdHome:
         case kCmdEscape:
         case kCmdSafety:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, slot_of(sl), t); }))
                 end_segment(slot, kStateJointArrival);
             return;
         case kCmdTimedJointMove:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { sample_joint_profile(p, sl, t); }))
+            if (advance(slot, [](ArmPose& p, int sl, double t) { sample_joint_profile(p, slot_of(sl), t); }))
                 end_segment(slot, kStateJointArrival);
             return;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, slot_of(sl), t); }))
                 end_segment(slot, kStatePointArrival);
             return;
         case kCmdRedundancyMove:
             if (st.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
+            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, slot_of(sl), t); }))
                 end_segment(slot, kStateS3Arrival);
             return;
         case kCmdBasePosition:

@@ -30,7 +30,7 @@ void apply_config_flags(int slot) {
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
     s.state.traxel_mode = config.traxel_mode;
-    apply_geometry(slot, config);
+    apply_geometry(slot_of(slot), config);
     publish_config(config, core().shm->host[slot & 1].reply);
 }
 

@@ -58,7 +58,7 @@ int32_t plan_playback_segment(int slot, int32_t code) {
             result = 2;
             break;
         case kInterpEach:
-            result = plan_joint_motion(slot, 1, kInterpEach);
+            result = plan_joint_motion(slot_of(slot), 1, kInterpEach);
             break;
         case kInterpLine:
             result = plan_line_segment(slot);
@@ -111,12 +111,12 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdRedundancyMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_motion(slot, 0, code);
+            result = plan_joint_motion(slot_of(slot), 0, code);
             break;
         case kCmdTimedJointMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_profile(slot);
+            result = plan_joint_profile(slot_of(slot));
             break;
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
@@ -163,7 +163,7 @@ void segment_setpoint(int slot, double t, int32_t) {
         }
         case kInterpEach: {
             ArmPose pose;
-            joint_profile_eval(pose, slot, t);
+            joint_profile_eval(pose, slot_of(slot), t);
             s.block.target_pose = pose;
             break;
         }

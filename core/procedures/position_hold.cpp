@@ -45,8 +45,8 @@ int32_t position_hold(const PositionHoldInputs& in, const PositionHoldOutputs& o
     return overspeed;
 }
 
-void position_hold_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void position_hold_step(CoreSlot& s) {
+    const int slot = s.number;
     ServoRecord& r = s.servo;
     double measured[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i)

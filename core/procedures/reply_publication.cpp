@@ -135,7 +135,7 @@ void publish_full(int slot) {
     publish_teach_info(slot);
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
-    reply.rep_length = static_cast<float>(work_sphere_distance_of(slot, s.block.current_pose));
+    reply.rep_length = static_cast<float>(work_sphere_distance_of(slot_of(slot), s.block.current_pose));
     float angles[6];
     rotation_to_angles(s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);

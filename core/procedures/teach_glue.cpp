@@ -46,7 +46,7 @@ TeachArmContext teach_arm_context(int slot) {
     std::memcpy(ctx.tip_position_mm, &pose.word[7], sizeof ctx.tip_position_mm);
     std::memcpy(ctx.tip_rotation, &pose.word[10], sizeof ctx.tip_rotation);
     ctx.prm = &s.block.prm;
-    ctx.work_sphere_distance_mm = static_cast<float>(work_sphere_distance_of(slot, pose));
+    ctx.work_sphere_distance_mm = static_cast<float>(work_sphere_distance_of(slot_of(slot), pose));
     ctx.work_sphere_radius_mm = static_cast<float>(s.geometry.sphere_radius);
     ctx.dio_condition_masks[0] = s.state.dio_condition_masks[0];
     ctx.dio_condition_masks[1] = s.state.dio_condition_masks[1];

@@ -111,7 +111,7 @@ int control_step_task_proc(int task_number) {
         if (m.sender != kTaskCycle) return;
         const int slot = m.slot & 1;
         copy_servo_status(slot);
-        update_joint_pose(slot);
+        update_joint_pose(slot_of(slot));
         update_jacobian(slot);
         write_arm_status(slot);
         if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);

@@ -145,6 +145,7 @@ int ini_sys_on_clock(KernelClock clock) {
     reset_sampling_log();
     for (int slot = 0; slot < kArmSlots; ++slot) {
         c.slots[static_cast<size_t>(slot)] = CoreSlot{};
+        c.slots[static_cast<size_t>(slot)].number = slot;
         load_param_file(slot);
         set_slot_limits(slot);
         set_slot_state(slot);

@@ -153,7 +153,7 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     slot().block.param_axis_mask = 4 | 1;
     slot().block.param_axis_values[0] = 3.5f;  // above 177 degrees
     slot().block.param_axis_values[2] = 1.0f;  // S3 of a six-axis arm stays 0
-    set_joint_targets(0, 9);
+    set_joint_targets(slot_of(0), 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[0], slot().block.prm.f[kPrmUpperLimit]);
     EXPECT_EQ(get_arm_error(slot_of(0)), -1030);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[2], 0.0f);
@@ -164,12 +164,12 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     // A value that is not a number is out of range too: the present target stays.
     slot().block.param_axis_mask = 2;
     slot().block.param_axis_values[1] = std::nanf("");
-    set_joint_targets(0, 9);
+    set_joint_targets(slot_of(0), 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[1], 0.1f);
     EXPECT_EQ(get_arm_error(slot_of(0)), -1031);
 
     slot().block.param_axis_mask = 127;
-    set_joint_targets(0, 61);
+    set_joint_targets(slot_of(0), 61);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_FLOAT_EQ(slot().block.joint_goal[i], slot().block.prm.f[kPrmEscapePosture + i]) << i;
 }
