@@ -78,9 +78,9 @@ void s3_change(int slot, int32_t type) {
     CoreSlot& s = slot_of(slot);
     CartesianPlan& p = s.cartesian;
     SegmentBuffer& seg = s.motion.segment;
-    capture_null_space_reference(slot);
+    capture_null_space_reference(slot_of(slot));
     double reference[kAxisCount];
-    read_null_space_reference(slot, reference);
+    read_null_space_reference(slot_of(slot), reference);
     const float current_s3 = static_cast<float>(reference[kS3]);
     const int32_t code = s.motion.header.motion_code;
     const bool backward = code == kCmdStepBack || code == kCmdPlayBackward;
@@ -141,7 +141,7 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     auto time_of = [](double S, double V) { return S == 0.0 ? 0.0 : S / V; };
     const double T0 = time_of(p.S[0], p.V[0]);
     const double T1 = time_of(p.S[1], p.V[1]);
-    const int32_t red = get_redundancy_mode(slot);
+    const int32_t red = get_redundancy_mode(slot_of(slot));
     double T2 = time_of(p.S[2], p.V[2]);
     if (!arc && red != 4) T2 = 0.0;
     if (std::fabs(T0) <= dt && std::fabs(T1) <= dt && std::fabs(T2) <= dt) return 0;
@@ -276,26 +276,27 @@ double circle_point_angle(const double n[3], const double R0[3], const double Rk
     return angle;
 }
 
-int32_t line_move_time(int slot, int32_t factor_flag, double tip_speed, double orientation_speed,
+int32_t line_move_time(CoreSlot& s, int32_t factor_flag, double tip_speed, double orientation_speed,
                        double s3_speed) {
-    const double f = factor_flag == 1 ? get_move_speed(slot_of(slot)) : 1.0;
+    const int slot = s.number;
+    const double f = factor_flag == 1 ? get_move_speed(s) : 1.0;
     return move_time(slot, false, f, tip_speed, orientation_speed, s3_speed);
 }
 
-int32_t arc_move_time(int slot, double tip_speed, double orientation_speed, double s3_speed) {
-    return move_time(slot, true, get_move_speed(slot_of(slot)), tip_speed, orientation_speed, s3_speed);
+int32_t arc_move_time(CoreSlot& s, double tip_speed, double orientation_speed, double s3_speed) {
+    const int slot = s.number;
+    return move_time(slot, true, get_move_speed(s), tip_speed, orientation_speed, s3_speed);
 }
 
-void set_governing_quantity(int slot, int32_t value) {
-    slot_of(slot).cartesian.governing = value;
+void set_governing_quantity(CoreSlot& s, int32_t value) {
+    s.cartesian.governing = value;
 }
 
-int32_t get_governing_quantity(int slot) {
-    return slot_of(slot).cartesian.governing;
+int32_t get_governing_quantity(CoreSlot& s) {
+    return s.cartesian.governing;
 }
 
-int32_t plan_profile(int slot, int32_t playback, int32_t profile, int32_t governing) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_profile(CoreSlot& s, int32_t playback, int32_t profile, int32_t governing) {
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double dt = s.state.dt;
@@ -388,8 +389,8 @@ int32_t plan_profile(int slot, int32_t playback, int32_t profile, int32_t govern
     return p.N2 + 1;
 }
 
-int32_t plan_line_segment(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_line_segment(CoreSlot& s) {
+    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 2);
@@ -399,15 +400,15 @@ int32_t plan_line_segment(int slot) {
     s3_change(slot, kInterpLine);
     const PointData& point = s.motion.segment.entry[kSegmentStart].point;
     const int32_t governing =
-        line_move_time(slot, 1, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
-    set_governing_quantity(slot, governing);
-    const int32_t n = plan_profile(slot, 1, point.profile, governing);
-    combine_base_tool_rotation(slot);
+        line_move_time(s, 1, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
+    set_governing_quantity(s, governing);
+    const int32_t n = plan_profile(s, 1, point.profile, governing);
+    combine_base_tool_rotation(s);
     return n;
 }
 
-int32_t plan_arc_segment(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_arc_segment(CoreSlot& s) {
+    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 3);
@@ -428,15 +429,15 @@ int32_t plan_arc_segment(int slot) {
     s3_change(slot, type);
     const PointData& point = seg.entry[kSegmentStart].point;
     const int32_t governing =
-        arc_move_time(slot, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
-    set_governing_quantity(slot, governing);
-    const int32_t n = plan_profile(slot, 1, point.profile, governing);
-    combine_base_tool_rotation(slot);
+        arc_move_time(s, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
+    set_governing_quantity(s, governing);
+    const int32_t n = plan_profile(s, 1, point.profile, governing);
+    combine_base_tool_rotation(s);
     return n;
 }
 
-int32_t plan_cartesian_motion(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_cartesian_motion(CoreSlot& s) {
+    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double tip = prm.f[kPrmTipSpeed], orient = prm.f[kPrmOrientSpeed], s3 = prm.f[kPrmJointSpeed + kS3];
@@ -450,8 +451,8 @@ int32_t plan_cartesian_motion(int slot) {
             p.V[0] = tip;
             p.V[1] = orient;
             p.V[2] = s3;
-            set_governing_quantity(slot, 1);
-            return plan_profile(slot, 0, kProfileTrap, 1);
+            set_governing_quantity(s, 1);
+            return plan_profile(s, 0, kProfileTrap, 1);
         case kCmdToolOrientation:
         case kCmdBaseOrientation: {
             const int32_t rc = rotation_of(s, kSegmentEnd);
@@ -459,8 +460,8 @@ int32_t plan_cartesian_motion(int slot) {
             p.V[0] = tip;
             p.V[1] = orient;
             p.V[2] = s3;
-            set_governing_quantity(slot, 2);
-            return plan_profile(slot, 0, kProfileTrap, 2);
+            set_governing_quantity(s, 2);
+            return plan_profile(s, 0, kProfileTrap, 2);
         }
         case kCmdMatrixBase:
         case kCmdMatrixTip:
@@ -480,17 +481,17 @@ int32_t plan_cartesian_motion(int slot) {
                              code == kCmdPlayBackward)
                                 ? s.motion.segment.entry[kSegmentStart].point.interpolation
                                 : kInterpLine);
-            const int32_t governing = line_move_time(slot, playback ? 1 : 0, tip, orient, s3);
-            set_governing_quantity(slot, governing);
-            return plan_profile(slot, playback ? 1 : 0, kProfileTrap, governing);
+            const int32_t governing = line_move_time(s, playback ? 1 : 0, tip, orient, s3);
+            set_governing_quantity(s, governing);
+            return plan_profile(s, playback ? 1 : 0, kProfileTrap, governing);
         }
         default:
             return 0;
     }
 }
 
-int32_t plan_rmrc_move(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_rmrc_move(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     complete_entries(s, 2);
     SegmentBuffer& seg = s.motion.segment;
     if (!(work_sphere_distance(s.geometry, seg.entry[kSegmentStart].pose.word) < s.geometry.outer_radius) ||
@@ -498,19 +499,18 @@ int32_t plan_rmrc_move(int slot, int32_t code) {
         return kErrOutsideSphere;
     take_segment_joints(s);
     if (rmrc_end_through_frames(slot, code)) {
-        combine_base_tool_rotation(slot);
-        user_to_base_pose(slot, seg.entry[kSegmentEnd].pose);
+        combine_base_tool_rotation(s);
+        user_to_base_pose(s, seg.entry[kSegmentEnd].pose);
     }
-    return plan_cartesian_motion(slot);
+    return plan_cartesian_motion(s);
 }
 
-int32_t plan_approach_89(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_approach_89(CoreSlot& s) {
     complete_entries(s, 2);
     take_segment_joints(s);
-    combine_base_tool_rotation(slot);
-    user_to_base_pose(slot, s.motion.segment.entry[kSegmentStart].pose);
-    return plan_cartesian_motion(slot);
+    combine_base_tool_rotation(s);
+    user_to_base_pose(s, s.motion.segment.entry[kSegmentStart].pose);
+    return plan_cartesian_motion(s);
 }
 
 }  // namespace zr70

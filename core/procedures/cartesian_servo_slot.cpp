@@ -44,7 +44,7 @@ void cartesian_servo_step(int slot) {
     in.play_mode = s.state.play_mode;
     in.supervision_state = s.state.supervision_state;
     in.finish_armed = r.finish_armed;
-    in.s3.governing_quantity = get_governing_quantity(slot);
+    in.s3.governing_quantity = get_governing_quantity(slot_of(slot));
     // The point speeds count only while a playback segment runs (mode flag set).
     if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
         PointImage point;

@@ -422,9 +422,9 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdCurrentPoint:
             return copy_point_for_host(slot, 42, 0);
         case kCmdRedundancyMode:
-            return set_redundancy_mode(slot, v);
+            return set_redundancy_mode(slot_of(slot), v);
         case kCmdRedundancyReset:
-            return set_redundancy_mode(slot, 0);
+            return set_redundancy_mode(slot_of(slot), 0);
         case kCmdToolOffset:
             take_tool_words(slot);
             return 0;
@@ -473,7 +473,7 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdCubeClear:
         case kCmdCubeEnable:
         case kCmdCubeRead:
-            return run_cube_command(slot, code);
+            return run_cube_command(slot_of(slot), code);
         case kCmdDeleteJump:
             return store.delete_jump_record(slot, a0, a1);
         case kCmdDefineHome:

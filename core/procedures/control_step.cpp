@@ -151,7 +151,7 @@ void cartesian_windows(int slot) {
         default: {
             r.s3_window_started = 0;
             restore_range_windows(slot, kAllAxes);
-            const int32_t mode = get_redundancy_mode(slot);
+            const int32_t mode = get_redundancy_mode(slot_of(slot));
             if (r.redundancy_joint_mask != 0 || mode == kRedundancyFollowS3)
                 moving_windows(slot, mode == kRedundancyFollowS3 ? kAllAxes : r.redundancy_joint_mask);
             break;
@@ -229,7 +229,7 @@ void clear_servo_offsets(int slot, int32_t offset_mask) {
         if ((offset_mask & (1 << k)) == 0) continue;
         for (float& w : offsets.vectors[k]) w = 0.0f;
     }
-    clear_offset_integrators(slot, offset_mask);
+    clear_offset_integrators(slot_of(slot), offset_mask);
 }
 
 void enter_hold_mode(int slot) {
@@ -245,7 +245,7 @@ void enter_hold_mode(int slot) {
     }
     restore_range_windows(slot, kAllAxes);
     clear_servo_offsets(slot, 63);
-    reset_frame_rotation(slot);
+    reset_frame_rotation(slot_of(slot));
 }
 
 void enter_joint_mode(int slot) {
@@ -257,7 +257,7 @@ void enter_joint_mode(int slot) {
     arm_finish_detection(r);
     restore_range_windows(slot, kAllAxes);
     clear_servo_offsets(slot, 63);
-    reset_frame_rotation(slot);
+    reset_frame_rotation(slot_of(slot));
 }
 
 void joint_mode_step(int slot) {
@@ -281,7 +281,7 @@ void joint_mode_step(int slot) {
 void enter_cartesian_mode(int slot) {
     CoreSlot& s = slot_of(slot);
     ServoRecord& r = s.servo;
-    capture_null_space_reference(slot);
+    capture_null_space_reference(slot_of(slot));
     std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
     if (s.state.axes == 6) {
         r.image[kServoCmdMaskA] = kS3Bit;
@@ -301,7 +301,7 @@ void enter_cartesian_mode(int slot) {
         r.e1_guard = -1;
     }
     arm_finish_detection(r);
-    reset_frame_rotation(slot);
+    reset_frame_rotation(slot_of(slot));
     clear_servo_offsets(slot, 63);
     reset_cartesian_servo_state(slot);
 }
@@ -351,8 +351,8 @@ void update_range_windows(int slot) {
 
 void servo_cycle_step(int slot) {
     ServoRecord& r = record_of(slot);
-    for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(slot, member);
-    offset_sum(slot, r.commanded_pose);
+    for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(slot_of(slot), member);
+    offset_sum(slot_of(slot), r.commanded_pose);
     r.commanded_pose_copy = r.commanded_pose;
     record_mode_history(slot, r.request[kCtlReqModeTriple], r.request[kCtlReqModeTriple + 1],
                         r.request[kCtlReqModeTriple + 2]);

@@ -180,23 +180,27 @@ int32_t check_cubes(CubeTable& table, const float tip[3]) {
     return entered;
 }
 
-int32_t define_cube(int slot, int n, int type) {
+int32_t define_cube(CoreSlot& s, int n, int type) {
+    const int slot = s.number;
     const CubeDefinition def = definition_from_slot(slot);
     std::lock_guard<std::mutex> hold(table_lock(slot));
     return define_cube(table_of(slot), n, type, def);
 }
 
-int32_t clear_cube(int slot, int n) {
+int32_t clear_cube(CoreSlot& s, int n) {
+    const int slot = s.number;
     std::lock_guard<std::mutex> hold(table_lock(slot));
     return clear_cube(table_of(slot), n);
 }
 
-int32_t enable_cube(int slot, int n, int on) {
+int32_t enable_cube(CoreSlot& s, int n, int on) {
+    const int slot = s.number;
     std::lock_guard<std::mutex> hold(table_lock(slot));
     return enable_cube(table_of(slot), n, on);
 }
 
-int32_t publish_cube(int slot, int n) {
+int32_t publish_cube(CoreSlot& s, int n) {
+    const int slot = s.number;
     CubeInfo record{};
     {
         std::lock_guard<std::mutex> hold(table_lock(slot));
@@ -207,45 +211,48 @@ int32_t publish_cube(int slot, int n) {
     return 0;
 }
 
-int32_t cube_contains_tcp(int slot, int n) {
+int32_t cube_contains_tcp(CoreSlot& s, int n) {
+    const int slot = s.number;
     std::lock_guard<std::mutex> hold(table_lock(slot));
     return cube_contains_tcp(table_of(slot), n, current_tip(slot));
 }
 
-int32_t check_cubes(int slot) {
+int32_t check_cubes(CoreSlot& s) {
+    const int slot = s.number;
     std::unique_lock<std::mutex> hold(table_lock(slot), std::try_to_lock);
     if (!hold.owns_lock()) return 0;
     return check_cubes(table_of(slot), current_tip(slot));
 }
 
-int32_t run_cube_command(int slot, int code) {
+int32_t run_cube_command(CoreSlot& s, int code) {
+    const int slot = s.number;
     const CommandBlock& cmd = core().shm->internal[slot & 1].command;
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
     switch (code) {
         case kCmdCubeDefine:
-            return define_cube(slot, a0, kCubeDefineNumbers);
+            return define_cube(s, a0, kCubeDefineNumbers);
         case kCmdCubeTeach:
             switch (a1) {
                 case 1:
-                    return define_cube(slot, a0, kCubeDefineLower);
+                    return define_cube(s, a0, kCubeDefineLower);
                 case 2:
-                    return define_cube(slot, a0, kCubeDefineUpper);
+                    return define_cube(s, a0, kCubeDefineUpper);
                 case 3:
-                    return define_cube(slot, a0, kCubeDefineCentre);
+                    return define_cube(s, a0, kCubeDefineCentre);
                 default:
                     return kErrCubeSelector;
             }
         case kCmdCubeSides:
-            return define_cube(slot, a0, kCubeDefineSides);
+            return define_cube(s, a0, kCubeDefineSides);
         case kCmdCubeComment:
-            return define_cube(slot, a0, kCubeDefineComment);
+            return define_cube(s, a0, kCubeDefineComment);
         case kCmdCubeClear:
-            return clear_cube(slot, a0);
+            return clear_cube(s, a0);
         case kCmdCubeEnable:
-            return enable_cube(slot, a0, a1);
+            return enable_cube(s, a0, a1);
         case kCmdCubeRead:
-            return publish_cube(slot, a0);
+            return publish_cube(s, a0);
         default:
             return kErrCommandFormat;
     }

@@ -68,9 +68,11 @@ class Row {
     Row& joints() { return copy_current_joints_to_target(slot_), *this; }
     Row& segment_to_target() { return copy_segment_joints_to_target(slot_), *this; }
     Row& joint_targets(int x) { return set_joint_targets(slot_of(slot_), x), *this; }
-    Row& capture_reference() { return capture_null_space_reference(slot_), *this; }
-    Row& redundancy(int m) { return set_redundancy_mode(slot_, m), *this; }
-    Row& redundancy4_with_reference() { return store_redundancy_mode(slot_, 4), capture_reference(); }
+    Row& capture_reference() { return capture_null_space_reference(slot_of(slot_)), *this; }
+    Row& redundancy(int m) { return set_redundancy_mode(slot_of(slot_), m), *this; }
+    Row& redundancy4_with_reference() {
+        return store_redundancy_mode(slot_of(slot_), 4), capture_reference();
+    }
     // A redundancy change while a timed motion runs stores the mode again with flag 0.
     Row& in_motion() {
         redundancy_changed_in_motion();

@@ -212,7 +212,8 @@ bool cartesian_tick(int slot, int32_t state) {
     CoreSlot& s = slot_of(slot);
     if (s.state.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
     const bool joints_from_end = state == 44 || state == 87 || (state >= 141 && state <= 143);
-    const bool ended = advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, sl, t); });
+    const bool ended =
+        advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, slot_of(sl), t); });
     if (joints_from_end)
         for (int i = 0; i < kAxisCount; ++i)
             s.block.target_pose.joints[i] = s.motion.segment_end_point.joints[i];

@@ -61,19 +61,19 @@ int32_t plan_playback_segment(int slot, int32_t code) {
             result = plan_joint_motion(slot_of(slot), 1, kInterpEach);
             break;
         case kInterpLine:
-            result = plan_line_segment(slot);
+            result = plan_line_segment(slot_of(slot));
             break;
         case kInterpCircle:
         case kInterpArc:
-            result = plan_arc_segment(slot);
+            result = plan_arc_segment(slot_of(slot));
             // Points that fix no circle are reported as such.
             if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
             break;
         case kCmdSegmentApproachBack:
-            result = plan_approach_89(slot);
+            result = plan_approach_89(slot_of(slot));
             break;
         case kCmdSegmentApproachForward:
-            result = plan_rmrc_move(slot, 90);
+            result = plan_rmrc_move(slot_of(slot), 90);
             break;
         default:
             return 0;
@@ -121,7 +121,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
             h.motion_code = code;
-            result = plan_rmrc_move(slot, code);
+            result = plan_rmrc_move(slot_of(slot), code);
             break;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -131,7 +131,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
             h.motion_code = code;
-            result = plan_cartesian_motion(slot);
+            result = plan_cartesian_motion(slot_of(slot));
             break;
         default:
             // Not planned here; the header names the code so that no earlier
@@ -169,21 +169,21 @@ void segment_setpoint(int slot, double t, int32_t) {
         }
         case kInterpLine: {
             ArmPose pose;
-            line_setpoint(pose, slot, t);
+            line_setpoint(pose, slot_of(slot), t);
             s.block.target_pose = pose;
             break;
         }
         case kInterpCircle:
         case kInterpArc: {
             ArmPose pose;
-            arc_setpoint(pose, slot, t);
+            arc_setpoint(pose, slot_of(slot), t);
             s.block.target_pose = pose;
             break;
         }
         case kCmdSegmentApproachBack:
         case kCmdSegmentApproachForward: {
             ArmPose pose;
-            cartesian_setpoint(pose, slot, t);
+            cartesian_setpoint(pose, slot_of(slot), t);
             s.block.target_pose = pose;
             break;
         }

@@ -113,11 +113,11 @@ int control_step_task_proc(int task_number) {
         copy_servo_status(slot);
         update_joint_pose(slot_of(slot));
         update_jacobian(slot);
-        write_arm_status(slot);
+        write_arm_status(slot_of(slot));
         if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
         servo_cycle_step(slot);
         post_task(kTaskIoCheck, slot, kCycleCode, kTaskControlStep);
-        const int32_t entered = check_cubes(slot);
+        const int32_t entered = check_cubes(slot_of(slot));
         if (entered != 0) {
             slot_of(slot).state.interfering_cube = entered;
             set_arm_error(slot_of(slot), kErrInterfering);

@@ -276,19 +276,19 @@ TEST(Redundancy, ModesMasksAndTarget) {
                         {3, -1003, 0}, {5, -1003, 0}, {-1, -1003, 0}, {16, -1003, 0}};
     for (const Row& r : rows) {
         s.block.target_pose.joints[2] = -1.0f;
-        EXPECT_EQ(set_redundancy_mode(slot, r.mode), r.result) << r.mode;
-        EXPECT_EQ(get_redundancy_joint_mask(slot), r.mask) << r.mode;
+        EXPECT_EQ(set_redundancy_mode(slot_of(slot), r.mode), r.result) << r.mode;
+        EXPECT_EQ(get_redundancy_joint_mask(slot_of(slot)), r.mask) << r.mode;
         if (r.result == 0) {
-            EXPECT_EQ(get_redundancy_mode(slot), r.mode);
+            EXPECT_EQ(get_redundancy_mode(slot_of(slot)), r.mode);
             EXPECT_FLOAT_EQ(s.block.target_pose.joints[2], static_cast<float>(40000 * kRadPerCount));
             EXPECT_EQ(s.block.control_request[kCtlReqJointMask], r.mask);
         } else {
-            EXPECT_EQ(get_redundancy_mode(slot), 0);
+            EXPECT_EQ(get_redundancy_mode(slot_of(slot)), 0);
             EXPECT_FLOAT_EQ(s.block.target_pose.joints[2], -1.0f);
         }
     }
     double ref[7];
-    read_null_space_reference(slot, ref);
+    read_null_space_reference(slot_of(slot), ref);
     EXPECT_DOUBLE_EQ(ref[2], 40000 * kRadPerCount);
 }
 
@@ -298,7 +298,7 @@ TEST(TipStatus, ElapsedTimeAndPoseWords) {
     CoreSlot& s = slot_of(1);
     s.state.tick_count = 1234;
     for (int k = 0; k < 25; ++k) s.block.current_pose.word[k] = static_cast<float>(k);
-    write_arm_status(1);
+    write_arm_status(slot_of(1));
     const ReplyArea& reply = block.host[1].reply;
     EXPECT_EQ(reply.rep_debug_elapsed_ms, 2468);
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(reply.rep_debug_xyz[k], 7.0f + k);
