@@ -60,7 +60,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
         update_joint_pose(slot_of(slot));
         update_jacobian(slot);
         write_arm_status(slot_of(slot));
-        servo_cycle_step(slot);
+        servo_cycle_step(slot_of(slot));
         std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);
         publish_full(slot);
         benchmark::DoNotOptimize(reply);

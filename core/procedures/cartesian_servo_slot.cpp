@@ -12,14 +12,13 @@
 
 namespace zr70 {
 
-void reset_cartesian_servo_state(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_cartesian_servo_state(CoreSlot& s) {
     enter_cartesian_servo(s.rmrc);
     s.rmrc_previous_target = s.block.target_pose;
 }
 
-void cartesian_servo_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_servo_step(CoreSlot& s) {
+    const int slot = s.number;
     ServoRecord& r = s.servo;
     const RmrcModel model{&s.geometry, &r.prm, &s.client_prm};
 
@@ -44,7 +43,7 @@ void cartesian_servo_step(int slot) {
     in.play_mode = s.state.play_mode;
     in.supervision_state = s.state.supervision_state;
     in.finish_armed = r.finish_armed;
-    in.s3.governing_quantity = get_governing_quantity(slot_of(slot));
+    in.s3.governing_quantity = get_governing_quantity(s);
     // The point speeds count only while a playback segment runs (mode flag set).
     if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
         PointImage point;

@@ -439,7 +439,7 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdSelectedPoint:
             return copy_point_for_host(slot, 76, v);
         case kCmdMounting:
-            set_gravity_sign(slot, v);
+            set_gravity_sign(slot_of(slot), v);
             return 0;
         case kCmdRenumberPoints:
             return store.renumber_points(slot);

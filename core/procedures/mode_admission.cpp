@@ -113,7 +113,7 @@ void copy_command_params(int slot) {
     CoreSlot& s = slot_of(slot);
     const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
     std::memcpy(&s.block.param_axis_mask, cmd + 60, 64);
-    set_teach_axis_mask(slot, s.block.param_axis_mask);
+    set_teach_axis_mask(slot_of(slot), s.block.param_axis_mask);
 }
 
 void copy_target_words(int slot) {

@@ -115,7 +115,7 @@ int control_step_task_proc(int task_number) {
         update_jacobian(slot);
         write_arm_status(slot_of(slot));
         if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
-        servo_cycle_step(slot);
+        servo_cycle_step(slot_of(slot));
         post_task(kTaskIoCheck, slot, kCycleCode, kTaskControlStep);
         const int32_t entered = check_cubes(slot_of(slot));
         if (entered != 0) {

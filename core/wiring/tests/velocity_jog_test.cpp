@@ -195,7 +195,7 @@ TEST(VelocityJog, DirectTeachingHoldsTheSimulatedArmStill) {
 
     send_and_wait({1, 12, 127, {}, 2});
     ASSERT_EQ(arm_state_number(0), 12);
-    EXPECT_EQ(get_teach_axis_mask(0), kTeachMaskNoS3);
+    EXPECT_EQ(get_teach_axis_mask(slot_of(0)), kTeachMaskNoS3);
     ASSERT_TRUE(wait_for([] { return word(slot0().servo.image[kServoCmdMaskC]) == kTeachMaskNoS3; }));
     int32_t at_start[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) at_start[i] = counts_of(i);

@@ -180,7 +180,7 @@ class SlotStep : public ::testing::Test {
     }
     void cycle() {
         copy_servo_status(kSlot);
-        servo_cycle_step(kSlot);
+        servo_cycle_step(slot_of(kSlot));
     }
     static constexpr int kSlot = 1;
     OwnCore own_;  // nothing left by an earlier test
@@ -236,8 +236,8 @@ TEST_F(SlotStep, CartesianEntryKeepsE1OnItsSide) {
         // The entry action alone: the window step of the same cycle restores
         // the windows of sub-modes other than 8 and 11 again.
         copy_servo_status(kSlot);
-        record_mode_history(kSlot, 4, 2, 1);
-        dispatch_mode_transition(kSlot, 4, 0);
+        record_mode_history(slot_of(kSlot), 4, 2, 1);
+        dispatch_mode_transition(slot_of(kSlot), 4, 0);
         if (count > 0) {
             EXPECT_FLOAT_EQ(s_->servo.lower_window[3], 0.0f);
             EXPECT_FLOAT_EQ(s_->servo.upper_window[3], 2.0f);
