@@ -62,7 +62,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
         write_arm_status(slot_of(slot));
         servo_cycle_step(slot_of(slot));
         std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);
-        publish_full(slot);
+        publish_full(slot_of(slot));
         benchmark::DoNotOptimize(reply);
     }
     core().shm = saved;

@@ -60,9 +60,10 @@ int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& in
     }
 }
 
-int32_t eval_jump_condition(int slot, int index, const JumpCondition& condition) {
+int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& condition) {
+    const int slot = s.number;
     if (index < 0 || index > 7) return kJumpGoOn;
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     JumpInputs inputs{};
     read_input_words(slot, inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
@@ -95,9 +96,10 @@ int32_t lookup_in_store(int32_t key, int32_t id, JumpTarget& target) {
 }
 }  // namespace
 
-int32_t eval_jump_record(int slot, JumpTarget& target) {
+int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
+    const int slot = s.number;
     target = JumpTarget{};
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     if (st.jump_disabled != 0) return kJumpGoOn;
     TeachNodeCopy current;
     if (teach_store().copy_current_node(slot, current) != 0) return kJumpGoOn;
@@ -105,7 +107,7 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
     if (teach_store().find_jump_record(slot, 0, number, record) != 0) {
-        set_arm_error(slot_of(slot), kErrJumpMissing);
+        set_arm_error(s, kErrJumpMissing);
         return kJumpGoOn;
     }
     JumpInputs inputs{};
@@ -120,8 +122,9 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     return answer;
 }
 
-int32_t playback_repeat_check(int slot) {
-    ArmState& st = slot_of(slot).state;
+int32_t playback_repeat_check(CoreSlot& s) {
+    const int slot = s.number;
+    ArmState& st = s.state;
     TeachStore& store = teach_store();
     if (store.active_key(slot) != st.playback_key) return 1;
     TeachNodeCopy current;
@@ -188,9 +191,9 @@ int32_t next_segment(int32_t playback_motion, int32_t previous_segment_type, con
     return 1;
 }
 
-int32_t prepare_next_segment(int slot, int32_t step_word, const JumpTarget& target, NextSegment& out) {
+int32_t prepare_next_segment(CoreSlot& s, int32_t step_word, const JumpTarget& target, NextSegment& out) {
+    const int slot = s.number;
     out = NextSegment{};
-    CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     st.playback_step_word = step_word;
     TeachNodeCopy current, target_copy;

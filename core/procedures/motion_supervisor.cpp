@@ -226,8 +226,7 @@ bool is_cartesian_interpolation(int32_t interpolation) {
 
 }  // namespace
 
-void reset_motion_supervision(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_motion_supervision(CoreSlot& s) {
     clear_supervision(s.state);
     s.motion.retry_budget = 1000;
     s.motion.checking_timer_ms = 0;
@@ -235,8 +234,8 @@ void reset_motion_supervision(int slot) {
     s.motion.pending_generation_result = 0;
 }
 
-void motion_command(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void motion_command(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmState& st = s.state;
     if (is_velocity_mode(code)) {
         if (code != kCmdEachAxisVelocity && target_beyond_outer_sphere(s))
@@ -261,7 +260,7 @@ void motion_command(int slot, int32_t code) {
         return;
     }
     if (is_point_generation_code(code)) {
-        point_generation_command(slot, code);
+        point_generation_command(s, code);
         return;
     }
     switch (code) {
@@ -402,8 +401,8 @@ void motion_command(int slot, int32_t code) {
     }
 }
 
-void motion_tick(int slot) {
-    CoreSlot& s = slot_of(slot);
+void motion_tick(CoreSlot& s) {
+    const int slot = s.number;
     ArmState& st = s.state;
     s.motion.previous_target = s.block.target_pose;
     const int32_t state = st.supervision_state;
@@ -528,8 +527,8 @@ void motion_tick(int slot) {
     }
 }
 
-void motion_plan_result(int slot, int32_t result) {
-    CoreSlot& s = slot_of(slot);
+void motion_plan_result(CoreSlot& s, int32_t result) {
+    const int slot = s.number;
     ArmState& st = s.state;
     if (result < 0) {
         // The error stands; the 225 makes the mode handler end the motion,
@@ -572,28 +571,28 @@ void motion_plan_result(int slot, int32_t result) {
     }
 }
 
-void motion_velocity_report(int slot) {
-    ArmState& st = slot_of(slot).state;
+void motion_velocity_report(CoreSlot& s) {
+    ArmState& st = s.state;
     if (st.supervision_state == 0) st.supervision_state = st.follow_on_state;
 }
 
 int motion_task_proc(int task_number) {
-    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot);
+    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot_of(slot));
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         const int slot = m.slot & 1;
         switch (m.sender) {
             case 1:
-                motion_tick(slot);
-                point_generation_tick(slot);
+                motion_tick(slot_of(slot));
+                point_generation_tick(slot_of(slot));
                 break;
             case 2:
-                motion_command(slot, m.code);
+                motion_command(slot_of(slot), m.code);
                 break;
             case 9:
-                motion_velocity_report(slot);
+                motion_velocity_report(slot_of(slot));
                 break;
             case 10:
-                motion_plan_result(slot, m.code);
+                motion_plan_result(slot_of(slot), m.code);
                 break;
             default:
                 break;

@@ -204,7 +204,7 @@ void enter(int slot, int32_t state) {
 void repeat_or_end(int slot) {
     ArmState& st = slot_of(slot).state;
     clear_supervision(st);
-    if (playback_repeat_check(slot) == 0) {
+    if (playback_repeat_check(slot_of(slot)) == 0) {
         post(2, slot, 19);
         return;
     }
@@ -337,7 +337,7 @@ void backward_tick(int slot, int32_t state) {
 
 void jump_tick(int slot) {
     ArmState& st = slot_of(slot).state;
-    const int32_t answer = eval_jump_record(slot, core().jump_target[slot]);
+    const int32_t answer = eval_jump_record(slot_of(slot), core().jump_target[slot]);
     if (answer == kJumpWait) return;
     if (answer == kJumpTaken) {
         // The state is left while the segment is planned, so that no tick
@@ -587,7 +587,7 @@ void playback_finish(int slot, int32_t motion) {
 
 int32_t start_next_segment(int slot, int32_t step_word, int32_t code, const JumpTarget& target) {
     NextSegment seg;
-    if (prepare_next_segment(slot, step_word, target, seg) == 0) return 0;
+    if (prepare_next_segment(slot_of(slot), step_word, target, seg) == 0) return 0;
     CoreSlot& s = slot_of(slot);
     Node start, end;
     start.present = end.present = true;

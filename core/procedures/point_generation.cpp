@@ -46,8 +46,8 @@ bool is_point_generation_code(int32_t code) {
     }
 }
 
-void point_generation_command(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void point_generation_command(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmState& st = s.state;
     switch (code) {
         case kCmdCpRecordAfter:
@@ -91,8 +91,8 @@ void point_generation_command(int slot, int32_t code) {
     st.generation_code = code;
 }
 
-void point_generation_tick(int slot) {
-    CoreSlot& s = slot_of(slot);
+void point_generation_tick(CoreSlot& s) {
+    const int slot = s.number;
     ArmState& st = s.state;
     int32_t& pending = s.motion.pending_generation_result;
     if (st.cp_recording == 1) {

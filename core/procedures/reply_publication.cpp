@@ -75,8 +75,8 @@ void rotation_to_angles(const ArmPose& pose, float out[6]) {
     out[5] = static_cast<float>(gamma);
 }
 
-void publish_status_words(int slot) {
-    CoreSlot& s = slot_of(slot);
+void publish_status_words(CoreSlot& s) {
+    const int slot = s.number;
     const ArmState& st = s.state;
     StatusGroup& g = s.block.status_group;
     g.rep_drt = st.gravity_sign;
@@ -99,8 +99,8 @@ void publish_status_words(int slot) {
     g.rep_effective_override = static_cast<float>(get_effective_override(s));
 }
 
-void publish_teach_info(int slot) {
-    CoreSlot& s = slot_of(slot);
+void publish_teach_info(CoreSlot& s) {
+    const int slot = s.number;
     const ArmState& st = s.state;
     TeachReplyView view{};
     teach_reply_view(slot, view);
@@ -123,8 +123,8 @@ void publish_teach_info(int slot) {
     t.rep_monitor_jump = view.jump;
 }
 
-void publish_full(int slot) {
-    CoreSlot& s = slot_of(slot);
+void publish_full(CoreSlot& s) {
+    const int slot = s.number;
     ReplyArea& reply = reply_of(slot);
     uint8_t* ra = reply_bytes(slot);
     s.block.header[3] = s.state.mode[0];
@@ -132,10 +132,10 @@ void publish_full(int slot) {
     s.block.header[5] = s.state.mode[2];
     s.block.header[2] = arm_state_number(slot);
     s.block.header[11] = s.state.segment_cycles;
-    publish_teach_info(slot);
+    publish_teach_info(s);
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
-    reply.rep_length = static_cast<float>(work_sphere_distance_of(slot_of(slot), s.block.current_pose));
+    reply.rep_length = static_cast<float>(work_sphere_distance_of(s, s.block.current_pose));
     float angles[6];
     rotation_to_angles(s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
@@ -149,57 +149,60 @@ void publish_full(int slot) {
     reply.rep_target = s.block.target_pose;
     reply.rep_offset_set = s.offsets;
     std::memcpy(core().shm->host[slot & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
-    publish_status_words(slot);
+    publish_status_words(s);
     copy_groups_and_counters(slot, true);
 }
 
-void publish_command_answer(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+void publish_command_answer(CoreSlot& s, int code) {
+    const int slot = s.number;
     uint8_t* ra = reply_bytes(slot);
-    publish_teach_info(slot);
+    publish_teach_info(s);
     std::memcpy(ra, s.block.header, 60);
     int32_t words[2] = {4, code};
     std::memcpy(ra, words, 8);
     if (code == kCmdUploadPoint) reply_of(slot).rep_point = s.upload_image;
     bump_event_counter(s, kEventDone);
-    publish_status_words(slot);
+    publish_status_words(s);
     copy_groups_and_counters(slot, true);
 }
 
-void publish_servo_state_report(int slot, int code) {
+void publish_servo_state_report(CoreSlot& s, int code) {
+    const int slot = s.number;
     uint8_t* ra = reply_bytes(slot);
     int32_t words[2] = {5, code};
     std::memcpy(ra, words, 8);
     copy_groups_and_counters(slot, code == 1 || code == 2);
 }
 
-void publish_periodic(int slot) {
-    publish_status_words(slot);
+void publish_periodic(CoreSlot& s) {
+    const int slot = s.number;
+    publish_status_words(s);
     copy_groups_and_counters(slot, true);
 }
 
-void reply_message(int sender, int slot, int code) {
+void reply_message(int sender, CoreSlot& s, int code) {
     switch (sender) {
         case 2:
         case 7:
         case -3:
-            publish_full(slot);
+            publish_full(s);
             break;
         case 11:
-            publish_command_answer(slot, code);
+            publish_command_answer(s, code);
             break;
         case 5:
-            publish_servo_state_report(slot, code);
+            publish_servo_state_report(s, code);
             break;
         default:
-            publish_periodic(slot);
+            publish_periodic(s);
             break;
     }
 }
 
 int reply_task_proc(int task_number) {
-    return run_task_loop(task_number,
-                         [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        reply_message(m.sender, slot_of(m.slot), m.code);
+    });
 }
 
 }  // namespace zr70

@@ -238,7 +238,7 @@ void alarm_check(int slot) {
         } else {
             st.emergency_stop = 0;
         }
-        publish_status_words(slot);
+        publish_status_words(slot_of(slot));
     }
     if ((kind == 7 || kind == 8) && armed()) {
         const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
@@ -248,13 +248,13 @@ void alarm_check(int slot) {
         } else {
             st.emergency_stop = 0;
         }
-        publish_status_words(slot);
+        publish_status_words(slot_of(slot));
     }
     if (kind == 0 && armed() && master_code != 0) {
         alarm_end(slot, kErrMasterStatus);
         clear_servo_words(slot);
         zero_status_words(s);
-        publish_status_words(slot);
+        publish_status_words(slot_of(slot));
     }
     if (kind == 0 && armed()) {
         for (int i = 0; i < 7; ++i) {

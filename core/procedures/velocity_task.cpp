@@ -200,8 +200,7 @@ void reorthonormalise(double r[9]) {
     }
 }
 
-void axis_velocity_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void axis_velocity_step(CoreSlot& s) {
     const Prm& prm = s.block.prm;
     const int32_t mask = s.block.param_axis_mask;
     for (int i = 0; i < kAxisCount; ++i) {
@@ -223,24 +222,29 @@ void axis_velocity_step(int slot) {
     }
 }
 
-void tip_translation_base_step(int slot) {
+void tip_translation_base_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_translation_step(slot, false);
 }
-void tip_translation_tool_step(int slot) {
+void tip_translation_tool_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_translation_step(slot, true);
 }
-void tip_rotation_tool_step(int slot) {
+void tip_rotation_tool_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_rotation_step(slot, true);
 }
-void tip_rotation_base_step(int slot) {
+void tip_rotation_base_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_rotation_step(slot, false);
 }
-void work_sphere_check_step(int slot) {
+void work_sphere_check_step(CoreSlot& s) {
+    const int slot = s.number;
     zero_step_cut(slot);
 }
 
-void s3_velocity_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void s3_velocity_step(CoreSlot& s) {
+    const int slot = s.number;
     const Prm& prm = s.block.prm;
     const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(slot);
     double v = order_word(s, 0);
@@ -257,41 +261,43 @@ void s3_velocity_step(int slot) {
     zero_step_cut(slot);
 }
 
-void tip_twist_base_step(int slot) {
+void tip_twist_base_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_twist_step(slot, false);
 }
-void tip_twist_tool_step(int slot) {
+void tip_twist_tool_step(CoreSlot& s) {
+    const int slot = s.number;
     tip_twist_step(slot, true);
 }
 
-void velocity_step(int slot, int32_t code) {
+void velocity_step(CoreSlot& s, int32_t code) {
     switch (code) {
         case kVelAxis:
-            axis_velocity_step(slot);
+            axis_velocity_step(s);
             break;
         case kVelTipBase:
-            tip_translation_base_step(slot);
+            tip_translation_base_step(s);
             break;
         case kVelTipTool:
-            tip_translation_tool_step(slot);
+            tip_translation_tool_step(s);
             break;
         case kVelRotationTool:
-            tip_rotation_tool_step(slot);
+            tip_rotation_tool_step(s);
             break;
         case kVelSphereCheck:
-            work_sphere_check_step(slot);
+            work_sphere_check_step(s);
             break;
         case kVelRotationBase:
-            tip_rotation_base_step(slot);
+            tip_rotation_base_step(s);
             break;
         case kVelS3:
-            s3_velocity_step(slot);
+            s3_velocity_step(s);
             break;
         case kVelTwistBase:
-            tip_twist_base_step(slot);
+            tip_twist_base_step(s);
             break;
         case kVelTwistTool:
-            tip_twist_tool_step(slot);
+            tip_twist_tool_step(s);
             break;
         default:
             break;
@@ -301,7 +307,7 @@ void velocity_step(int slot, int32_t code) {
 int velocity_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         const int slot = m.slot & 1;
-        velocity_step(slot, m.code);
+        velocity_step(slot_of(slot), m.code);
         post_task(8, slot, m.code, kSender);
     });
 }

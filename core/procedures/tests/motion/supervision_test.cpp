@@ -33,7 +33,7 @@ class SlotFixture : public ::testing::Test {
         s.state.run_state = 2;
         s.state.user_override = s.state.internal_override = 1.0;
         s.checking_time_ms = 100;
-        reset_motion_supervision(0);
+        reset_motion_supervision(slot_of(0));
     }
     void TearDown() override { core().shm = nullptr; }
     CoreSlot& slot() { return slot_of(0); }
@@ -47,10 +47,10 @@ TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
     reset_retries(0);
     ASSERT_EQ(get_retry_budget(0), 5000);
     for (int k = 0; k < 5000; ++k) {
-        motion_tick(0);
+        motion_tick(slot_of(0));
         ASSERT_EQ(get_arm_error(slot_of(0)), 0) << k;
     }
-    motion_tick(0);
+    motion_tick(slot_of(0));
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrNotReached);
     // The state stays until the stop clears it; the check starts over.
     EXPECT_EQ(slot().state.supervision_state, kStateJointArrival);
@@ -103,7 +103,7 @@ TEST_F(SlotFixture, WatchdogExpiresWithoutARequestInAWholeCheckingTime) {
 TEST_F(SlotFixture, StreamedJointsAreClampedIntoTheLimitsInStream77) {
     slot().state.supervision_state = 77;
     slot().motion.stream_pose.joints[0] = 4.0f;
-    motion_tick(0);
+    motion_tick(slot_of(0));
     EXPECT_FLOAT_EQ(slot().motion.stream_pose.joints[0], slot().block.prm.f[kPrmUpperLimit]);
     EXPECT_FLOAT_EQ(slot().block.target_pose.joints[0], slot().block.prm.f[kPrmUpperLimit]);
 }
