@@ -53,9 +53,9 @@ void BM_ChainOneCycle(benchmark::State& state) {
     for (int i = 0; i < 7; ++i) s.block.target_pose.joints[i] = 0.1f * static_cast<float>(i + 1);
     ServoFrame frame, reply;
     for (auto _ : state) {
-        make_cyclic_frame(slot, frame);
+        make_cyclic_frame(slot_of(slot), frame);
         simulate_servo_reply(slot, frame, reply);
-        decode_reply_frame(slot, reply);
+        decode_reply_frame(slot_of(slot), reply);
         copy_servo_status(slot);
         update_joint_pose(slot_of(slot));
         update_jacobian(slot);

@@ -68,7 +68,7 @@ void cartesian_servo_step(CoreSlot& s) {
             s.force.override_complement[k] = 0.0f;
         }
     }
-    if (out.copy_current_joints) copy_current_to_target(slot, 1);
+    if (out.copy_current_joints) copy_current_to_target(slot_of(slot), 1);
     if (out.restore_previous_target) s.block.target_pose = s.rmrc_previous_target;
     r.finish_armed = out.finish_armed;
     if (out.finished) r.finished = 1;

@@ -52,7 +52,7 @@ bool running(int slot) {
 
 // Mode admission of a motion-class code; refused: -1002, done.
 int admit_or_refuse(int slot, int code) {
-    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
+    if (dispatch_mode_command(slot_of(slot), code) == 0) finish_with(slot, kErrUnavailableInMode);
     return 0;
 }
 
@@ -97,7 +97,7 @@ int exec_system_command(int slot, int code) {
         case kCmdTraxelSelect: {
             const int32_t a0 = arg0(slot);
             if (a0 != st.traxel_value) {
-                if (arm_state_number(slot) != 3) {
+                if (arm_state_number(slot_of(slot)) != 3) {
                     finish_with(slot, kErrUnavailableInMode);
                     return 0;
                 }
@@ -107,7 +107,7 @@ int exec_system_command(int slot, int code) {
             return 0;
         }
         case kCmdTraxelMode:
-            if (arm_state_number(slot) != 3) {
+            if (arm_state_number(slot_of(slot)) != 3) {
                 finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
@@ -141,7 +141,7 @@ int exec_motion_command(int slot, int code) {
             }
             return admit_or_refuse(slot, code);
         case kCmdPlaybackVelocity:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             set_arm_error(s, set_move_speed(s, s.block.param_real));
             finish(slot);
             return 0;
@@ -151,12 +151,12 @@ int exec_motion_command(int slot, int code) {
             bump_done(slot);
             return 0;
         case kCmdOutputHold:
-            copy_target_words(slot);
-            set_arm_error(s, set_dlc_mode(slot, s.block.param_value));
+            copy_target_words(slot_of(slot));
+            set_arm_error(s, set_dlc_mode(slot_of(slot), s.block.param_value));
             finish(slot);
             return 0;
         case kCmdCheckingTime:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             set_arm_error(s, set_checking_time(s, s.block.param_value));
             finish(slot);
             return 0;
@@ -165,7 +165,7 @@ int exec_motion_command(int slot, int code) {
                 bump_done(slot);
                 return 0;
             }
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             double scale = s.block.param_real;
             const double top = 100.0 / kCycleMs;
             if (scale > top) scale = top;
@@ -176,7 +176,7 @@ int exec_motion_command(int slot, int code) {
             return 0;
         }
         case kCmdSpeedOverride:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             set_arm_error(s, set_speed_override(s, s.block.param_real));
             bump_sub_done(slot);
             reply_post(slot, 0);
@@ -188,12 +188,12 @@ int exec_motion_command(int slot, int code) {
                 st.resume_blocked = 1;
                 blocked_here = true;
             }
-            if (dispatch_mode_command(slot, code) == 0) {
+            if (dispatch_mode_command(slot_of(slot), code) == 0) {
                 if (blocked_here) st.resume_blocked = 0;
                 finish_with(slot, kErrUnavailableInMode);
             }
             if (code == kCmdMoveToPoint || code == kCmdRmrcMoveToPoint || code == kCmdAxisMoveToPoint)
-                st.playback_key = teach_current_key(slot);
+                st.playback_key = teach_current_key(slot_of(slot));
             return 0;
         }
     }
@@ -211,7 +211,7 @@ int exec_data_command(int slot, int code) {
     switch (code) {
         case kCmdDownloadPoint:
         case kCmdUploadPoint: {
-            const int n = arm_state_number(slot);
+            const int n = arm_state_number(slot_of(slot));
             if (n != 3 && n != 23 && n != 24) {
                 // Outside the transfer states no transfer is open: ending them is done at once.
                 if (ends_transfers(code, arg0(slot))) {
@@ -260,7 +260,7 @@ int exec_control_command(int slot, int code) {
         case kCmdEndSimulation: {
             if (st.run_state == 0) return 1;
             const int end_code = (st.run_state == 2) ? kCmdEndSimulation : code;
-            dispatch_mode_command(slot, kCmdEndMachine);
+            dispatch_mode_command(slot_of(slot), kCmdEndMachine);
             bump_done(slot);
             st.run_state = 0;
             task_wait_ms(10);
@@ -289,11 +289,11 @@ int exec_setting_command(int slot, int code) {
     ArmState& st = s.state;
     switch (code) {
         case kCmdTextChunk:
-            if (arm_state_number(slot) != 3) {
+            if (arm_state_number(slot_of(slot)) != 3) {
                 finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
-            set_arm_error(s, receive_text_block(slot));
+            set_arm_error(s, receive_text_block(slot_of(slot)));
             finish(slot);
             return 0;
         case kCmdLoadControl:
@@ -305,10 +305,10 @@ int exec_setting_command(int slot, int code) {
         case kCmdOrientVelocity:
         case kCmdToolOffset:
             if (!running(slot)) return 1;
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
+            if (dispatch_mode_command(slot_of(slot), code) == 0) finish_with(slot, kErrUnavailableInMode);
             return 0;
         case kCmdPointComment:
-            set_arm_error(s, teach_set_point_comment(slot));
+            set_arm_error(s, teach_set_point_comment(slot_of(slot)));
             finish(slot);
             return 0;
         case kCmdDdmWord:
@@ -316,7 +316,7 @@ int exec_setting_command(int slot, int code) {
             finish(slot);
             return 0;
         case kCmdKeyAtIndex: {
-            const int32_t k = teach_key_at_index(slot, arg0(slot));
+            const int32_t k = teach_key_at_index(slot_of(slot), arg0(slot));
             if (k > 0) {
                 clear_arm_error(s);
                 // The reply task publishes the whole teaching group: stage the word there too.
@@ -329,7 +329,7 @@ int exec_setting_command(int slot, int code) {
             return 0;
         }
         case kCmdJumpAtIndex:
-            set_arm_error(s, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
+            set_arm_error(s, teach_publish_jump_at(slot_of(slot), arg0(slot), arg1(slot)));
             finish(slot);
             return 0;
         case kCmdJumpEnable:
@@ -337,7 +337,7 @@ int exec_setting_command(int slot, int code) {
             finish(slot);
             return 0;
         case kCmdStoreJump:
-            set_arm_error(s, teach_put_jump_record(slot, arg0(slot)));
+            set_arm_error(s, teach_put_jump_record(slot_of(slot), arg0(slot)));
             finish(slot);
             return 0;
         case kCmdPlayMode: {
@@ -347,7 +347,7 @@ int exec_setting_command(int slot, int code) {
                 return 0;
             }
             const bool needs_state3 = (st.play_mode != 0) ? (a == 0) : (a != 0);
-            if (needs_state3 && arm_state_number(slot) != 3) {
+            if (needs_state3 && arm_state_number(slot_of(slot)) != 3) {
                 finish_with(slot, kErrUnavailableInMode);
                 return 0;
             }
@@ -364,7 +364,7 @@ int exec_setting_command(int slot, int code) {
             }
             return 0;
         case kCmdOffsetSpeed:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             set_arm_error(s, set_offset_speed(s, s.block.param_real));
             finish(slot);
             return 0;
@@ -401,11 +401,11 @@ int exec_frame_command(int slot, int code) {
     CoreSlot& s = slot_of(slot);
     switch (code) {
         case kCmdFrames: {
-            const int n = arm_state_number(slot);
+            const int n = arm_state_number(slot_of(slot));
             if (s.state.mode[2] == 0) {
                 accept_frames(slot);
             } else if (n == 15 || n == 21) {
-                if (dispatch_mode_command(slot, 80) == 0)
+                if (dispatch_mode_command(slot_of(slot), 80) == 0)
                     set_arm_error(s, kErrCommandInvalid);
                 else
                     accept_frames(slot);
@@ -419,7 +419,7 @@ int exec_frame_command(int slot, int code) {
             s.state.resume_blocked = 1;
             std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
                         sizeof(ArmPose));
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
+            if (dispatch_mode_command(slot_of(slot), code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
             return 0;
         default:
             set_arm_error(s, kErrCommandFormat);
@@ -443,7 +443,7 @@ int exec_sub_command(int slot, int code) {
             s.dio_switch = (code == kCmdPointOutputsOn) ? 1 : 0;
             break;
         case kCmdIoCheckSwitch:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             if (set_io_flag(s, 4, s.block.param_value) != 0) set_arm_error(s, kErrOutOfRange);
             break;
         case kCmdOffsetOrder:
@@ -466,7 +466,7 @@ int exec_sub_command(int slot, int code) {
             }
             [[fallthrough]];
         case kCmdForceOff:
-            copy_target_words(slot);
+            copy_target_words(slot_of(slot));
             set_io_flag(s, 5, code);
             break;
         default:
@@ -509,7 +509,7 @@ void dispatch_message(int sender, int slot, int code) {
         bump_command_count(s);
         bump_event_counter(s, kEventRequestsTaken);
         std::memcpy(s.block.header, command_bytes(slot), 60);
-        s.block.header[2] = arm_state_number(slot);
+        s.block.header[2] = arm_state_number(slot_of(slot));
         const int32_t request_class = s.block.header[0];
         const int32_t request_code = s.block.header[1];
         if (request_code == kCmdCompletionCheck) {

@@ -116,7 +116,7 @@ int32_t append_teach_batch(int slot, int32_t key) {
     const PointImage image = s.block.download_point;
     const PointPose& pose = command_of(slot).cmd_point_pose;
     const bool ptp = image.data.kind == kPointKindPtp;
-    const TeachArmContext ctx = teach_arm_context(slot);
+    const TeachArmContext ctx = teach_arm_context(slot_of(slot));
     TeachStore& store = teach_store();
 
     int32_t selector = 0;
@@ -268,7 +268,7 @@ int32_t arc_command(int slot, int code) {
     const int32_t step = (code - base) % 3;  // 0 main point, 1 first, 2 second auxiliary point
     const bool noap = (code - base) >= 3;
     const int32_t type = base == kCmdArcPoint1 ? (noap ? 7 : 2) : (noap ? 6 : 3);
-    const TeachArmContext ctx = teach_arm_context(slot);
+    const TeachArmContext ctx = teach_arm_context(slot_of(slot));
     int32_t r;
     if (step == 0) {
         if (store.point_generation_blocked(slot, code) == 0) return kErrGenerationBlocked;
@@ -429,7 +429,7 @@ int32_t run_teach_command(int slot, int code) {
             take_tool_words(slot);
             return 0;
         case kCmdReplacePoint:
-            return store.replace_point(slot, teach_arm_context(slot));
+            return store.replace_point(slot, teach_arm_context(slot_of(slot)));
         case kCmdGoNextMain:
             return store.teach_next_main(slot, phase_of(slot));
         case kCmdGoPreviousMain:

@@ -46,7 +46,7 @@ void cycle_tick(int slot) {
     std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
-    sampling_log_tick(slot);
+    sampling_log_tick(slot_of(slot));
 }
 
 int cycle_task_proc(int task_number) {

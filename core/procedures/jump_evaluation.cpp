@@ -65,7 +65,7 @@ int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& conditi
     if (index < 0 || index > 7) return kJumpGoOn;
     ArmState& st = s.state;
     JumpInputs inputs{};
-    read_input_words(slot, inputs.word);
+    read_input_words(slot_of(slot), inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
     inputs.previous[1] = st.previous_inputs[1];
     return eval_jump_condition(condition, inputs, st.jump_timers[index], kCycleMs);
@@ -111,7 +111,7 @@ int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
         return kJumpGoOn;
     }
     JumpInputs inputs{};
-    read_input_words(slot, inputs.word);
+    read_input_words(slot_of(slot), inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
     inputs.previous[1] = st.previous_inputs[1];
     const int32_t answer =

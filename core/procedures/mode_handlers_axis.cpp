@@ -182,7 +182,7 @@ int segment_state(const char* name, int slot, int code, bool accepts_221) {
         default:
             break;
     }
-    return refuse_with_trace(name, slot, code);
+    return refuse_with_trace(name, slot_of(slot), code);
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ int lMod03(int slot, int code) {
     }
     if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
     if (code == kCmdCoreLoadsFile || code == kCmdCoreSavesFile || in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod03", slot, code);
+    return refuse_with_trace("lMod03", slot_of(slot), code);
 }
 
 // State 8, each-axis angle control: an each-axis move runs.
@@ -232,7 +232,7 @@ int lMod08(int slot, int code) {
         case kCmdHold:
             return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(kCmdSuspend);
         default:
-            return refuse_with_trace("lMod08", slot, code);
+            return refuse_with_trace("lMod08", slot_of(slot), code);
     }
 }
 
@@ -262,7 +262,7 @@ int lMod09(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod09", slot, code);
+    return refuse_with_trace("lMod09", slot_of(slot), code);
 }
 
 // State 10, servo lock.
@@ -307,7 +307,7 @@ int lMod10(int slot, int code) {
     if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, false);
     if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod10", slot, code);
+    return refuse_with_trace("lMod10", slot_of(slot), code);
 }
 
 // State 11, simplified self-weight compensation.
@@ -329,7 +329,7 @@ int lMod11(int slot, int code) {
     }
     if (in_list(code, kDirectTargets)) return r.targets().pass();
     if (in_list(code, kDirectPass)) return r.pass();
-    return refuse_with_trace("lMod11", slot, code);
+    return refuse_with_trace("lMod11", slot_of(slot), code);
 }
 
 // State 12, self-weight compensation (direct teaching); suspend is refused.
@@ -359,7 +359,7 @@ int lMod12(int slot, int code) {
     }
     if (in_list(code, kDirectTargets)) return r.targets().pass();
     if (in_list(code, kDirectPass)) return r.pass();
-    return refuse_with_trace("lMod12", slot, code);
+    return refuse_with_trace("lMod12", slot_of(slot), code);
 }
 
 namespace {
@@ -446,7 +446,7 @@ int servo_lock_playback(int slot, int code) {
     if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod15-1", slot, code);
+    return refuse_with_trace("lMod15-1", slot_of(slot), code);
 }
 
 // State 23, the same servo lock with flag 0: after an each-axis move or jog.
@@ -518,7 +518,7 @@ int servo_lock_each_axis(int slot, int code) {
     if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, true);
     if (code == kCmdRedundancyMode || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod15-2", slot, code);
+    return refuse_with_trace("lMod15-2", slot_of(slot), code);
 }
 
 }  // namespace
@@ -565,7 +565,7 @@ int lMod16(int slot, int code) {
             return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
                 kCmdSuspend);
         default:
-            return refuse_with_trace("lMod16", slot, code);
+            return refuse_with_trace("lMod16", slot_of(slot), code);
     }
 }
 
@@ -596,7 +596,7 @@ int lMod17(int slot, int code) {
             return 1;
         }
         default:
-            return refuse_with_trace("lMod17", slot, code);
+            return refuse_with_trace("lMod17", slot_of(slot), code);
     }
 }
 
@@ -647,7 +647,7 @@ int lMod22(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod22", slot, code);
+            return refuse_with_trace("lMod22", slot_of(slot), code);
     }
 }
 
@@ -679,7 +679,7 @@ int lMod32(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod32", slot, code);
+    return refuse_with_trace("lMod32", slot_of(slot), code);
 }
 
 // State 34, move between teaching data by each-axis control.

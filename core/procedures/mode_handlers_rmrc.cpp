@@ -222,7 +222,7 @@ int servo_lock_flag1(int slot, int code) {
     if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod21-1", slot, code);
+    return refuse_with_trace("lMod21-1", slot_of(slot), code);
 }
 
 // State 24, RMRC servo lock with flag 0 (after a tip move or jog).
@@ -250,7 +250,7 @@ int servo_lock_flag0(int slot, int code) {
     }
     if (in_list(code, kListT)) return r.targets().pass();
     if (code != kCmdToolOffset && in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod21-2", slot, code);
+    return refuse_with_trace("lMod21-2", slot_of(slot), code);
 }
 
 // The suspend rows of the Cartesian playback states: R := M; M(4, 2, 1); F := 0;
@@ -309,7 +309,7 @@ int segment_state(const SegmentRows& rows, int slot, int code) {
     }
     for (int c : rows.cartesian_codes)
         if (c == code) return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, 0);
-    return refuse_with_trace(rows.trace, slot, code);
+    return refuse_with_trace(rows.trace, slot_of(slot), code);
 }
 
 }  // namespace
@@ -342,7 +342,7 @@ int lMod13(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod13", slot, code);
+    return refuse_with_trace("lMod13", slot_of(slot), code);
 }
 
 // State 14, the redundant-axis entry phase of RMRC.
@@ -394,7 +394,7 @@ int lMod14(int slot, int code) {
         case kCmdSafety:
             return posture_move(r, code);
         default:
-            return refuse_with_trace("lMod14", slot, code);
+            return refuse_with_trace("lMod14", slot_of(slot), code);
     }
 }
 
@@ -431,7 +431,7 @@ int lMod18(int slot, int code) {
         case kCmdHold:
             return playback_hold(r, code, true);
         default:
-            return refuse_with_trace("lMod18", slot, code);
+            return refuse_with_trace("lMod18", slot_of(slot), code);
     }
 }
 
@@ -503,7 +503,7 @@ int lMod25(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod25", slot, code);
+            return refuse_with_trace("lMod25", slot_of(slot), code);
     }
 }
 
@@ -529,7 +529,7 @@ int lMod26(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod26", slot, code);
+            return refuse_with_trace("lMod26", slot_of(slot), code);
     }
 }
 
@@ -571,7 +571,7 @@ int lMod27(int slot, int code) {
         return tip_row(slot, code, [](Row& t) { t.params().joints(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod27", slot, code);
+    return refuse_with_trace("lMod27", slot_of(slot), code);
 }
 
 // State 28, RMRC real-time control.
@@ -617,7 +617,7 @@ int lMod28(int slot, int code) {
         return tip_row(slot, code, [](Row& t) { t.capture_reference().params().capture_reference(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod28", slot, code);
+    return refuse_with_trace("lMod28", slot_of(slot), code);
 }
 
 // State 30, coordinates conversion position interpolation.
@@ -656,7 +656,7 @@ int lMod30(int slot, int code) {
         case kCmdRedundancyMode:
             return r.targets().pass();
         default:
-            return refuse_with_trace("lMod30", slot, code);
+            return refuse_with_trace("lMod30", slot_of(slot), code);
     }
 }
 
@@ -683,7 +683,7 @@ int lMod31(int slot, int code) {
         return tip_row(slot, code, [](Row& t) { t.params().joints(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod31", slot, code);
+    return refuse_with_trace("lMod31", slot_of(slot), code);
 }
 
 // State 33, move between teaching data by RMRC control.

@@ -131,7 +131,7 @@ bool is_task11_code(int32_t code) {
 void start_watched_mode(int slot, int32_t code) {
     CoreSlot& s = slot_of(slot);
     clear_command_count(s);
-    clear_wait_time(slot);
+    clear_wait_time(slot_of(slot));
     clear_supervision(s.state);
     s.state.supervision_state = code;
     s.state.segment_cycles = 0;
@@ -155,17 +155,17 @@ void end_segment(int slot, int32_t next_state) {
     ArmState& st = slot_of(slot).state;
     clear_supervision(st);
     st.supervision_state = next_state;
-    reset_retries(slot);
+    reset_retries(slot_of(slot));
 }
 
 // A watched mode's tick: -2070 and a stop when a whole checking time passed
 // without a request for the slot; the tick's other steps still run.
 void watchdog_tick(int slot) {
-    if (check_watchdog_time(slot) == 1) {
+    if (check_watchdog_time(slot_of(slot)) == 1) {
         set_arm_error(slot_of(slot), kErrCheckingTime);
         post(kTaskDispatch, slot, kReportStop);
     }
-    add_wait_time(slot);
+    add_wait_time(slot_of(slot));
 }
 
 // An arrival check's answer: true when arrived; a failure stops the arm.
@@ -283,7 +283,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             return;
         case kCmdWeightCompensation:
             clear_command_count(s);
-            clear_wait_time(slot);
+            clear_wait_time(slot_of(slot));
             st.supervision_state = 12;
             complete(slot);
             return;
@@ -291,7 +291,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            playback_command(slot, code);
+            playback_command(slot_of(slot), code);
             return;
         case kCmdPlaybackEnded:
             st.supervision_state = 0;
@@ -302,13 +302,13 @@ void motion_command(CoreSlot& s, int32_t code) {
             st.suspended_state = st.supervision_state;
             st.supervision_state = 0;
             clear_command_count(s);
-            clear_wait_time(slot);
+            clear_wait_time(slot_of(slot));
             complete(slot);
             return;
         case kCmdResume:
             st.supervision_state = st.suspended_state;
             st.suspended_state = 0;
-            if (arm_state_number(slot) == 17 && st.mode[2] == 1)
+            if (arm_state_number(slot_of(slot)) == 17 && st.mode[2] == 1)
                 for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = s.block.joint_goal[i];
             complete(slot);
             return;
@@ -342,7 +342,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
-            set_arm_error(s, set_speed_limit(slot, code));
+            set_arm_error(s, set_speed_limit(slot_of(slot), code));
             complete(slot);
             return;
         case kCmdAmplifier:
@@ -352,7 +352,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdHomePosture:
         case kCmdEscapePosture:
         case kCmdSafetyPosture:
-            set_arm_error(s, set_saved_posture(slot, code));
+            set_arm_error(s, set_saved_posture(slot_of(slot), code));
             complete(slot);
             return;
         case kCmdDirectPosition:
@@ -360,7 +360,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             [[fallthrough]];
         case kCmdEachAxisMode:
             clear_command_count(s);
-            clear_wait_time(slot);
+            clear_wait_time(slot_of(slot));
             capture_stream_pose(s);
             st.supervision_state = code;
             st.segment_cycles = 0;
@@ -392,7 +392,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdOffsetOrder: {
             const int32_t kind = core().shm->internal[slot & 1].command.cmd_offset_set.kind;
             s.offsets.kind = kind;
-            set_tool_vectors(slot, kind);
+            set_tool_vectors(slot_of(slot), kind);
             bump_sub_done(slot);
             return;
         }
@@ -489,13 +489,13 @@ void motion_tick(CoreSlot& s) {
         case kStateBackwardApproach:
         case kStateForwardArrival:
         case kStateBackwardArrival:
-            playback_tick(slot, state);
+            playback_tick(slot_of(slot), state);
             return;
         case kStateJointArrival:
         case kStateS3Arrival: {
             int32_t mask = 0;
             const int32_t axes = state == kStateJointArrival ? 0x7F : 0x04;
-            if (arrived(slot, check_joints_in_position(slot, 0, &mask, axes, state))) {
+            if (arrived(slot, check_joints_in_position(slot_of(slot), 0, &mask, axes, state))) {
                 clear_supervision(st);
                 post(kTaskDispatch, slot, kReportArrived);
             }
@@ -503,7 +503,7 @@ void motion_tick(CoreSlot& s) {
         }
         case kStatePoseArrival: {
             int32_t mask = 0;
-            if (arrived(slot, check_pose_in_position(slot, 0, &mask))) {
+            if (arrived(slot, check_pose_in_position(slot_of(slot), 0, &mask))) {
                 clear_supervision(st);
                 post(kTaskDispatch, slot, kReportArrived);
             }
@@ -511,7 +511,7 @@ void motion_tick(CoreSlot& s) {
         }
         case kStatePointArrival: {
             int32_t mask = 0;
-            if (!arrived(slot, check_joints_in_position(slot, 0, &mask, 0x7F, state))) return;
+            if (!arrived(slot, check_joints_in_position(slot_of(slot), 0, &mask, 0x7F, state))) return;
             clear_supervision(st);
             PointImage current, previous;
             teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current);
@@ -564,7 +564,7 @@ void motion_plan_result(CoreSlot& s, int32_t result) {
         case kCmdStepBack:
         case kCmdPlayBackward:
         case kJumpSegmentCode:
-            playback_plan_result(slot, code);
+            playback_plan_result(slot_of(slot), code);
             return;
         default:
             return;

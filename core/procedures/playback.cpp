@@ -187,16 +187,16 @@ bool arrived(int slot, int32_t answer) {
 }
 bool joints_arrived(int slot, int32_t use_point_tolerance, int32_t state) {
     int32_t mask = 0;
-    return arrived(slot, check_joints_in_position(slot, use_point_tolerance, &mask, 0x7F, state));
+    return arrived(slot, check_joints_in_position(slot_of(slot), use_point_tolerance, &mask, 0x7F, state));
 }
 bool pose_arrived(int slot, int32_t use_point_tolerance) {
     int32_t mask = 0;
-    return arrived(slot, check_pose_in_position(slot, use_point_tolerance, &mask));
+    return arrived(slot, check_pose_in_position(slot_of(slot), use_point_tolerance, &mask));
 }
 
 void enter(int slot, int32_t state) {
     slot_of(slot).state.supervision_state = state;
-    reset_retries(slot);
+    reset_retries(slot_of(slot));
 }
 
 // Continuous forward playback has arrived at a point: end, or evaluate its
@@ -244,7 +244,7 @@ void forward_segment_ended(int slot, int32_t state) {
         if (type == kInterpOutput)
             // The next CP step is prepared on this tick; the planner's answer
             // takes the state up again.
-            playback_step_forward(slot, kCmdPlayList);
+            playback_step_forward(slot_of(slot), kCmdPlayList);
         else
             enter(slot, kStateForwardArrival);
         return;
@@ -252,7 +252,7 @@ void forward_segment_ended(int slot, int32_t state) {
     if (joint_type(type) && !joint_type(current_interpolation(slot)))
         enter(slot, kStateForwardApproach);
     else if (st.start_kind == 0 && st.end_kind == 0)
-        playback_step_forward(slot, kCmdStepForward);
+        playback_step_forward(slot_of(slot), kCmdStepForward);
     else
         post(2, slot, 225);
 }
@@ -298,7 +298,7 @@ void backward_segment_ended(int slot, int32_t state) {
         if (joint_type(type) && !joint_type(previous.data.interpolation))
             enter(slot, kStateBackwardApproach);
         else if (st.start_kind == 0 && st.end_kind == 0)
-            playback_step_backward(slot, kCmdStepBack);
+            playback_step_backward(slot_of(slot), kCmdStepBack);
         else
             post(2, slot, 225);
         return;
@@ -309,7 +309,7 @@ void backward_segment_ended(int slot, int32_t state) {
         else
             enter(slot, kStateBackwardArrival);
     } else if (type == kInterpOutput) {
-        playback_step_backward(slot, kCmdPlayBackward);
+        playback_step_backward(slot_of(slot), kCmdPlayBackward);
     } else {
         enter(slot, kStateBackwardArrival);
     }
@@ -319,7 +319,7 @@ void backward_tick(int slot, int32_t state) {
     CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     if (st.segment_cycles == 0 && st.segment_cycles <= st.segment_time) {
-        playback_step_backward(slot, state);
+        playback_step_backward(slot_of(slot), state);
         clear_supervision(st);
         return;
     }
@@ -344,15 +344,16 @@ void jump_tick(int slot) {
         // evaluates the conditions again before the answer; a target that
         // gives no segment plays on as if no condition had decided.
         clear_supervision(st);
-        if (start_next_segment(slot, kStateJumpEvaluation, kJumpSegmentCode, core().jump_target[slot]) == 1)
+        if (start_next_segment(slot_of(slot), kStateJumpEvaluation, kJumpSegmentCode,
+                               core().jump_target[slot]) == 1)
             return;
     }
     clear_supervision(st);
     const int32_t motion = st.playback_motion;
     if (motion == 14 || motion == 22)
-        playback_step_forward(slot, motion);
+        playback_step_forward(slot_of(slot), motion);
     else if (motion == 23 || motion == 34)
-        playback_step_backward(slot, motion);
+        playback_step_backward(slot_of(slot), motion);
 }
 
 void forward_arrival_tick(int slot) {
@@ -378,7 +379,7 @@ void backward_arrival_tick(int slot) {
     ArmState& st = slot_of(slot).state;
     Around cur;
     if (!read_current(slot, cur) || !cur.has_previous) {
-        playback_step_backward(slot, kCmdPlayBackward);
+        playback_step_backward(slot_of(slot), kCmdPlayBackward);
         return;
     }
     const bool joint_previous = joint_type(read_node(slot, PointRef::kPrevious, 0).data.interpolation);
@@ -386,7 +387,7 @@ void backward_arrival_tick(int slot) {
         if (!joints_arrived(slot, 0, kStateBackwardArrival)) return;
         if (joint_previous) {
             clear_supervision(st);
-            playback_step_backward(slot, kCmdPlayBackward);
+            playback_step_backward(slot_of(slot), kCmdPlayBackward);
         } else {
             approach_segment(slot, kCmdSegmentApproachBack, kCmdPlayBackward);
         }
@@ -394,15 +395,15 @@ void backward_arrival_tick(int slot) {
     }
     if (joint_previous && !pose_arrived(slot, 0)) return;
     clear_supervision(st);
-    playback_step_backward(slot, kCmdPlayBackward);
+    playback_step_backward(slot_of(slot), kCmdPlayBackward);
 }
 
 }  // namespace
 
-void playback_command(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void playback_command(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmState& st = s.state;
-    if (code == kCmdPlayList) update_playback_counter(slot, 0);
+    if (code == kCmdPlayList) update_playback_counter(s, 0);
     for (int32_t& t : st.jump_timers) t = 0;
     st.single_pass = 0;
     const int32_t repeat = core().shm->internal[slot & 1].command.cmd_arg0;
@@ -424,8 +425,9 @@ void playback_command(int slot, int32_t code) {
     st.supervision_state = code;
 }
 
-void playback_tick(int slot, int32_t state) {
-    const ArmState& st = slot_of(slot).state;
+void playback_tick(CoreSlot& s, int32_t state) {
+    const int slot = s.number;
+    const ArmState& st = s.state;
     switch (state) {
         case kCmdPlayList:
         case kCmdStepForward:
@@ -456,8 +458,8 @@ void playback_tick(int slot, int32_t state) {
     }
 }
 
-void playback_plan_result(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void playback_plan_result(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmState& st = s.state;
     const MotionHeader& h = s.motion.header;
     // A JUMP or list-wrap segment whose header kept the code 801 (a CP step)
@@ -482,17 +484,18 @@ void playback_plan_result(int slot, int32_t code) {
             teach_store().teach_prev(slot, arc_phase(slot));
         st.segment_time = st.segment_cycles - 1;
     }
-    if (h.required_state_number != arm_state_number(slot)) post(2, slot, h.switch_code);
+    if (h.required_state_number != arm_state_number(s)) post(2, slot, h.switch_code);
 }
 
-void playback_step_forward(int slot, int32_t motion) {
-    ArmState& st = slot_of(slot).state;
+void playback_step_forward(CoreSlot& s, int32_t motion) {
+    const int slot = s.number;
+    ArmState& st = s.state;
     Around cur;
     if (!read_current(slot, cur)) return;
     const int32_t c = effective_interpolation(cur.point[0], cur.point[1], cur.point[2]);
     if (c == kInterpOutput || c == kInterpLine || c == kInterpEach) {
         if (!cur.has_next) {
-            playback_finish(slot, motion);
+            playback_finish(s, motion);
             return;
         }
         const Node next = read_node(slot, PointRef::kNext, 0);
@@ -508,7 +511,7 @@ void playback_step_forward(int slot, int32_t motion) {
     if (st.at_arc_end == 1) {
         // The arc has been run: a line from its end to the next point.
         if (!cur.has_next) {
-            playback_finish(slot, motion);
+            playback_finish(s, motion);
             return;
         }
         const Node next = read_node(slot, PointRef::kNext, 0);
@@ -522,8 +525,9 @@ void playback_step_forward(int slot, int32_t motion) {
     arc_segment(slot, motion, c, cur, c == kInterpCircle ? cur.point[0].data : cur.point[2].data);
 }
 
-void playback_step_backward(int slot, int32_t motion) {
-    ArmState& st = slot_of(slot).state;
+void playback_step_backward(CoreSlot& s, int32_t motion) {
+    const int slot = s.number;
+    ArmState& st = s.state;
     Around cur;
     if (!read_current(slot, cur)) return;
     const int32_t c = effective_interpolation(cur.point[0], cur.point[1], cur.point[2]);
@@ -566,8 +570,9 @@ void playback_step_backward(int slot, int32_t motion) {
     arc_segment(slot, motion, c, cur, cur.point[2].data);
 }
 
-void playback_finish(int slot, int32_t motion) {
-    ArmState& st = slot_of(slot).state;
+void playback_finish(CoreSlot& s, int32_t motion) {
+    const int slot = s.number;
+    ArmState& st = s.state;
     st.playback_counting = 0;
     if (st.single_pass == 1) {
         st.single_pass = 0;
@@ -578,17 +583,17 @@ void playback_finish(int slot, int32_t motion) {
     st.playback_motion = motion;
     // A list whose head cannot be named as a target (no key) ends playback
     // rather than leaving the command without an end.
-    if (!head_target(slot, head) || start_next_segment(slot, motion, kJumpSegmentCode, head) == 0) {
+    if (!head_target(slot, head) || start_next_segment(s, motion, kJumpSegmentCode, head) == 0) {
         post(2, slot, 19);
         return;
     }
     core().jump_target[slot & 1] = head;
 }
 
-int32_t start_next_segment(int slot, int32_t step_word, int32_t code, const JumpTarget& target) {
+int32_t start_next_segment(CoreSlot& s, int32_t step_word, int32_t code, const JumpTarget& target) {
+    const int slot = s.number;
     NextSegment seg;
-    if (prepare_next_segment(slot_of(slot), step_word, target, seg) == 0) return 0;
-    CoreSlot& s = slot_of(slot);
+    if (prepare_next_segment(s, step_word, target, seg) == 0) return 0;
     Node start, end;
     start.present = end.present = true;
     start.data = seg.start;

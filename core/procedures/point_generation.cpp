@@ -17,7 +17,7 @@ constexpr int32_t kGenerationDone = kCmdRenumberPoints;  // to task 11, which co
 // or before the current one, with the work-sphere test.
 int32_t insert_point(int slot, int32_t type, bool before) {
     TeachStore& store = teach_store();
-    const TeachArmContext ctx = teach_arm_context(slot);
+    const TeachArmContext ctx = teach_arm_context(slot_of(slot));
     const int32_t key = store.active_key(slot);
     return before ? store.teach_insert_before(slot, key, 1, type, ctx)
                   : store.teach_insert_after(slot, key, 1, type, ctx);
@@ -98,11 +98,11 @@ void point_generation_tick(CoreSlot& s) {
     if (st.cp_recording == 1) {
         int32_t r = 0;
         if (st.generation_code == kCmdCpRecordAfter) {
-            r = insert_cp_point(slot, teach_store().active_key(slot), false);
+            r = insert_cp_point(slot_of(slot), teach_store().active_key(slot), false);
         } else if (st.generation_code == kCmdCpRecordBefore) {
             // The first point goes before the current one, every later one after it.
             ++st.cp_point_count;
-            r = insert_cp_point(slot, teach_store().active_key(slot), st.cp_point_count == 1);
+            r = insert_cp_point(slot_of(slot), teach_store().active_key(slot), st.cp_point_count == 1);
         }
         if (r != 0) pending = r;
         // Memory or the cap of the list ends the recording.

@@ -81,7 +81,7 @@ void publish_status_words(CoreSlot& s) {
     StatusGroup& g = s.block.status_group;
     g.rep_drt = st.gravity_sign;
     g.rep_tim = get_checking_time(s);
-    g.rep_dlc = get_dlc_mode(slot);
+    g.rep_dlc = get_dlc_mode(slot_of(slot));
     g.rep_pdo = s.dio_switch;
     g.rep_redundancy = s.redundancy_mode;
     g.rep_nom = st.traxel_value;
@@ -103,7 +103,7 @@ void publish_teach_info(CoreSlot& s) {
     const int slot = s.number;
     const ArmState& st = s.state;
     TeachReplyView view{};
-    teach_reply_view(slot, view);
+    teach_reply_view(slot_of(slot), view);
     TeachingGroup& t = s.block.teach_group;
     t.rep_key = view.key_number;  // rep_list_key is written by class 5 code 240, not here
     t.key_count = view.key_count;
@@ -130,7 +130,7 @@ void publish_full(CoreSlot& s) {
     s.block.header[3] = s.state.mode[0];
     s.block.header[4] = s.state.mode[1];
     s.block.header[5] = s.state.mode[2];
-    s.block.header[2] = arm_state_number(slot);
+    s.block.header[2] = arm_state_number(slot_of(slot));
     s.block.header[11] = s.state.segment_cycles;
     publish_teach_info(s);
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);

@@ -79,12 +79,12 @@ void start_sequence(int slot, int code) {
     ServoFrame frame;
     if (st.driver_kind == 0) {
         for (int axis = 7; axis >= 0; --axis) {
-            make_axis_frame(slot, axis, frame);
+            make_axis_frame(slot_of(slot), axis, frame);
             send_frame(slot, kLinkAxisFrame, frame);
             task_wait_ms(20);
         }
     }
-    make_start_frame(slot, frame);
+    make_start_frame(slot_of(slot), frame);
     send_frame(slot, kLinkStartFrame, frame);
     store_word(st.pending_reply, 1);
     post_task(17, slot, kStartWatchSteps, 4);
@@ -102,10 +102,10 @@ void servo_link_message(const TaskMessage& m) {
     ArmState& st = s.state;
     if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
-        if (count_missed_replies(slot) == 1) post_task(2, slot, 0, 4);
+        if (count_missed_replies(slot_of(slot)) == 1) post_task(2, slot, 0, 4);
         ServoFrame frame;
         wait_semaphore(4 * slot, 0);
-        make_cyclic_frame(slot, frame);
+        make_cyclic_frame(slot_of(slot), frame);
         send_frame(slot, kLinkCyclicFrame, frame);
         signal_semaphore(4 * slot);
         return;
@@ -121,7 +121,7 @@ void servo_link_message(const TaskMessage& m) {
             end_of_control(st);
             st.pending_code = kCmdEndMachine;
             ServoFrame frame;
-            make_end_frame(slot, frame);
+            make_end_frame(slot_of(slot), frame);
             send_frame(slot, kLinkEndFrame, frame);
             break;
         }
@@ -185,7 +185,7 @@ void servo_state_message(const TaskMessage& m) {
         const bool running = load_word(st.run_state) != 0;
         if (running) {
             store_word(s.block.control_request[0], 1);
-            if (external_teach_check(slot) == -1) {
+            if (external_teach_check(slot_of(slot)) == -1) {
                 set_arm_error(s, kErrExternalTeachMode);
                 post_task(2, slot, kCmdStop, 5);
             }
@@ -233,7 +233,7 @@ void alarm_check(int slot) {
     if (kind == 0) {
         if (master_code == 17) {
             alarm_end(slot, kErrEmergencyStop);
-            clear_servo_words(slot);
+            clear_servo_words(slot_of(slot));
             zero_status_words(s);
         } else {
             st.emergency_stop = 0;
@@ -244,7 +244,7 @@ void alarm_check(int slot) {
         const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
         if (emergency) {
             alarm_end(slot, kErrEmergencyStop);
-            clear_servo_words(slot);
+            clear_servo_words(slot_of(slot));
         } else {
             st.emergency_stop = 0;
         }
@@ -252,7 +252,7 @@ void alarm_check(int slot) {
     }
     if (kind == 0 && armed() && master_code != 0) {
         alarm_end(slot, kErrMasterStatus);
-        clear_servo_words(slot);
+        clear_servo_words(slot_of(slot));
         zero_status_words(s);
         publish_status_words(slot_of(slot));
     }
@@ -291,11 +291,11 @@ void servo_net_record(const LinkRecord& record) {
     std::memcpy(frame.byte, record.frame, sizeof frame.byte);
     ServoFrame reply;
     const int32_t answered = servo_transport().carry(slot, record.kind, frame, &reply);
-    if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(slot, reply)) return;
+    if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(slot_of(slot), reply)) return;
     s.link.last_reply = reply;
     const int32_t run = load_word(s.state.run_state);
     if (run == 1 || s.state.link_state == 1) return;
-    if (run != 0) decode_reply_frame(slot, reply);
+    if (run != 0) decode_reply_frame(slot_of(slot), reply);
     post_task(5, slot, 2, 16);
 }
 
@@ -332,26 +332,30 @@ ServoTransport& servo_transport() {
     return t != nullptr ? *t : amplifier_model_transport();
 }
 
-void make_start_frame(int slot, ServoFrame& frame) {
+void make_start_frame(CoreSlot& s, ServoFrame& frame) {
+    const int slot = s.number;
     frame_header(slot, kStartFrameCount, kLetterStart, frame);
 }
 
-void make_end_frame(int slot, ServoFrame& frame) {
+void make_end_frame(CoreSlot& s, ServoFrame& frame) {
+    const int slot = s.number;
     frame_header(slot, kEndFrameCount, kLetterEnd, frame);
 }
 
-void make_axis_frame(int slot, int axis, ServoFrame& frame) {
+void make_axis_frame(CoreSlot& s, int axis, ServoFrame& frame) {
+    const int slot = s.number;
     frame_header(slot, kAxisFrameCount, kLetterAxis, frame);
     frame.byte[254] = static_cast<uint8_t>(axis);
 }
 
-void make_cyclic_frame(int slot, ServoFrame& frame) {
+void make_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
+    const int slot = s.number;
     frame_header(slot, kCyclicFrameCount, kLetterCyclic, frame);
-    fill_cyclic_frame(slot, frame);
+    fill_cyclic_frame(s, frame);
 }
 
-void fill_cyclic_frame(int slot, ServoFrame& frame) {
-    CoreSlot& s = slot_of(slot);
+void fill_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
+    const int slot = s.number;
     const ServoCommandImage& image = s.block.servo_command;
     const int32_t* link = command_block(slot).cmd_link;
     for (int i = 0; i < 7; ++i) {
@@ -377,7 +381,8 @@ void fill_cyclic_frame(int slot, ServoFrame& frame) {
     set_model_velocity(slot, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
 }
 
-int32_t is_reply_frame(int slot, const ServoFrame& reply) {
+int32_t is_reply_frame(CoreSlot& s, const ServoFrame& reply) {
+    const int slot = s.number;
     return reply.byte[kFrameSource] == amplifier_node(slot) &&
            reply.byte[kFrameDestination] == kControllerNode && reply.byte[kFrameCount] == kReplyCount &&
            reply.byte[kReplyCount + 1] == 'C';
@@ -399,8 +404,8 @@ void decode_reply_frame(const ServoFrame& reply, int32_t axes, int32_t status[35
     }
 }
 
-void decode_reply_frame(int slot, const ServoFrame& reply) {
-    CoreSlot& s = slot_of(slot);
+void decode_reply_frame(CoreSlot& s, const ServoFrame& reply) {
+    const int slot = s.number;
     int32_t status[kServoStatusWords];
     decode_reply_frame(reply, s.state.axes, status);
     std::memcpy(s.block.servo_status, status, sizeof status);
@@ -411,33 +416,31 @@ void decode_reply_frame(int slot, const ServoFrame& reply) {
     }
 }
 
-int32_t count_missed_replies(int slot) {
-    ArmState& st = slot_of(slot).state;
+int32_t count_missed_replies(CoreSlot& s) {
+    ArmState& st = s.state;
     const int32_t missed = load_word(st.missed_replies);
     if (missed <= kMissedReplyLimit) {
         store_word(st.missed_replies, missed + 1);
         return 0;
     }
     store_word(st.missed_replies, 0);
-    set_arm_error(slot_of(slot), kErrArcnetCommunication);
+    set_arm_error(s, kErrArcnetCommunication);
     return 1;
 }
 
-int32_t external_teach_check(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t external_teach_check(CoreSlot& s) {
     const bool on = (static_cast<uint32_t>(s.block.servo_status[kServoMasterStatus]) & 0x1000u) != 0;
     s.state.teach_switch = on ? 1 : 0;
     const bool rising = on && core().teach_switch_previous == 0;
     core().teach_switch_previous = on ? 1 : 0;
     if (rising && s.state.play_mode == 0) {
         s.state.play_mode = 1;
-        return arm_state_number(slot) != 3 ? -1 : 0;
+        return arm_state_number(s) != 3 ? -1 : 0;
     }
     return 0;
 }
 
-void clear_servo_words(int slot) {
-    CoreSlot& s = slot_of(slot);
+void clear_servo_words(CoreSlot& s) {
     for (int i = 0; i < 7; ++i) s.block.servo_status[kServoAxisStatus + i] = 0;
     if (s.state.driver_kind == 8) s.block.servo_status[21] = 0;
 }

@@ -34,15 +34,14 @@ bool six_axis(int slot) {
 }
 }  // namespace
 
-void add_wait_time(int slot) {
-    slot_of(slot).motion.checking_timer_ms += kCycleMs;
+void add_wait_time(CoreSlot& s) {
+    s.motion.checking_timer_ms += kCycleMs;
 }
-void clear_wait_time(int slot) {
-    slot_of(slot).motion.checking_timer_ms = 0;
+void clear_wait_time(CoreSlot& s) {
+    s.motion.checking_timer_ms = 0;
 }
 
-int32_t check_watchdog_time(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t check_watchdog_time(CoreSlot& s) {
     if (s.motion.checking_timer_ms < s.checking_time_ms) return 0;
     s.motion.checking_timer_ms = 0;
     if (get_command_count(s) == 0) return 1;
@@ -50,16 +49,16 @@ int32_t check_watchdog_time(int slot) {
     return 0;
 }
 
-double get_internal_override(int slot) {
-    return slot_of(slot).state.internal_override;
+double get_internal_override(CoreSlot& s) {
+    return s.state.internal_override;
 }
 
-void set_dwell_count(int slot, int32_t value) {
-    slot_of(slot).motion.dwell_count = value;
+void set_dwell_count(CoreSlot& s, int32_t value) {
+    s.motion.dwell_count = value;
 }
 
-int32_t update_playback_counter(int slot, int32_t n) {
-    ArmState& st = slot_of(slot).state;
+int32_t update_playback_counter(CoreSlot& s, int32_t n) {
+    ArmState& st = s.state;
     if (n == 0) {
         st.playback_ms = 0;
         st.playback_counting = 1;
@@ -68,35 +67,33 @@ int32_t update_playback_counter(int slot, int32_t n) {
     }
     return 0;
 }
-int32_t get_playback_counter(int slot) {
-    return slot_of(slot).state.playback_ms;
+int32_t get_playback_counter(CoreSlot& s) {
+    return s.state.playback_ms;
 }
 
-void reset_retries(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_retries(CoreSlot& s) {
     s.motion.retry_budget = static_cast<int32_t>(10.0 / s.state.dt);
 }
-int32_t get_retry_budget(int slot) {
-    return slot_of(slot).motion.retry_budget;
+int32_t get_retry_budget(CoreSlot& s) {
+    return s.motion.retry_budget;
 }
-void set_retry_budget(int slot, int32_t value) {
-    slot_of(slot).motion.retry_budget = value;
+void set_retry_budget(CoreSlot& s, int32_t value) {
+    s.motion.retry_budget = value;
 }
 
-int32_t use_retry(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t use_retry(CoreSlot& s) {
     const int32_t left = s.motion.retry_budget - 1;
     if (left < 0) {
-        reset_retries(slot);
+        reset_retries(s);
         return kErrNotReached;
     }
     s.motion.retry_budget = left;
     return 1;
 }
 
-int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
+int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
                                  int32_t state) {
-    const CoreSlot& s = slot_of(slot);
+    const int slot = s.number;
     double tolerance = simulating(slot) ? kJointToleranceSim_rad : kJointTolerance_rad;
     if (use_point_tolerance != 0) {
         PointImage image;
@@ -113,10 +110,10 @@ int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t*
             *mask |= 1 << i;
     }
     if ((*mask & axis_mask) == axis_mask) {
-        reset_retries(slot);
+        reset_retries(s);
         return 0;
     }
-    return use_retry(slot);
+    return use_retry(s);
 }
 
 double rotation_angle_between(const float C[9], const float D[9]) {
@@ -132,16 +129,16 @@ double rotation_angle_between(const float C[9], const float D[9]) {
     return std::atan2(s / 2.0, (M[0][0] + M[1][1] + M[2][2] - 1.0) / 2.0);
 }
 
-int32_t check_orientation_in_position(int slot) {
-    const CoreSlot& s = slot_of(slot);
+int32_t check_orientation_in_position(CoreSlot& s) {
+    const int slot = s.number;
     const double tolerance = simulating(slot) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
     const double angle =
         rotation_angle_between(s.block.current_pose.rotation, s.servo.commanded_pose.rotation);
     return std::fabs(angle) < tolerance ? 1 : 0;
 }
 
-int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* mask) {
-    const CoreSlot& s = slot_of(slot);
+int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask) {
+    const int slot = s.number;
     double tolerance = simulating(slot) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
     if (use_point_tolerance != 0) {
         PointImage image;
@@ -156,14 +153,15 @@ int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* m
             static_cast<double>(s.servo.commanded_pose.position[k]) - s.block.current_pose.position[k];
         if (std::fabs(e) < tolerance) *mask |= 1 << k;
     }
-    if ((*mask & 7) == 7 && check_orientation_in_position(slot) == 1) {
-        reset_retries(slot);
+    if ((*mask & 7) == 7 && check_orientation_in_position(s) == 1) {
+        reset_retries(s);
         return 0;
     }
-    return use_retry(slot);
+    return use_retry(s);
 }
 
-int32_t set_saved_posture(int slot, int32_t code) {
+int32_t set_saved_posture(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     int first;
     switch (code) {
         case kCmdHomePosture:
@@ -178,7 +176,7 @@ int32_t set_saved_posture(int slot, int32_t code) {
         default:
             return kErrCommandInvalid;
     }
-    const Prm& limits = slot_of(slot).block.prm;
+    const Prm& limits = s.block.prm;
     const Prm& image = request_copy(slot).cmd_prm;
     float angles[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) {
@@ -192,8 +190,9 @@ int32_t set_saved_posture(int slot, int32_t code) {
     return 0;
 }
 
-int32_t set_speed_limit(int slot, int32_t code) {
-    const Prm& current = slot_of(slot).block.prm;
+int32_t set_speed_limit(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
+    const Prm& current = s.block.prm;
     const Prm& image = request_copy(slot).cmd_prm;
     switch (code) {
         case kCmdJointVelocities: {
@@ -223,8 +222,8 @@ int32_t set_speed_limit(int slot, int32_t code) {
     }
 }
 
-void set_tool_vectors(int slot, int32_t kind_bits) {
-    CoreSlot& s = slot_of(slot);
+void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
+    const int slot = s.number;
     const OffsetSet& asked = request_copy(slot).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
     for (int k = 0; k < 4; ++k) {

@@ -30,7 +30,7 @@ void copy_servo_status(int slot) {
     std::memcpy(r.request, s.block.control_request, sizeof r.request);
     std::memcpy(r.answer, r.request, sizeof r.answer);
     r.redundancy_joint_mask = r.request[kCtlReqJointMask];
-    r.state_number = arm_state_number(slot);
+    r.state_number = arm_state_number(slot_of(slot));
     r.request[kCtlReqStateNumber] = r.state_number;
     std::memcpy(r.image, &s.block.servo_command, sizeof r.image);
     r.prm = s.block.prm;

@@ -78,7 +78,7 @@ void multiply3(const double a[9], const double b[9], double out[9]) {
 void translate(int slot, bool tool_axes, double d[3]) {
     CoreSlot& s = slot_of(slot);
     double v[3];
-    read_order3(s, 0, get_internal_override(slot), v);
+    read_order3(s, 0, get_internal_override(slot_of(slot)), v);
     tip_speed_limit(slot, v);
     const double dt = s.state.dt;
     if (tool_axes) {
@@ -97,7 +97,7 @@ void translate(int slot, bool tool_axes, double d[3]) {
 void rotate(int slot, int first, bool use_override, bool tool_axes) {
     CoreSlot& s = slot_of(slot);
     double w[3];
-    read_order3(s, first, use_override ? get_internal_override(slot) : 1.0, w);
+    read_order3(s, first, use_override ? get_internal_override(slot_of(slot)) : 1.0, w);
     orientation_speed_limit(slot, w);
     const double a[3] = {w[0] * s.state.dt, w[1] * s.state.dt, w[2] * s.state.dt};
     double m[9], r[9], out[9];
@@ -246,7 +246,7 @@ void work_sphere_check_step(CoreSlot& s) {
 void s3_velocity_step(CoreSlot& s) {
     const int slot = s.number;
     const Prm& prm = s.block.prm;
-    const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(slot);
+    const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(slot_of(slot));
     double v = order_word(s, 0);
     if (v > limit || v < -limit) {
         v = v > limit ? limit : -limit;

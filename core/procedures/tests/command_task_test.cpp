@@ -416,31 +416,31 @@ class TextBlock : public testing::TeachTaskFixture {
         cmd().cmd_arg2 = number;
         cmd().cmd_arg3 = length;
         std::memset(cmd().cmd_data, fill, sizeof cmd().cmd_data);
-        return receive_text_block(0);
+        return receive_text_block(slot_of(0));
     }
 };
 
 TEST_F(TextBlock, ThreeChunksAssembleOneText) {
     EXPECT_EQ(chunk(1, 3, 1, 256, 'a'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 0);
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 0);
     EXPECT_EQ(chunk(1, 3, 2, 256, 'b'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 0);
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 0);
     EXPECT_EQ(chunk(1, 3, 3, 100, 'c'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 1);
-    const std::string text = text_blocks(0).text1;
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 1);
+    const std::string text = text_blocks(slot_of(0)).text1;
     ASSERT_EQ(text.size(), 612u);
     EXPECT_EQ(text, std::string(256, 'a') + std::string(256, 'b') + std::string(100, 'c'));
 }
 
 TEST_F(TextBlock, ChunksOutsideTheRequestAreRefused) {
     EXPECT_EQ(chunk(2, 1, 1, 10, 'x'), 0);
-    ASSERT_EQ(std::string(text_blocks(0).text2), std::string(10, 'x'));
+    ASSERT_EQ(std::string(text_blocks(slot_of(0)).text2), std::string(10, 'x'));
     struct Case {
         int32_t number, length;
     };
     for (const Case c : {Case{0, 10}, Case{-3, 10}, Case{1, 257}, Case{1, -1}}) {
         EXPECT_EQ(chunk(2, 1, c.number, c.length, 'y'), kErrCommandFormat) << c.number << "/" << c.length;
-        EXPECT_EQ(std::string(text_blocks(0).text2), std::string(10, 'x'));
+        EXPECT_EQ(std::string(text_blocks(slot_of(0)).text2), std::string(10, 'x'));
     }
     EXPECT_EQ(chunk(3, 1, 1, 10, 'z'), 0);  // another kind: nothing
 }
@@ -449,9 +449,9 @@ TEST_F(TextBlock, BytesBeyondTheBufferAreDropped) {
     // Chunk 40 of kind 1 starts at byte 9984: only 15 of its bytes and the zero fit, and chunk 41
     // falls wholly outside.
     for (int32_t n = 1; n <= 41; ++n) EXPECT_EQ(chunk(1, 41, n, 256, static_cast<char>('a' + n % 26)), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 1);
-    EXPECT_EQ(std::strlen(text_blocks(0).text1), 9999u);
-    EXPECT_EQ(text_blocks(0).text1[9998], static_cast<char>('a' + 40 % 26));
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 1);
+    EXPECT_EQ(std::strlen(text_blocks(slot_of(0)).text1), 9999u);
+    EXPECT_EQ(text_blocks(slot_of(0)).text1[9998], static_cast<char>('a' + 40 % 26));
 }
 
 using CpRecording = testing::TeachTaskFixture;
@@ -459,11 +459,11 @@ using CpRecording = testing::TeachTaskFixture;
 TEST_F(CpRecording, ListStopsGrowingAtTheCapWithItsError) {
     int32_t r = 0;
     int32_t inserted = 0;
-    while ((r = insert_cp_point(0, 0, inserted == 1)) == 0) ++inserted;
+    while ((r = insert_cp_point(slot_of(0), 0, inserted == 1)) == 0) ++inserted;
     EXPECT_EQ(r, kErrCpLimit);
     EXPECT_EQ(inserted, kMaxCpListNodes);
     EXPECT_EQ(teach_store().teach_point_count(0), kMaxCpListNodes);
-    EXPECT_EQ(insert_cp_point(0, 0, false), kErrCpLimit);
+    EXPECT_EQ(insert_cp_point(slot_of(0), 0, false), kErrCpLimit);
 }
 
 }  // namespace

@@ -99,14 +99,14 @@ struct Case {
 // Runs one case: the handler of the state before, given the code, must accept
 // or refuse it, leave the new triples, post the codes and complete as listed.
 inline void check_case(const Case& c) {
-    clear_arm_modes(0);
-    set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
-    set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
+    clear_arm_modes(slot_of(0));
+    set_arm_mode(slot_of(0), c.mode.a, c.mode.b, c.mode.c);
+    set_return_mode(slot_of(0), c.return_mode.a, c.return_mode.b, c.return_mode.c);
     clear_arm_error(slot_of(0));
     const int32_t done_before = event_counter(slot_of(0), kEventDone);
     const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
                              std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
-    EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
+    EXPECT_EQ(dispatch_mode_command(slot_of(0), c.code), c.accepted) << what;
     const ArmState& st = slot_of(0).state;
     EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
     EXPECT_EQ(st.mode[1], c.new_mode.b) << what;

@@ -212,7 +212,7 @@ class PlaybackQuestions : public testing::TeachTaskFixture {
   protected:
     void SetUp() override {
         TeachTaskFixture::SetUp();
-        const TeachArmContext ctx = teach_arm_context(0);
+        const TeachArmContext ctx = teach_arm_context(slot_of(0));
         for (int id = 1; id <= 3; ++id) {
             ASSERT_EQ(teach_store().teach_insert_after(0, 4, 0, 4, ctx), 0);
             ASSERT_EQ(teach_store().set_point_attribute(0, 504, id, 0.0f, 0, 0, slot_of(0).block.prm), 0);

@@ -56,10 +56,10 @@ class SamplingLog : public ::testing::Test {
     void request(int code, int32_t period_ms = 0, int32_t duration_s = 0) {
         block_->internal[0].command.cmd_arg0 = period_ms;
         block_->internal[0].command.cmd_arg1 = duration_s;
-        run_log_command(0, code);
+        run_log_command(slot_of(0), code);
     }
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) sampling_log_tick(0);
+        for (int i = 0; i < n; ++i) sampling_log_tick(slot_of(0));
     }
     std::vector<std::string> log_lines() const {
         std::vector<std::string> lines;
@@ -219,7 +219,7 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
     for (int n : {0, 1, 57, 99}) {
         LogRecord expect{};
         expect.time_ms = n * 10;
-        expect.state_number = arm_state_number(0);
+        expect.state_number = arm_state_number(slot_of(0));
         const int tick = 5 * n;
         expect.joints_deg[0] = static_cast<float>(rad_to_deg(static_cast<float>(tick) * 0.001f));
         expect.position[0] = static_cast<float>(tick);
@@ -293,7 +293,7 @@ namespace {
 TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
     std::atomic<bool> stop{false};
     std::thread ticker([&] {
-        while (!stop.load()) sampling_log_tick(0);
+        while (!stop.load()) sampling_log_tick(slot_of(0));
     });
     int written = 0;
     for (int round = 0; round < 60; ++round) {

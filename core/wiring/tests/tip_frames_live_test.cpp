@@ -127,7 +127,7 @@ TEST(TipFrames, UserFrameCarriesATaughtPoseThroughR1TimesR2Transposed) {
     // A first tip move leaves the arm under Cartesian control with the mode flag clear.
     ASSERT_NO_FATAL_FAILURE(relative_line(5, 0, 0));
     settle(500);
-    ASSERT_EQ(arm_state_number(0), 24);
+    ASSERT_EQ(arm_state_number(slot_of(0)), 24);
     ASSERT_EQ(word(slot0().state.mode[2]), 0);
 
     // A line point with its tip pose taught here, then the tip moved away.
@@ -179,7 +179,7 @@ TEST(TipFrames, OffsetOrderMovesTheTipAtTheOffsetSpeedLimit) {
     ASSERT_NO_FATAL_FAILURE(start_in_bent_posture());
     ASSERT_NO_FATAL_FAILURE(relative_line(5, 0, 0));
     settle(500);
-    ASSERT_EQ(arm_state_number(0), 24);
+    ASSERT_EQ(arm_state_number(slot_of(0)), 24);
 
     constexpr double kLimit = 0.05;  // mm per cycle
     run_to_completion(5, 516, [](RequestBlock& q) { q.cmd_real = static_cast<float>(kLimit); });
@@ -262,7 +262,7 @@ TEST(TipFrames, TargetBeyondTheWorkSphereIsCutBackToItWith1050) {
     const float L0 = slot0().block.prm.f[kPrmLinkLength];
     EXPECT_NEAR(std::hypot(wrist[0], wrist[1], wrist[2] - L0), reach, 0.05);
     EXPECT_LT(rotation_angle(rot3(end), rot3(start)) / kDeg, 0.005);
-    EXPECT_EQ(arm_state_number(0), 24);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 24);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class SlotFixture : public ::testing::Test {
 TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
     slot().block.joint_goal[0] = 0.5f;  // the arm stands at 0
     slot().state.supervision_state = kStateJointArrival;
-    reset_retries(0);
-    ASSERT_EQ(get_retry_budget(0), 5000);
+    reset_retries(slot_of(0));
+    ASSERT_EQ(get_retry_budget(slot_of(0)), 5000);
     for (int k = 0; k < 5000; ++k) {
         motion_tick(slot_of(0));
         ASSERT_EQ(get_arm_error(slot_of(0)), 0) << k;
@@ -54,25 +54,25 @@ TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrNotReached);
     // The state stays until the stop clears it; the check starts over.
     EXPECT_EQ(slot().state.supervision_state, kStateJointArrival);
-    EXPECT_EQ(get_retry_budget(0), 5000);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 5000);
 }
 
 TEST_F(SlotFixture, ArrivalNeedsEveryAxisOnTheSameCheckAndRestoresTheBudget) {
-    set_retry_budget(0, 7);
+    set_retry_budget(slot_of(0), 7);
     int32_t mask = 0;
     slot().block.joint_goal[1] = static_cast<float>(0.02 * kDeg);  // beyond 0.01 degree
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 1);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 1);
     EXPECT_EQ(mask, 0x7F & ~2);
-    EXPECT_EQ(get_retry_budget(0), 6);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 6);
     slot().block.joint_goal[1] = static_cast<float>(0.009 * kDeg);
     mask = 0;
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 0);
-    EXPECT_EQ(get_retry_budget(0), 5000);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 0);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 5000);
     // Outside simulation the band is 0.1 degree.
     slot().state.run_state = 1;
     slot().block.joint_goal[1] = static_cast<float>(0.09 * kDeg);
     mask = 0;
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 0);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 0);
 }
 
 TEST_F(SlotFixture, OrientationCheckMeasuresTheAngleBetweenRotations) {
@@ -87,17 +87,17 @@ TEST_F(SlotFixture, OrientationCheckMeasuresTheAngleBetweenRotations) {
 
 TEST_F(SlotFixture, WatchdogExpiresWithoutARequestInAWholeCheckingTime) {
     slot().checking_time_ms = 0;
-    EXPECT_EQ(check_watchdog_time(0), 1);  // checking time 0: the first tick
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 1);  // checking time 0: the first tick
     slot().checking_time_ms = 100;
-    clear_wait_time(0);
+    clear_wait_time(slot_of(0));
     for (int k = 0; k < 50; ++k) {
-        EXPECT_EQ(check_watchdog_time(0), 0);
-        add_wait_time(0);
+        EXPECT_EQ(check_watchdog_time(slot_of(0)), 0);
+        add_wait_time(slot_of(0));
     }
     bump_command_count(slot_of(0));
-    EXPECT_EQ(check_watchdog_time(0), 0);  // a request came: the count restarts
-    for (int k = 0; k < 50; ++k) add_wait_time(0);
-    EXPECT_EQ(check_watchdog_time(0), 1);
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 0);  // a request came: the count restarts
+    for (int k = 0; k < 50; ++k) add_wait_time(slot_of(0));
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 1);
 }
 
 TEST_F(SlotFixture, StreamedJointsAreClampedIntoTheLimitsInStream77) {
@@ -113,14 +113,14 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     image = slot().block.prm;
     image.f[kPrmHomePosture + 0] = 0.3f;
     image.f[kPrmHomePosture + 2] = 0.7f;
-    EXPECT_EQ(set_saved_posture(0, 57), 0);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 57), 0);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().control.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(core().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture + 2], 0.0f);  // six-axis: no S3
     image.f[kPrmSafetyPosture + 1] = 3.0f;                           // above the S2 limit
-    EXPECT_EQ(set_saved_posture(0, 59), kErrOutOfRange);
-    EXPECT_EQ(set_saved_posture(0, 60), kErrCommandInvalid);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 59), kErrOutOfRange);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 60), kErrCommandInvalid);
 
     struct Case {
         int32_t code;
@@ -143,7 +143,7 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
         image = slot().block.prm;
         image.f[c.entry] = c.value;
         const float before = slot().block.prm.f[c.entry];
-        EXPECT_EQ(set_speed_limit(0, c.code), c.result) << c.code << " " << c.value;
+        EXPECT_EQ(set_speed_limit(slot_of(0), c.code), c.result) << c.code << " " << c.value;
         EXPECT_FLOAT_EQ(slot().block.prm.f[c.entry], c.result == 0 ? c.value : before) << c.code;
     }
 }
