@@ -15,10 +15,10 @@ namespace zr70 {
 
 namespace {
 
-int refuse_silently(int, int) {
+int refuse_silently(CoreSlot&, int) {
     return 0;
 }
-int accept_silently(int, int) {
+int accept_silently(CoreSlot&, int) {
     return 1;
 }
 }  // namespace
@@ -48,11 +48,10 @@ int mode_handler_index(CoreSlot& s, int mode, int sub_mode) {
 }
 
 int dispatch_mode_command(CoreSlot& s, int code) {
-    const int slot = s.number;
     const ArmState& st = s.state;
     const int k = mode_handler_index(s, st.mode[0], st.mode[1]);
     if (k < 0) return 0;
-    return HandlerTable[static_cast<size_t>(k)](slot, code);
+    return HandlerTable[static_cast<size_t>(k)](s, code);
 }
 
 int arm_state_number(CoreSlot& s) {

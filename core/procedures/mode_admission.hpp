@@ -24,7 +24,7 @@ inline constexpr std::array<std::array<int8_t, kSubModes>, kControlModes> ModeTa
 }};
 
 // A mode handler: 1 accepted, 0 refused.
-using ModeHandler = int (*)(int slot, int code);
+using ModeHandler = int (*)(CoreSlot& s, int code);
 
 // The handler of each index, in index order.
 extern const std::array<ModeHandler, kHandlerCount> HandlerTable;
