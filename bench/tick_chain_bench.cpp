@@ -56,9 +56,9 @@ void BM_ChainOneCycle(benchmark::State& state) {
         make_cyclic_frame(slot_of(slot), frame);
         simulate_servo_reply(slot, frame, reply);
         decode_reply_frame(slot_of(slot), reply);
-        copy_servo_status(slot);
+        copy_servo_status(slot_of(slot));
         update_joint_pose(slot_of(slot));
-        update_jacobian(slot);
+        update_jacobian(slot_of(slot));
         write_arm_status(slot_of(slot));
         servo_cycle_step(slot_of(slot));
         std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);

@@ -38,8 +38,8 @@ int32_t arg1(int slot) {
 
 // A request finished by its handler: completion, and the reply post while idle.
 void finish(int slot, int post_code = 0) {
-    bump_done(slot);
-    reply_post(slot, post_code);
+    bump_done(slot_of(slot));
+    reply_post(slot_of(slot), post_code);
 }
 void finish_with(int slot, int32_t error, int post_code = 0) {
     set_arm_error(slot_of(slot), error);
@@ -116,8 +116,8 @@ int exec_system_command(int slot, int code) {
             return 0;
         case kCmdCoreLoadsFile:
         case kCmdCoreSavesFile:
-            post_task(15, slot, code, 2);
-            reply_post(slot, 0);
+            post_task(15, slot_of(slot), code, 2);
+            reply_post(slot_of(slot), 0);
             return 0;
         default:
             return kErrCommandFormat;
@@ -148,7 +148,7 @@ int exec_motion_command(int slot, int code) {
         case kCmdConditionMasks:
             st.dio_condition_masks[0] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks));
             st.dio_condition_masks[1] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks) + 4);
-            bump_done(slot);
+            bump_done(slot_of(slot));
             return 0;
         case kCmdOutputHold:
             copy_target_words(slot_of(slot));
@@ -162,7 +162,7 @@ int exec_motion_command(int slot, int code) {
             return 0;
         case kCmdTimeScale: {
             if (st.run_state == 1) {
-                bump_done(slot);
+                bump_done(slot_of(slot));
                 return 0;
             }
             copy_target_words(slot_of(slot));
@@ -171,15 +171,15 @@ int exec_motion_command(int slot, int code) {
             if (scale > top) scale = top;
             st.requested_time_scale = scale;
             set_arm_error(s, set_time_scale(s, scale));
-            if (st.run_state != 0) reload_simulation_gains(slot);
+            if (st.run_state != 0) reload_simulation_gains(slot_of(slot));
             finish(slot);
             return 0;
         }
         case kCmdSpeedOverride:
             copy_target_words(slot_of(slot));
             set_arm_error(s, set_speed_override(s, s.block.param_real));
-            bump_sub_done(slot);
-            reply_post(slot, 0);
+            bump_sub_done(slot_of(slot));
+            reply_post(slot_of(slot), 0);
             return 0;
         default: {
             if (!running(slot)) return 1;
@@ -223,7 +223,7 @@ int exec_data_command(int slot, int code) {
             }
             if (code == kCmdDownloadPoint)
                 std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
-            post_task(11, slot, code, 2);
+            post_task(11, slot_of(slot), code, 2);
             return 0;
         }
         case kCmdSetProject:
@@ -248,23 +248,23 @@ int exec_control_command(int slot, int code) {
         case kCmdStartSimulation:
             clear_arm_error(slot_of(slot));
             if (st.run_state != 0) {
-                bump_done(slot);
+                bump_done(slot_of(slot));
                 return 0;
             }
             set_io_flag(slot_of(slot), 4, 0);
             set_io_flag(slot_of(slot), 5, 0);
             st.alarm_armed = 1;
-            post_task(4, slot, code, 2);
+            post_task(4, slot_of(slot), code, 2);
             return 0;
         case kCmdEndMachine:
         case kCmdEndSimulation: {
             if (st.run_state == 0) return 1;
             const int end_code = (st.run_state == 2) ? kCmdEndSimulation : code;
             dispatch_mode_command(slot_of(slot), kCmdEndMachine);
-            bump_done(slot);
+            bump_done(slot_of(slot));
             st.run_state = 0;
             task_wait_ms(10);
-            post_task(4, slot, end_code, 2);
+            post_task(4, slot_of(slot), end_code, 2);
             return 0;
         }
         case kCmdDriverInit:
@@ -272,10 +272,10 @@ int exec_control_command(int slot, int code) {
                 std::memcpy(slot_of(slot).block.driver_init_block,
                             command_bytes(slot) + offsetof(CommandBlock, cmd_data),
                             sizeof slot_of(slot).block.driver_init_block);
-                post_task(4, slot, kCmdDriverInit, 2);
+                post_task(4, slot_of(slot), kCmdDriverInit, 2);
             } else {
                 set_arm_error(slot_of(slot), kErrUnavailableInMode);
-                bump_done(slot);
+                bump_done(slot_of(slot));
             }
             return 0;
         default:
@@ -297,7 +297,7 @@ int exec_setting_command(int slot, int code) {
             finish(slot);
             return 0;
         case kCmdLoadControl:
-            set_arm_error(s, load_client_parameters(slot));
+            set_arm_error(s, load_client_parameters(slot_of(slot)));
             finish(slot);
             return 0;
         case kCmdJointVelocities:
@@ -370,7 +370,7 @@ int exec_setting_command(int slot, int code) {
             return 0;
         case kCmdLogStart:
         case kCmdLogEnd:
-            post_task(18, slot, code, 2);
+            post_task(18, slot_of(slot), code, 2);
             return 0;
         default:
             finish_with(slot, kErrCommandFormat, 1);
@@ -423,15 +423,15 @@ int exec_frame_command(int slot, int code) {
             return 0;
         default:
             set_arm_error(s, kErrCommandFormat);
-            bump_done(slot);
-            reply_post_always(slot, 1);
+            bump_done(slot_of(slot));
+            reply_post_always(slot_of(slot), 1);
             return 0;
     }
 }
 
 int exec_order_command(int slot, int code) {
     if (!running(slot)) return 1;
-    post_task(8, slot, code, 2);
+    post_task(8, slot_of(slot), code, 2);
     return 0;
 }
 
@@ -447,7 +447,7 @@ int exec_sub_command(int slot, int code) {
             if (set_io_flag(s, 4, s.block.param_value) != 0) set_arm_error(s, kErrOutOfRange);
             break;
         case kCmdOffsetOrder:
-            post_task(8, slot, code, 2);
+            post_task(8, slot_of(slot), code, 2);
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
@@ -471,11 +471,11 @@ int exec_sub_command(int slot, int code) {
             break;
         default:
             set_arm_error(s, kErrCommandFormat);
-            bump_sub_done(slot);
+            bump_sub_done(slot_of(slot));
             return 0;
     }
-    bump_sub_done(slot);
-    reply_post(slot, 1);
+    bump_sub_done(slot_of(slot));
+    reply_post(slot_of(slot), 1);
     return 0;
 }
 
@@ -513,34 +513,35 @@ void dispatch_message(int sender, int slot, int code) {
         const int32_t request_class = s.block.header[0];
         const int32_t request_code = s.block.header[1];
         if (request_code == kCmdCompletionCheck) {
-            bump_done(slot);
+            bump_done(slot_of(slot));
             return;
         }
         if (request_class != kClassSub)
             s.block.event_counters[kEventDoneAtLastRequest] = event_counter(s, kEventDone);
         if (s.state.emergency_stop != 0) {
             set_arm_error(s, kErrEmergencyStop);
-            bump_done(slot);
-            reply_post(slot, 1);
+            bump_done(slot_of(slot));
+            reply_post(slot_of(slot), 1);
             return;
         }
         const int r = dispatch_command_class(request_class, slot, request_code);
         if (r != 0) {
             set_arm_error(s, kErrControlNotStarted);
-            bump_done(slot);
-            reply_post_always(slot, 0);
+            bump_done(slot_of(slot));
+            reply_post_always(slot_of(slot), 0);
         }
         return;
     }
     if (sender == 4 || sender == 13) {
-        if (dispatch_command_class(kClassControl, slot, kCmdEndMachine) != 0) reply_post_always(slot, 0);
+        if (dispatch_command_class(kClassControl, slot, kCmdEndMachine) != 0)
+            reply_post_always(slot_of(slot), 0);
         return;
     }
     if (sender >= 5 && sender <= 8) {
         if (dispatch_command_class(kClassMotion, slot, code) != 0) {
             set_arm_error(s, kErrControlNotStarted);
-            bump_done(slot);
-            reply_post_always(slot, 0);
+            bump_done(slot_of(slot));
+            reply_post_always(slot_of(slot), 0);
         }
     }
 }

@@ -520,18 +520,18 @@ void command_task_message(int sender, int slot, int code) {
         else if (!keeps_error)
             clear_arm_error(slot_of(slot));
         // The reply task publishes the answer (and the upload image) and signals completion.
-        post_task(14, slot, code, 11);
+        post_task(14, slot_of(slot), code, 11);
         return;
     }
     if (sender == 8) {
         const int32_t result = run_teach_command(slot, code);
         st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
         if (result != 0) set_arm_error(slot_of(slot), result);
-        bump_done(slot);
+        bump_done(slot_of(slot));
         return;
     }
     set_arm_error(slot_of(slot), kErrUnexpectedSender);
-    bump_done(slot);
+    bump_done(slot_of(slot));
 }
 
 int command_task_proc(int task_number) {

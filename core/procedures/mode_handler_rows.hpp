@@ -83,8 +83,8 @@ class Row {
         return true;
     }
     Row& resume_blocked(int v) { return st_.resume_blocked = v, *this; }
-    Row& done() { return bump_done(s_.number), *this; }
-    Row& post(int x) { return post_task(8, s_.number, x, 2), *this; }
+    Row& done() { return bump_done(s_), *this; }
+    Row& post(int x) { return post_task(8, s_, x, 2), *this; }
     Row& pass() { return post(code_); }
     operator int() const { return 1; }
 

@@ -85,7 +85,7 @@ int approach_75(CoreSlot& s, int code) {
 bool noa_fails(CoreSlot& s) {
     if (check_noa(&s.block.frame_move.word[kPoseRotationWord]) == 0) return false;
     set_arm_error(s, kErrNoaInvalid);
-    bump_done(s.number);
+    bump_done(s);
     return true;
 }
 

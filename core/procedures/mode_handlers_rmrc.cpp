@@ -41,7 +41,7 @@ int32_t current_point_kind(CoreSlot& s) {
 bool noa_fails(CoreSlot& s) {
     if (check_noa(&s.block.frame_move.word[kPoseRotationWord]) == 0) return false;
     set_arm_error(s, kErrNoaInvalid);
-    bump_done(s.number);
+    bump_done(s);
     return true;
 }
 

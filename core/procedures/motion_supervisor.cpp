@@ -27,7 +27,7 @@ namespace {
 constexpr int kSender = 8;
 
 void post(int task, int slot, int32_t code) {
-    post_task(task, slot, code, kSender);
+    post_task(task, slot_of(slot), code, kSender);
 }
 
 void clear_supervision(ArmState& st) {
@@ -44,7 +44,7 @@ void take_start_pose(CoreSlot& s) {
     s.motion.segment.entry[kSegmentStart].pose = s.block.target_pose;
 }
 void complete(int slot) {
-    bump_done(slot);
+    bump_done(slot_of(slot));
 }
 
 void zero_stream_joints(CoreSlot& s) {
@@ -323,7 +323,7 @@ void motion_command(CoreSlot& s, int32_t code) {
                 return;
             }
             begin_motion(st);
-            load_segment_forward(slot);
+            load_segment_forward(slot_of(slot));
             post(10, slot, code);
             return;
         case kCmdBasePosition:
@@ -393,7 +393,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             const int32_t kind = core().shm->internal[slot & 1].command.cmd_offset_set.kind;
             s.offsets.kind = kind;
             set_tool_vectors(slot_of(slot), kind);
-            bump_sub_done(slot);
+            bump_sub_done(slot_of(slot));
             return;
         }
         default:

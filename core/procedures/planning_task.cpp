@@ -41,8 +41,7 @@ int32_t current_point_kind(int slot) {
 
 }  // namespace
 
-int32_t plan_playback_segment(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_playback_segment(CoreSlot& s, int32_t code) {
     MotionHeader& h = s.motion.header;
     h.motion_code = code;
     const int32_t type = s.state.segment_type;
@@ -58,22 +57,22 @@ int32_t plan_playback_segment(int slot, int32_t code) {
             result = 2;
             break;
         case kInterpEach:
-            result = plan_joint_motion(slot_of(slot), 1, kInterpEach);
+            result = plan_joint_motion(s, 1, kInterpEach);
             break;
         case kInterpLine:
-            result = plan_line_segment(slot_of(slot));
+            result = plan_line_segment(s);
             break;
         case kInterpCircle:
         case kInterpArc:
-            result = plan_arc_segment(slot_of(slot));
+            result = plan_arc_segment(s);
             // Points that fix no circle are reported as such.
             if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
             break;
         case kCmdSegmentApproachBack:
-            result = plan_approach_89(slot_of(slot));
+            result = plan_approach_89(s);
             break;
         case kCmdSegmentApproachForward:
-            result = plan_rmrc_move(slot_of(slot), 90);
+            result = plan_rmrc_move(s, 90);
             break;
         default:
             return 0;
@@ -84,8 +83,8 @@ int32_t plan_playback_segment(int slot, int32_t code) {
     return result;
 }
 
-int32_t plan_motion_request(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_motion_request(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmState& st = s.state;
     MotionHeader& h = s.motion.header;
     int32_t dwell = 0;
@@ -98,7 +97,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdJumpSegment:
             if (st.segment_type != kCmdSegmentApproachForward && st.segment_type != kInterpOutput)
                 dwell = s.motion.segment.entry[kSegmentStart].point.dwell_10ms * 10 / kCycleMs;
-            result = plan_playback_segment(slot, code);
+            result = plan_playback_segment(s, code);
             break;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
@@ -111,17 +110,17 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdRedundancyMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_motion(slot_of(slot), 0, code);
+            result = plan_joint_motion(s, 0, code);
             break;
         case kCmdTimedJointMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_profile(slot_of(slot));
+            result = plan_joint_profile(s);
             break;
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
             h.motion_code = code;
-            result = plan_rmrc_move(slot_of(slot), code);
+            result = plan_rmrc_move(s, code);
             break;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -131,7 +130,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
             h.motion_code = code;
-            result = plan_cartesian_motion(slot_of(slot));
+            result = plan_cartesian_motion(s);
             break;
         default:
             // Not planned here; the header names the code so that no earlier
@@ -143,8 +142,8 @@ int32_t plan_motion_request(int slot, int32_t code) {
     return result;
 }
 
-void segment_setpoint(int slot, double t, int32_t) {
-    CoreSlot& s = slot_of(slot);
+void segment_setpoint(CoreSlot& s, double t, int32_t) {
+    const int slot = s.number;
     ArmState& st = s.state;
     switch (st.segment_type) {
         case kInterpOutput: {
@@ -163,27 +162,27 @@ void segment_setpoint(int slot, double t, int32_t) {
         }
         case kInterpEach: {
             ArmPose pose;
-            joint_profile_eval(pose, slot_of(slot), t);
+            joint_profile_eval(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kInterpLine: {
             ArmPose pose;
-            line_setpoint(pose, slot_of(slot), t);
+            line_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kInterpCircle:
         case kInterpArc: {
             ArmPose pose;
-            arc_setpoint(pose, slot_of(slot), t);
+            arc_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kCmdSegmentApproachBack:
         case kCmdSegmentApproachForward: {
             ArmPose pose;
-            cartesian_setpoint(pose, slot_of(slot), t);
+            cartesian_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
@@ -192,9 +191,8 @@ void segment_setpoint(int slot, double t, int32_t) {
     }
 }
 
-void set_segment_pose(int slot, int entry, bool from_current, const PointPose* node_pose) {
+void set_segment_pose(CoreSlot& s, int entry, bool from_current, const PointPose* node_pose) {
     if (entry < 0 || entry > 2) return;
-    CoreSlot& s = slot_of(slot);
     SegmentPoint& p = s.motion.segment.entry[entry];
     p.pose_valid = 0;
     if (from_current) {
@@ -226,8 +224,8 @@ bool approach_point(int slot, PointImage& image, PointPose& pose, bool& has_pose
 }
 }  // namespace
 
-void load_segment_forward(int slot) {
-    CoreSlot& s = slot_of(slot);
+void load_segment_forward(CoreSlot& s) {
+    const int slot = s.number;
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentStart].pose.joints[i] = s.block.current_pose.joints[i];
@@ -237,12 +235,12 @@ void load_segment_forward(int slot) {
     if (!approach_point(slot, image, pose, has_pose)) return;
     seg.entry[kSegmentEnd].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentEnd].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(slot, kSegmentStart, true, nullptr);
-    set_segment_pose(slot, kSegmentEnd, false, has_pose ? &pose : nullptr);
+    set_segment_pose(s, kSegmentStart, true, nullptr);
+    set_segment_pose(s, kSegmentEnd, false, has_pose ? &pose : nullptr);
 }
 
-void load_segment_backward(int slot) {
-    CoreSlot& s = slot_of(slot);
+void load_segment_backward(CoreSlot& s) {
+    const int slot = s.number;
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentEnd].pose.joints[i] = s.block.current_pose.joints[i];
@@ -252,8 +250,8 @@ void load_segment_backward(int slot) {
     if (!approach_point(slot, image, pose, has_pose)) return;
     seg.entry[kSegmentStart].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentStart].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(slot, kSegmentEnd, true, nullptr);
-    set_segment_pose(slot, kSegmentStart, false, has_pose ? &pose : nullptr);
+    set_segment_pose(s, kSegmentEnd, true, nullptr);
+    set_segment_pose(s, kSegmentStart, false, has_pose ? &pose : nullptr);
     // The arm's own end of the approach is a plain NOAP line point.
     PointData& p = seg.entry[kSegmentEnd].point;
     p.speed = s.block.prm.f[kPrmTipSpeed];
@@ -268,8 +266,8 @@ void load_segment_backward(int slot) {
 int plan_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         const int slot = m.slot & 1;
-        const int32_t result = plan_motion_request(slot, m.code);
-        post_task(8, slot, result, 10);
+        const int32_t result = plan_motion_request(slot_of(slot), m.code);
+        post_task(8, slot_of(slot), result, 10);
     });
 }
 

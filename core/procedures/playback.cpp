@@ -22,7 +22,7 @@ namespace {
 constexpr int kSender = 8;
 
 void post(int task, int slot, int32_t code) {
-    post_task(task, slot, code, kSender);
+    post_task(task, slot_of(slot), code, kSender);
 }
 
 void clear_supervision(ArmState& st) {
@@ -113,7 +113,7 @@ void fill_entry(int slot, int e, const PointData& point, const Node* node) {
     SegmentPoint& entry = slot_of(slot).motion.segment.entry[e];
     entry.point = point;
     for (int i = 0; i < kAxisCount; ++i) entry.pose.joints[i] = point.joints[i];
-    set_segment_pose(slot, e, false, (node != nullptr && node->has_pose) ? &node->pose : nullptr);
+    set_segment_pose(slot_of(slot), e, false, (node != nullptr && node->has_pose) ? &node->pose : nullptr);
 }
 
 void post_segment(int slot, int32_t code, bool to_jump_target) {
@@ -219,9 +219,9 @@ void approach_segment(int slot, int32_t type, int32_t code) {
     clear_supervision(st);
     st.follow_on_state = type;
     if (type == kCmdSegmentApproachForward)
-        load_segment_forward(slot);
+        load_segment_forward(slot_of(slot));
     else
-        load_segment_backward(slot);
+        load_segment_backward(slot_of(slot));
     st.segment_type = type;
     post_segment(slot, code, false);
 }
@@ -275,7 +275,7 @@ void forward_tick(int slot, int32_t state) {
         st.output_word = current_output_word(slot);
         return;
     }
-    segment_setpoint(slot, st.segment_time, state);
+    segment_setpoint(slot_of(slot), st.segment_time, state);
     st.segment_time += get_effective_override(s);
     if (st.segment_cycles <= st.segment_time) forward_segment_ended(slot, state);
 }
@@ -324,7 +324,7 @@ void backward_tick(int slot, int32_t state) {
         return;
     }
     st.segment_time -= get_effective_override(s);
-    segment_setpoint(slot, st.segment_time, state);
+    segment_setpoint(slot_of(slot), st.segment_time, state);
     if (st.segment_time > 0.0) return;
     // The dwell of a backward segment is taken at its end; t runs on down.
     if (s.motion.dwell_count < st.dwell_cycles) {
@@ -410,7 +410,7 @@ void playback_command(CoreSlot& s, int32_t code) {
     if (code == kCmdPlayList && repeat != 0) {
         if (st.play_mode != 0) {
             set_arm_error(s, kErrContinuousInTeach);
-            bump_done(slot);
+            bump_done(slot_of(slot));
             return;
         }
         st.repeat_count = repeat;

@@ -59,7 +59,7 @@ void point_generation_command(CoreSlot& s, int32_t code) {
                 st.generation_pending = 0;
                 st.generation_code = code;
             }
-            bump_done(slot);
+            bump_done(slot_of(slot));
             return;
         case kCmdLinePointAfter:
         case kCmdEachPointAfter:
@@ -76,14 +76,14 @@ void point_generation_command(CoreSlot& s, int32_t code) {
         default:  // 64, 73, 79: inserted before the current point
             if (st.cp_recording == 1) {
                 set_arm_error(s, kErrCommandInvalid);
-                bump_done(slot);
+                bump_done(slot_of(slot));
                 return;
             }
             break;
     }
     if (teach_store().point_generation_blocked(slot, code) == 0) {
         set_arm_error(s, kErrGenerationBlocked);
-        bump_done(slot);
+        bump_done(slot_of(slot));
         return;
     }
     st.cp_recording = 0;
@@ -110,11 +110,11 @@ void point_generation_tick(CoreSlot& s) {
             st.generation_code = 0;
             st.cp_recording = 0;
             teach_store().set_point_each_defaults(slot, s.block.prm);
-            post_task(11, slot, kGenerationDone, 8);
+            post_task(11, slot_of(slot), kGenerationDone, 8);
         }
         if (pending != 0) {
             finish_generation(slot);
-            bump_done(slot);
+            bump_done(slot_of(slot));
         }
         return;
     }
@@ -147,7 +147,7 @@ void point_generation_tick(CoreSlot& s) {
     st.generation_pending = 0;
     st.cp_point_count = 0;
     finish_generation(slot);
-    post_task(11, slot, kGenerationDone, 8);
+    post_task(11, slot_of(slot), kGenerationDone, 8);
 }
 
 }  // namespace zr70

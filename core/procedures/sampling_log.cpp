@@ -202,8 +202,8 @@ struct LogWriteJob {
 
 void finish_log_request(int slot, int32_t r) {
     if (r != 0) set_arm_error(slot_of(slot), r);
-    bump_done(slot);
-    reply_post(slot, 0);
+    bump_done(slot_of(slot));
+    reply_post(slot_of(slot), 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void start_sequence(int slot, int code) {
     make_start_frame(slot_of(slot), frame);
     send_frame(slot, kLinkStartFrame, frame);
     store_word(st.pending_reply, 1);
-    post_task(17, slot, kStartWatchSteps, 4);
+    post_task(17, slot_of(slot), kStartWatchSteps, 4);
 }
 
 void end_of_control(ArmState& st) {
@@ -102,7 +102,7 @@ void servo_link_message(const TaskMessage& m) {
     ArmState& st = s.state;
     if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
-        if (count_missed_replies(slot_of(slot)) == 1) post_task(2, slot, 0, 4);
+        if (count_missed_replies(slot_of(slot)) == 1) post_task(2, slot_of(slot), 0, 4);
         ServoFrame frame;
         wait_semaphore(4 * slot, 0);
         make_cyclic_frame(slot_of(slot), frame);
@@ -114,7 +114,7 @@ void servo_link_message(const TaskMessage& m) {
     switch (m.code) {
         case kCmdStartMachine:
             set_time_scale(s, 1.0);
-            load_gain_table(slot, 1);
+            load_gain_table(slot_of(slot), 1);
             start_sequence(slot, 1);
             break;
         case kCmdEndMachine: {
@@ -131,20 +131,20 @@ void servo_link_message(const TaskMessage& m) {
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(slot, kLinkDriverBlock, frame);
             store_word(st.pending_reply, 50);
-            post_task(17, slot, kDriverWatchSteps, 4);
+            post_task(17, slot_of(slot), kDriverWatchSteps, 4);
             break;
         }
         case kCmdStartSimulation:
             // A scale refused by set_time_scale keeps the one in force.
             set_time_scale(s, st.requested_time_scale);
-            load_gain_table(slot, 2);
+            load_gain_table(slot_of(slot), 2);
             store_word(st.missed_replies, 0);
             store_word(st.startup_count, 0);
-            post_task(5, slot, kCmdStartSimulation, 4);
+            post_task(5, slot_of(slot), kCmdStartSimulation, 4);
             break;
         case kCmdEndSimulation:
             end_of_control(st);
-            post_task(5, slot, kCmdEndSimulation, 4);
+            post_task(5, slot_of(slot), kCmdEndSimulation, 4);
             break;
         default:
             break;
@@ -174,10 +174,10 @@ void servo_state_message(const TaskMessage& m) {
             task_wait_ms(100);
             store_word(st.run_state, 2);
             clear_arm_error(s);
-            bump_done(slot);
+            bump_done(slot_of(slot));
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
-            post_task(14, slot, 2, 5);
+            post_task(14, slot_of(slot), 2, 5);
         }
         return;
     }
@@ -187,11 +187,11 @@ void servo_state_message(const TaskMessage& m) {
             store_word(s.block.control_request[0], 1);
             if (external_teach_check(slot_of(slot)) == -1) {
                 set_arm_error(s, kErrExternalTeachMode);
-                post_task(2, slot, kCmdStop, 5);
+                post_task(2, slot_of(slot), kCmdStop, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
-            post_task(13, slot, 0, 5);
+            post_task(13, slot_of(slot), 0, 5);
         }
         store_word(st.missed_replies, 0);
         // Only a reply while control runs starts the control step, so a late
@@ -201,7 +201,7 @@ void servo_state_message(const TaskMessage& m) {
     }
     if (m.sender == 17) {
         set_arm_error(s, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
-        bump_done(slot);
+        bump_done(slot_of(slot));
     }
 }
 
@@ -216,7 +216,7 @@ void latch_event_counter(int slot, int k, int32_t v) {
 void alarm_end(int slot, int32_t error) {
     store_word(slot_of(slot).state.alarm_armed, 0);
     set_arm_error(slot_of(slot), error);
-    post_task(2, slot, 1, 13);
+    post_task(2, slot_of(slot), 1, 13);
 }
 
 void alarm_check(int slot) {
@@ -269,7 +269,7 @@ void alarm_check(int slot) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
             set_arm_error(s, kErrDriverStatusFirst - i);
-            post_task(2, slot, 1, 13);
+            post_task(2, slot_of(slot), 1, 13);
         }
     }
 }
@@ -296,12 +296,13 @@ void servo_net_record(const LinkRecord& record) {
     const int32_t run = load_word(s.state.run_state);
     if (run == 1 || s.state.link_state == 1) return;
     if (run != 0) decode_reply_frame(slot_of(slot), reply);
-    post_task(5, slot, 2, 16);
+    post_task(5, slot_of(slot), 2, 16);
 }
 
 void reply_timeout_message(const TaskMessage& m) {
     if (m.sender != 4) return;
-    ArmState& st = slot_of(m.slot).state;
+    CoreSlot& s = slot_of(m.slot);
+    ArmState& st = s.state;
     const int32_t steps = std::max(m.code, 1);
     for (int k = 0; k < steps; ++k) {
         task_wait_ms(30);
@@ -312,7 +313,7 @@ void reply_timeout_message(const TaskMessage& m) {
     st.pending_code = 0;
     st.pending_reply2 = 0;
     store_word(st.pending_reply, 0);
-    post_task(5, m.slot, pending, 17);
+    post_task(5, s, pending, 17);
 }
 
 }  // namespace

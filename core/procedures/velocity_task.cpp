@@ -308,7 +308,7 @@ int velocity_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         const int slot = m.slot & 1;
         velocity_step(slot_of(slot), m.code);
-        post_task(8, slot, m.code, kSender);
+        post_task(8, slot_of(slot), m.code, kSender);
     });
 }
 

@@ -146,7 +146,7 @@ int ini_sys_on_clock(KernelClock clock) {
     for (int slot = 0; slot < kArmSlots; ++slot) {
         c.slots[static_cast<size_t>(slot)] = CoreSlot{};
         c.slots[static_cast<size_t>(slot)].number = slot;
-        load_param_file(slot);
+        load_param_file(slot_of(slot));
         set_slot_limits(slot);
         set_slot_state(slot);
         for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);
@@ -172,7 +172,7 @@ int ini_sys_on_clock(KernelClock clock) {
     for (int slot = 0; slot < kArmSlots; ++slot) {
         // Clients take the core as started once they read the version.
         store_release(core().shm->host[slot].reply.core_version, kCoreVersion);
-        post_task(kTaskReply, slot, 0, kTaskDispatch);
+        post_task(kTaskReply, slot_of(slot), 0, kTaskDispatch);
         settle_ms(10);
     }
     return 0;
@@ -198,7 +198,7 @@ int ter_sys() {
 
 int req_int(int slot) {
     if (slot != 0 || !g_started) return -1;
-    post_task(3, slot, 0, -2);
+    post_task(3, slot_of(slot), 0, -2);
     return 0;
 }
 

@@ -67,7 +67,7 @@ class HandlerTables : public ::testing::Test {
 
     // The codes posted to task 8 up to now, in order.
     static std::vector<int32_t> posted_since_last() {
-        post_task(8, 0, kMarker, 2);
+        post_task(8, slot_of(0), kMarker, 2);
         step_cycles(0);
         std::vector<int32_t> out;
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -204,7 +204,7 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
         s.block.current_pose.joints[0] = static_cast<float>(tick) * 0.001f;
         s.block.current_pose.position[0] = static_cast<float>(tick);
         const int32_t before = sampling_log_state().sample_count;
-        cycle_tick(0);  // task 1's whole tick; its cycle messages go nowhere without tasks
+        cycle_tick(slot_of(0));  // task 1's whole tick; its cycle messages go nowhere without tasks
         const int32_t after = sampling_log_state().sample_count;
         const bool sample_tick = tick % 5 == 0 && tick < 500;
         EXPECT_EQ(after - before, sample_tick ? 1 : 0) << tick;

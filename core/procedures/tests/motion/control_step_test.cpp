@@ -179,7 +179,7 @@ class SlotStep : public ::testing::Test {
         s_->block.control_request[kCtlReqModeTriple + 2] = flag;
     }
     void cycle() {
-        copy_servo_status(kSlot);
+        copy_servo_status(slot_of(kSlot));
         servo_cycle_step(slot_of(kSlot));
     }
     static constexpr int kSlot = 1;
@@ -235,7 +235,7 @@ TEST_F(SlotStep, CartesianEntryKeepsE1OnItsSide) {
         mode(4, 2, 1);
         // The entry action alone: the window step of the same cycle restores
         // the windows of sub-modes other than 8 and 11 again.
-        copy_servo_status(kSlot);
+        copy_servo_status(slot_of(kSlot));
         record_mode_history(slot_of(kSlot), 4, 2, 1);
         dispatch_mode_transition(slot_of(kSlot), 4, 0);
         if (count > 0) {
