@@ -51,7 +51,7 @@ class CommandTask : public testing::TeachTaskFixture {
         cmd().cmd_arg1 = key;
         cmd().cmd_point_pose = p.pose;
         slot_of(0).block.download_point = p.image;
-        command_task_message(2, 0, 40);
+        command_task_message(2, slot_of(0), 40);
         return get_arm_error(slot_of(0));
     }
     // A whole key as the library sends it: 'S', 'C' ... 'C', 'E' ('E' alone for one point).
@@ -68,7 +68,7 @@ class CommandTask : public testing::TeachTaskFixture {
         Sent point;
     };
     Upload upload() {
-        command_task_message(2, 0, 41);
+        command_task_message(2, slot_of(0), 41);
         Upload u{get_arm_error(slot_of(0)),
                  slot_of(0).block.header[7],
                  slot_of(0).block.header[8],
@@ -91,7 +91,7 @@ class CommandTask : public testing::TeachTaskFixture {
         slot_of(0).block.param_value = value;
         cmd().cmd_arg0 = a0;
         cmd().cmd_arg1 = a1;
-        command_task_message(8, 0, code);
+        command_task_message(8, slot_of(0), code);
         return get_arm_error(slot_of(0));
     }
 };
@@ -247,7 +247,7 @@ TEST_F(KeyReplacement, ALastPointThatFailsKeepsTheOldKey) {
 TEST_F(CommandTask, UploadOfAnEmptySlotAnswersNoData) {
     EXPECT_EQ(upload().result, kErrNoPlaybackData);
     // Other codes from the dispatch task clear the error and do nothing.
-    command_task_message(2, 0, 39);
+    command_task_message(2, slot_of(0), 39);
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
 }
 
@@ -381,7 +381,7 @@ TEST_F(CommandTask, SavedPosturesAndToolWords) {
 
 TEST_F(CommandTask, MessagesFromOtherSendersAreRefused) {
     const int32_t done = event_counter(slot_of(0), kEventDone);
-    command_task_message(5, 0, 20);
+    command_task_message(5, slot_of(0), 20);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrUnexpectedSender);
     EXPECT_EQ(event_counter(slot_of(0), kEventDone), done + 1);
     // The motion task's codes complete the command themselves.
