@@ -55,7 +55,7 @@ void discard_staging(CoreSlot& s) {
 }
 
 // A download that appended points without reaching its end phase (its client stopped or
-// died part-way) goes: its stand-in list or the new key it was filling is removed, and the s
+// died part-way) goes: its stand-in list or the new key it was filling is removed, and the slot
 // gets back the key that was active before it, so the keys are as they were before that download.
 void drop_unfinished_download(CoreSlot& s) {
     int32_t* tw = s.state.transfer_words;
@@ -78,7 +78,7 @@ void drop_unfinished_download(CoreSlot& s) {
     tw[kTransferArc] = 0;
 }
 
-// The preparation of a first point: the s's list is kept in its key and the s starts empty.
+// The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
 // A new download never continues an unfinished one: that one is dropped first.
 void start_download(CoreSlot& s, int32_t k) {
     TeachStore& store = teach_store();
@@ -98,12 +98,12 @@ void start_download(CoreSlot& s, int32_t k) {
         d.replaced_key = k;
         d.key_word = d.staging_key;
     }
-    // Deselecting stores the s's list in its key first: a failed first point then never
+    // Deselecting stores the slot's list in its key first: a failed first point then never
     // leaves the old key looking empty.
     store.select_key(s.number, 0);
 }
 
-// The key an append starts when the s's list is empty.
+// The key an append starts when the slot's list is empty.
 int32_t append_key(int32_t k) {
     const DownloadState& d = core().download;
     return d.staging_key != 0 ? d.staging_key : k;
@@ -207,7 +207,7 @@ void send_point_image(CoreSlot& s) {
 // Other teaching codes
 
 // After a step is deleted: the list is kept in the active key, or the key goes when no point is
-// left and the s is deselected.
+// left and the slot is deselected.
 void keep_or_drop_key(CoreSlot& s) {
     TeachStore& store = teach_store();
     if (store.teach_point_count(s.number) > 0) {
