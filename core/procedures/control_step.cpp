@@ -48,8 +48,8 @@ constexpr std::array<std::array<TA, 6>, 6> kModeTransitionTable = {{
     {TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kNone},
 }};
 
-ServoRecord& record_of(int slot) {
-    return slot_of(slot).servo;
+ServoRecord& record_of(CoreSlot& s) {
+    return s.servo;
 }
 
 double measured_rad(const ServoRecord& r, int axis) {
@@ -58,8 +58,7 @@ double measured_rad(const ServoRecord& r, int axis) {
 
 // Joint and direct modes: the axes of the command are servoed, the others held;
 // a six-axis arm always holds S3.
-void masks_from_command(int slot) {
-    CoreSlot& s = slot_of(slot);
+void masks_from_command(CoreSlot& s) {
     const int32_t m = s.block.param_axis_mask & kAllAxes;
     int32_t hold = ~m & kAllAxes;
     int32_t on = m;
@@ -102,8 +101,7 @@ void joint_mode_speed_limits(ServoRecord& r) {
     }
 }
 
-void s3_window_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void s3_window_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
     const double a = measured_rad(r, 2);
     if (r.s3_window_started == 0) {
@@ -120,11 +118,11 @@ void s3_window_step(int slot) {
             r.lower_window[2] = static_cast<float>(r.lower_window[2] - kS3WindowStep);
         }
     }
-    restore_range_windows(slot_of(slot), kAllAxes & ~kS3Bit);
+    restore_range_windows(s, kAllAxes & ~kS3Bit);
 }
 
-void moving_windows(int slot, int32_t axis_mask) {
-    ServoRecord& r = record_of(slot);
+void moving_windows(CoreSlot& s, int32_t axis_mask) {
+    ServoRecord& r = record_of(s);
     for (int i = 0; i < kAxisCount; ++i) {
         if ((axis_mask & (1 << i)) == 0) continue;
         moving_window(measured_rad(r, i), r.commanded_pose.joints[i], r.prm.f[kPrmUpperLimit + i],
@@ -132,8 +130,7 @@ void moving_windows(int slot, int32_t axis_mask) {
     }
 }
 
-void cartesian_windows(int slot) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_windows(CoreSlot& s) {
     ServoRecord& r = s.servo;
     r.ramp_started = 0;
     if (r.control_triple[2] != 0) r.s3_window_started = 0;
@@ -142,18 +139,18 @@ void cartesian_windows(int slot) {
             // Redundant-axis control: the joint set-points follow the arm.
             for (int i = 0; i < kAxisCount; ++i)
                 s.block.target_pose.joints[i] = static_cast<float>(measured_rad(r, i));
-            s3_window_step(slot);
+            s3_window_step(s);
             break;
         case 11:
             r.s3_window_started = 0;
-            moving_windows(slot, kAllAxes);
+            moving_windows(s, kAllAxes);
             break;
         default: {
             r.s3_window_started = 0;
-            restore_range_windows(slot_of(slot), kAllAxes);
-            const int32_t mode = get_redundancy_mode(slot_of(slot));
+            restore_range_windows(s, kAllAxes);
+            const int32_t mode = get_redundancy_mode(s);
             if (r.redundancy_joint_mask != 0 || mode == kRedundancyFollowS3)
-                moving_windows(slot, mode == kRedundancyFollowS3 ? kAllAxes : r.redundancy_joint_mask);
+                moving_windows(s, mode == kRedundancyFollowS3 ? kAllAxes : r.redundancy_joint_mask);
             break;
         }
     }
@@ -185,8 +182,7 @@ void moving_window(double actual_rad, double commanded_rad, float upper_limit, f
 }
 
 void record_mode_history(CoreSlot& s, int mode, int sub_mode, int flag) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     std::memcpy(r.previous_triple, r.control_triple, sizeof r.previous_triple);
     r.control_triple[0] = mode;
     r.control_triple[1] = sub_mode;
@@ -216,8 +212,7 @@ void dispatch_mode_transition(CoreSlot& s, int new_mode, int previous_mode) {
 }
 
 void restore_range_windows(CoreSlot& s, int32_t axis_mask) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     for (int i = 0; i < kAxisCount; ++i) {
         if ((axis_mask & (1 << i)) == 0) continue;
         r.upper_window[i] = r.prm.f[kPrmUpperLimit + i];
@@ -235,8 +230,7 @@ void clear_servo_offsets(CoreSlot& s, int32_t offset_mask) {
 }
 
 void enter_hold_mode(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     r.image[kServoCmdMaskA] = kAllAxes;
     r.image[kServoCmdServoOn] = 0;
     r.image[kServoCmdMaskC] = 0;
@@ -252,11 +246,10 @@ void enter_hold_mode(CoreSlot& s) {
 }
 
 void enter_joint_mode(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
     r.hold_latched = 0;
-    masks_from_command(slot);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = 0;
     arm_finish_detection(r);
     restore_range_windows(s, kAllAxes);
@@ -265,9 +258,8 @@ void enter_joint_mode(CoreSlot& s) {
 }
 
 void joint_mode_step(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
-    masks_from_command(slot);
+    ServoRecord& r = record_of(s);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = 0;
     if (r.request[kCtlReqLatchHold] == 1) {
         r.hold_latched = 1;
@@ -311,9 +303,8 @@ void enter_cartesian_mode(CoreSlot& s) {
 }
 
 void enter_direct_mode(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
-    masks_from_command(slot);
+    ServoRecord& r = record_of(s);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = kAllAxes;
     restore_range_windows(s, kAllAxes);
     if (r.control_triple[1] == 2) {
@@ -325,8 +316,7 @@ void enter_direct_mode(CoreSlot& s) {
 }
 
 void update_range_windows(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     switch (r.control_triple[0]) {
         case 2:
         case 3:
@@ -337,7 +327,7 @@ void update_range_windows(CoreSlot& s) {
             position_hold_step(s);
             break;
         case 4:
-            cartesian_windows(slot);
+            cartesian_windows(s);
             cartesian_servo_step(s);
             break;
         case 5:
@@ -356,8 +346,7 @@ void update_range_windows(CoreSlot& s) {
 }
 
 void servo_cycle_step(CoreSlot& s) {
-    const int slot = s.number;
-    ServoRecord& r = record_of(slot);
+    ServoRecord& r = record_of(s);
     for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(s, member);
     offset_sum(s, r.commanded_pose);
     r.commanded_pose_copy = r.commanded_pose;
@@ -368,7 +357,8 @@ void servo_cycle_step(CoreSlot& s) {
     // The model integrates the limited command an amplifier receives, never
     // the unlimited joint_velocity of the servo law.
     for (int i = 0; i < kAxisCount; ++i)
-        set_model_velocity(slot, i, static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
+        set_model_velocity(s.number, i,
+                           static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
 }
 
 }  // namespace zr70

@@ -128,9 +128,8 @@ void soft_limit_damping(CoreSlot& s, int axis, int32_t cmd[kAxisCount], const in
 }
 
 int32_t read_dio_inputs(CoreSlot& s) {
-    const int slot = s.number;
     if (core().shm == nullptr) return 0;
-    const ReplyArea& reply = core().shm->host[slot & 1].reply;
+    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
     const uint32_t w0 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[0]));
     const uint32_t w1 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[1]));
     // Bytes of the two little-endian words: byte 1 of word 0, bytes 4 and 5 = bytes 0 and 1 of word 1.
@@ -139,11 +138,10 @@ int32_t read_dio_inputs(CoreSlot& s) {
 }
 
 void direct_teach_step(CoreSlot& s) {
-    const int slot = s.number;
     ServoRecord& r = s.servo;
-    const int32_t mask = get_teach_axis_mask(slot_of(slot)) & kAllAxes;
+    const int32_t mask = get_teach_axis_mask(s) & kAllAxes;
     double tau[kAxisCount];
-    gravity_torque(slot_of(slot), mask, tau);
+    gravity_torque(s, mask, tau);
 
     // A zero or tiny divisor is replaced instead of divided by.
     if (!(r.prm.f[kPrmTorqueDivisor] > 1.0f)) {
@@ -155,9 +153,8 @@ void direct_teach_step(CoreSlot& s) {
     int32_t cmd[kAxisCount] = {};
     for (int i = 0; i < kAxisCount; ++i) {
         if ((mask & (1 << i)) == 0) continue;
-        cmd[i] =
-            saturating_trunc(friction_term(slot_of(slot), i) + tau[i] / divisor / 1000.0 * kTorqueScale[i]);
-        soft_limit_damping(slot_of(slot), i, cmd, kTorqueLimit);
+        cmd[i] = saturating_trunc(friction_term(s, i) + tau[i] / divisor / 1000.0 * kTorqueScale[i]);
+        soft_limit_damping(s, i, cmd, kTorqueLimit);
         cmd[i] = clamp_to(cmd[i], kTorqueLimit[i]);
         r.image[kServoCmdAxisCommand + i] = static_cast<int16_t>(cmd[i]);
     }
@@ -189,7 +186,7 @@ void direct_teach_step(CoreSlot& s) {
 
     const int32_t condition = s.state.dio_condition_masks[0];
     const int32_t outputs = s.state.dio_condition_masks[1];
-    if (condition != 0 && (read_dio_inputs(slot_of(slot)) & condition) != 0)
+    if (condition != 0 && (read_dio_inputs(s) & condition) != 0)
         s.state.output_word |= outputs;
     else
         s.state.output_word &= ~outputs;

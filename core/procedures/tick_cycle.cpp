@@ -43,9 +43,8 @@ void update_jacobian(CoreSlot& s) {
 }
 
 void override_ramp(CoreSlot& s) {
-    const int slot = s.number;
     const double rate = s.control_params.word[kControlRampRateWord];
-    wait_semaphore(4 * slot + 1, 0);
+    wait_semaphore(4 * s.number + 1, 0);
     for (int k = 0; k < 6; ++k) {
         double v = s.force.override_value[k];
         const double t = s.force.targets[k];
@@ -59,16 +58,15 @@ void override_ramp(CoreSlot& s) {
         s.force.override_value[k] = static_cast<float>(v);
         s.force.override_complement[k] = static_cast<float>(1.0 - v);
     }
-    signal_semaphore(4 * slot + 1);
+    signal_semaphore(4 * s.number + 1);
 }
 
 void io_check_step(CoreSlot& s) {
-    const int slot = s.number;
     ServoRecord& r = s.servo;
-    wait_semaphore(4 * slot, 0);
+    wait_semaphore(4 * s.number, 0);
     std::memcpy(s.block.control_answer, r.answer, sizeof r.answer);
     std::memcpy(&s.block.servo_command, r.image, sizeof r.image);
-    signal_semaphore(4 * slot);
+    signal_semaphore(4 * s.number);
 
     int32_t* answer = s.block.control_answer;
     int32_t* request = s.block.control_request;
@@ -107,19 +105,19 @@ void io_check_step(CoreSlot& s) {
 int control_step_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != kTaskCycle) return;
-        const int slot = m.slot & 1;
-        copy_servo_status(slot_of(slot));
-        update_joint_pose(slot_of(slot));
-        update_jacobian(slot_of(slot));
-        write_arm_status(slot_of(slot));
-        if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot_of(slot));
-        servo_cycle_step(slot_of(slot));
-        post_task(kTaskIoCheck, slot_of(slot), kCycleCode, kTaskControlStep);
-        const int32_t entered = check_cubes(slot_of(slot));
+        CoreSlot& s = slot_of(m.slot);
+        copy_servo_status(s);
+        update_joint_pose(s);
+        update_jacobian(s);
+        write_arm_status(s);
+        if (s.state.force_control_possible != 0) override_ramp(s);
+        servo_cycle_step(s);
+        post_task(kTaskIoCheck, s, kCycleCode, kTaskControlStep);
+        const int32_t entered = check_cubes(s);
         if (entered != 0) {
-            slot_of(slot).state.interfering_cube = entered;
-            set_arm_error(slot_of(slot), kErrInterfering);
-            post_task(kTaskDispatch, slot_of(slot), kReportStop, kTaskControlStep);
+            s.state.interfering_cube = entered;
+            set_arm_error(s, kErrInterfering);
+            post_task(kTaskDispatch, s, kReportStop, kTaskControlStep);
         }
     });
 }
