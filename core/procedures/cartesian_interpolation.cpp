@@ -48,10 +48,10 @@ void line_interior(CoreSlot& s, ArmPose& pose) {
     rotation_and_s3(s, pose);
 }
 
-void point_output_word(int slot) {
+void point_output_word(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
-        slot_of(slot).state.output_word = image.data.output_word;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
+        s.state.output_word = image.data.output_word;
 }
 
 }  // namespace
@@ -109,7 +109,6 @@ void arc_pose_at(CoreSlot& s, ArmPose& pose, double k) {
 }
 
 void line_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
-    const int slot = s.number;
     pose_out = s.block.target_pose;
     line_pose_at(s, pose_out, k);
     if (k <= 0.0) {
@@ -119,12 +118,11 @@ void line_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
         s.state.at_arc_end = 0;
         s.state.at_point = 1;
     }
-    point_output_word(slot);
+    point_output_word(s);
     user_to_base_pose(s, pose_out);
 }
 
 void arc_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
-    const int slot = s.number;
     pose_out = s.block.target_pose;
     arc_pose_at(s, pose_out, k);
     if (k <= 0.0) {
@@ -134,7 +132,7 @@ void arc_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
         s.state.at_arc_end = 1;
         s.state.at_point = 0;
     }
-    point_output_word(slot);
+    point_output_word(s);
     user_to_base_pose(s, pose_out);
 }
 

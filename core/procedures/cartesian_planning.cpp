@@ -74,13 +74,12 @@ int32_t rotation_of(CoreSlot& s, int to_entry) {
     return rc;
 }
 
-void s3_change(int slot, int32_t type) {
-    CoreSlot& s = slot_of(slot);
+void s3_change(CoreSlot& s, int32_t type) {
     CartesianPlan& p = s.cartesian;
     SegmentBuffer& seg = s.motion.segment;
-    capture_null_space_reference(slot_of(slot));
+    capture_null_space_reference(s);
     double reference[kAxisCount];
-    read_null_space_reference(slot_of(slot), reference);
+    read_null_space_reference(s, reference);
     const float current_s3 = static_cast<float>(reference[kS3]);
     const int32_t code = s.motion.header.motion_code;
     const bool backward = code == kCmdStepBack || code == kCmdPlayBackward;
@@ -114,8 +113,7 @@ int32_t arc_sweep(CartesianPlan& p, int32_t type) {
 }
 
 // Speeds, limits and the governing quantity shared by lines and arcs.
-int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
-    CoreSlot& s = slot_of(slot);
+int32_t move_time(CoreSlot& s, bool arc, double f, double a, double b, double c) {
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double dt = s.state.dt;
@@ -141,7 +139,7 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     auto time_of = [](double S, double V) { return S == 0.0 ? 0.0 : S / V; };
     const double T0 = time_of(p.S[0], p.V[0]);
     const double T1 = time_of(p.S[1], p.V[1]);
-    const int32_t red = get_redundancy_mode(slot_of(slot));
+    const int32_t red = get_redundancy_mode(s);
     double T2 = time_of(p.S[2], p.V[2]);
     if (!arc && red != 4) T2 = 0.0;
     if (std::fabs(T0) <= dt && std::fabs(T1) <= dt && std::fabs(T2) <= dt) return 0;
@@ -173,12 +171,12 @@ void coefficients(CartesianPlan& p, int j) {
 
 // The end pose of an RMRC move is carried through the frames unless the move
 // to the current point comes from an each-axis neighbourhood.
-bool rmrc_end_through_frames(int slot, int32_t code) {
+bool rmrc_end_through_frames(CoreSlot& s, int32_t code) {
     if (code != kCmdRmrcMoveToPoint) return true;
     PointImage current, previous;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current) != 0) return true;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, current) != 0) return true;
     if (current.data.interpolation != kInterpEach) return true;
-    if (teach_store().copy_point_data(slot, PointRef::kPrevious, 0, previous) != 0) return false;
+    if (teach_store().copy_point_data(s.number, PointRef::kPrevious, 0, previous) != 0) return false;
     return !(previous.data.kind == 0 || previous.data.interpolation == kInterpEach);
 }
 
@@ -278,14 +276,12 @@ double circle_point_angle(const double n[3], const double R0[3], const double Rk
 
 int32_t line_move_time(CoreSlot& s, int32_t factor_flag, double tip_speed, double orientation_speed,
                        double s3_speed) {
-    const int slot = s.number;
     const double f = factor_flag == 1 ? get_move_speed(s) : 1.0;
-    return move_time(slot, false, f, tip_speed, orientation_speed, s3_speed);
+    return move_time(s, false, f, tip_speed, orientation_speed, s3_speed);
 }
 
 int32_t arc_move_time(CoreSlot& s, double tip_speed, double orientation_speed, double s3_speed) {
-    const int slot = s.number;
-    return move_time(slot, true, get_move_speed(s), tip_speed, orientation_speed, s3_speed);
+    return move_time(s, true, get_move_speed(s), tip_speed, orientation_speed, s3_speed);
 }
 
 void set_governing_quantity(CoreSlot& s, int32_t value) {
@@ -390,14 +386,13 @@ int32_t plan_profile(CoreSlot& s, int32_t playback, int32_t profile, int32_t gov
 }
 
 int32_t plan_line_segment(CoreSlot& s) {
-    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 2);
     line_geometry(s);
     const int32_t rc = rotation_of(s, kSegmentEnd);
     if (rc != 0) return rc;
-    s3_change(slot, kInterpLine);
+    s3_change(s, kInterpLine);
     const PointData& point = s.motion.segment.entry[kSegmentStart].point;
     const int32_t governing =
         line_move_time(s, 1, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
@@ -408,7 +403,6 @@ int32_t plan_line_segment(CoreSlot& s) {
 }
 
 int32_t plan_arc_segment(CoreSlot& s) {
-    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 3);
@@ -426,7 +420,7 @@ int32_t plan_arc_segment(CoreSlot& s) {
         const int32_t rc = rotation_of(s, kSegmentThird);
         if (rc != 0) return rc;
     }
-    s3_change(slot, type);
+    s3_change(s, type);
     const PointData& point = seg.entry[kSegmentStart].point;
     const int32_t governing =
         arc_move_time(s, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
@@ -437,7 +431,6 @@ int32_t plan_arc_segment(CoreSlot& s) {
 }
 
 int32_t plan_cartesian_motion(CoreSlot& s) {
-    const int slot = s.number;
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double tip = prm.f[kPrmTipSpeed], orient = prm.f[kPrmOrientSpeed], s3 = prm.f[kPrmJointSpeed + kS3];
@@ -477,10 +470,10 @@ int32_t plan_cartesian_motion(CoreSlot& s) {
             const int32_t rc = rotation_of(s, kSegmentEnd);
             if (rc != 0) return rc;
             const bool playback = code < kCmdMatrixBase;
-            s3_change(slot, (code == kCmdPlayList || code == kCmdStepForward || code == kCmdStepBack ||
-                             code == kCmdPlayBackward)
-                                ? s.motion.segment.entry[kSegmentStart].point.interpolation
-                                : kInterpLine);
+            s3_change(s, (code == kCmdPlayList || code == kCmdStepForward || code == kCmdStepBack ||
+                          code == kCmdPlayBackward)
+                             ? s.motion.segment.entry[kSegmentStart].point.interpolation
+                             : kInterpLine);
             const int32_t governing = line_move_time(s, playback ? 1 : 0, tip, orient, s3);
             set_governing_quantity(s, governing);
             return plan_profile(s, playback ? 1 : 0, kProfileTrap, governing);
@@ -491,14 +484,13 @@ int32_t plan_cartesian_motion(CoreSlot& s) {
 }
 
 int32_t plan_rmrc_move(CoreSlot& s, int32_t code) {
-    const int slot = s.number;
     complete_entries(s, 2);
     SegmentBuffer& seg = s.motion.segment;
     if (!(work_sphere_distance(s.geometry, seg.entry[kSegmentStart].pose.word) < s.geometry.outer_radius) ||
         !(work_sphere_distance(s.geometry, seg.entry[kSegmentEnd].pose.word) < s.geometry.sphere_radius))
         return kErrOutsideSphere;
     take_segment_joints(s);
-    if (rmrc_end_through_frames(slot, code)) {
+    if (rmrc_end_through_frames(s, code)) {
         combine_base_tool_rotation(s);
         user_to_base_pose(s, seg.entry[kSegmentEnd].pose);
     }

@@ -18,7 +18,6 @@ void reset_cartesian_servo_state(CoreSlot& s) {
 }
 
 void cartesian_servo_step(CoreSlot& s) {
-    const int slot = s.number;
     ServoRecord& r = s.servo;
     const RmrcModel model{&s.geometry, &r.prm, &s.client_prm};
 
@@ -47,7 +46,7 @@ void cartesian_servo_step(CoreSlot& s) {
     // The point speeds count only while a playback segment runs (mode flag set).
     if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
         PointImage point;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, point) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, point) == 0) {
             in.s3.point_speed = point.data.speed;
             in.s3.point_second_speed = point.data.second_speed;
         }
@@ -68,7 +67,7 @@ void cartesian_servo_step(CoreSlot& s) {
             s.force.override_complement[k] = 0.0f;
         }
     }
-    if (out.copy_current_joints) copy_current_to_target(slot_of(slot), 1);
+    if (out.copy_current_joints) copy_current_to_target(s, 1);
     if (out.restore_previous_target) s.block.target_pose = s.rmrc_previous_target;
     r.finish_armed = out.finish_armed;
     if (out.finished) r.finished = 1;
@@ -77,8 +76,8 @@ void cartesian_servo_step(CoreSlot& s) {
     s.state.rmrc_words[1] = s.rmrc.words.overspeed_mask;
     set_internal_override(s, out.events.internal_override);
     if (out.events.error != 0) set_arm_error(s, out.events.error);
-    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, slot_of(slot), kCmdStop, 6);
-    if (out.events.finish_post) post_task(2, slot_of(slot), kCmdMotionFinished, 7);
+    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, s, kCmdStop, 6);
+    if (out.events.finish_post) post_task(2, s, kCmdMotionFinished, 7);
     if (out.events.stop_request == 2) r.answer[kCtlAnsStopRequest] = 2;
     s.rmrc_previous_target = s.block.target_pose;
 }

@@ -33,9 +33,9 @@ constexpr SegmentHeaderRow kSegmentHeaders[] = {
     {90, 30, 90, 30, 90},
 };
 
-int32_t current_point_kind(int slot) {
+int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
@@ -84,7 +84,6 @@ int32_t plan_playback_segment(CoreSlot& s, int32_t code) {
 }
 
 int32_t plan_motion_request(CoreSlot& s, int32_t code) {
-    const int slot = s.number;
     ArmState& st = s.state;
     MotionHeader& h = s.motion.header;
     int32_t dwell = 0;
@@ -101,7 +100,7 @@ int32_t plan_motion_request(CoreSlot& s, int32_t code) {
             break;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
-            st.start_kind = current_point_kind(slot);
+            st.start_kind = current_point_kind(s);
             [[fallthrough]];
         case kCmdEachAxis:
         case kCmdHome:
@@ -143,7 +142,6 @@ int32_t plan_motion_request(CoreSlot& s, int32_t code) {
 }
 
 void segment_setpoint(CoreSlot& s, double t, int32_t) {
-    const int slot = s.number;
     ArmState& st = s.state;
     switch (st.segment_type) {
         case kInterpOutput: {
@@ -156,7 +154,7 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             // direct-teaching inputs, which this build does not carry; the
             // point's stored output word is published as it stands.
             PointImage image;
-            if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
+            if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
                 st.output_word = image.data.output_word;
             break;
         }
@@ -209,15 +207,14 @@ void set_segment_pose(CoreSlot& s, int entry, bool from_current, const PointPose
 namespace {
 // The teaching point a forward or backward approach goes to, with its pose
 // when it has one (nullptr otherwise).
-bool approach_point(int slot, PointImage& image, PointPose& pose, bool& has_pose) {
+bool approach_point(CoreSlot& s, PointImage& image, PointPose& pose, bool& has_pose) {
     TeachStore& store = teach_store();
-    if (store.copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return false;
+    if (store.copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return false;
     int32_t selector = 0;
-    if (store.arc_point_type(slot, image.data.interpolation) == kInterpArc &&
-        slot_of(slot).state.at_arc_end == 1)
+    if (store.arc_point_type(s.number, image.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)
         selector = 2;
-    if (selector != 0) store.copy_point_data(slot, PointRef::kCurrent, selector, image);
-    store.copy_point_pose(slot, PointRef::kCurrent, selector, pose);
+    if (selector != 0) store.copy_point_data(s.number, PointRef::kCurrent, selector, image);
+    store.copy_point_pose(s.number, PointRef::kCurrent, selector, pose);
     PointPose zero{};
     has_pose = std::memcmp(&pose, &zero, sizeof pose) != 0;
     return true;
@@ -225,14 +222,13 @@ bool approach_point(int slot, PointImage& image, PointPose& pose, bool& has_pose
 }  // namespace
 
 void load_segment_forward(CoreSlot& s) {
-    const int slot = s.number;
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentStart].pose.joints[i] = s.block.current_pose.joints[i];
     PointImage image;
     PointPose pose;
     bool has_pose = false;
-    if (!approach_point(slot, image, pose, has_pose)) return;
+    if (!approach_point(s, image, pose, has_pose)) return;
     seg.entry[kSegmentEnd].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentEnd].pose.joints[i] = image.data.joints[i];
     set_segment_pose(s, kSegmentStart, true, nullptr);
@@ -240,14 +236,13 @@ void load_segment_forward(CoreSlot& s) {
 }
 
 void load_segment_backward(CoreSlot& s) {
-    const int slot = s.number;
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentEnd].pose.joints[i] = s.block.current_pose.joints[i];
     PointImage image;
     PointPose pose;
     bool has_pose = false;
-    if (!approach_point(slot, image, pose, has_pose)) return;
+    if (!approach_point(s, image, pose, has_pose)) return;
     seg.entry[kSegmentStart].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentStart].pose.joints[i] = image.data.joints[i];
     set_segment_pose(s, kSegmentEnd, true, nullptr);
@@ -265,9 +260,9 @@ void load_segment_backward(CoreSlot& s) {
 
 int plan_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        const int slot = m.slot & 1;
-        const int32_t result = plan_motion_request(slot_of(slot), m.code);
-        post_task(8, slot_of(slot), result, 10);
+        CoreSlot& s = slot_of(m.slot);
+        const int32_t result = plan_motion_request(s, m.code);
+        post_task(8, s, result, 10);
     });
 }
 

@@ -10,27 +10,26 @@
 namespace zr70 {
 
 namespace {
-bool simulating(int slot) {
-    return slot_of(slot).state.run_state == 2;
+bool simulating(CoreSlot& s) {
+    return s.state.run_state == 2;
 }
 double actual_joint_rad(const CoreSlot& s, int i) {
     return static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
 }
-const RequestBlock& request_copy(int slot) {
-    return core().shm->internal[slot & 1].command;
+const RequestBlock& request_copy(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
 
 // Writes entry n of prm in every copy the core keeps: the control step's
 // source, the working record, the clients' copy and its published mirror.
-void store_prm_entry(int slot, int n, float value) {
-    CoreSlot& s = slot_of(slot);
+void store_prm_entry(CoreSlot& s, int n, float value) {
     s.control.prm.f[n] = value;
     s.block.prm.f[n] = value;
     s.client_prm.f[n] = value;
-    core().shm->host[slot & 1].reply.rep_prm.f[n] = value;
+    core().shm->host[s.number & 1].reply.rep_prm.f[n] = value;
 }
-bool six_axis(int slot) {
-    return slot_of(slot).state.axes == 6;
+bool six_axis(CoreSlot& s) {
+    return s.state.axes == 6;
 }
 }  // namespace
 
@@ -93,11 +92,10 @@ int32_t use_retry(CoreSlot& s) {
 
 int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
                                  int32_t state) {
-    const int slot = s.number;
-    double tolerance = simulating(slot) ? kJointToleranceSim_rad : kJointTolerance_rad;
+    double tolerance = simulating(s) ? kJointToleranceSim_rad : kJointTolerance_rad;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_deg = image.data.tolerances & 0xFFFF;
             if (tenths_deg != 0) tolerance = tenths_deg / 10.0 * 3.14159265359 / 180.0;
         }
@@ -130,19 +128,17 @@ double rotation_angle_between(const float C[9], const float D[9]) {
 }
 
 int32_t check_orientation_in_position(CoreSlot& s) {
-    const int slot = s.number;
-    const double tolerance = simulating(slot) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
+    const double tolerance = simulating(s) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
     const double angle =
         rotation_angle_between(s.block.current_pose.rotation, s.servo.commanded_pose.rotation);
     return std::fabs(angle) < tolerance ? 1 : 0;
 }
 
 int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask) {
-    const int slot = s.number;
-    double tolerance = simulating(slot) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
+    double tolerance = simulating(s) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_mm =
                 static_cast<int32_t>(static_cast<uint32_t>(image.data.tolerances) >> 16);
             if (tenths_mm != 0) tolerance = tenths_mm / 10.0;
@@ -161,7 +157,6 @@ int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t
 }
 
 int32_t set_saved_posture(CoreSlot& s, int32_t code) {
-    const int slot = s.number;
     int first;
     switch (code) {
         case kCmdHomePosture:
@@ -177,7 +172,7 @@ int32_t set_saved_posture(CoreSlot& s, int32_t code) {
             return kErrCommandInvalid;
     }
     const Prm& limits = s.block.prm;
-    const Prm& image = request_copy(slot).cmd_prm;
+    const Prm& image = request_copy(s).cmd_prm;
     float angles[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) {
         angles[i] = image.f[first + i];
@@ -185,18 +180,17 @@ int32_t set_saved_posture(CoreSlot& s, int32_t code) {
         if (!(angles[i] <= limits.f[kPrmUpperLimit + i]) || !(angles[i] >= limits.f[kPrmLowerLimit + i]))
             return kErrOutOfRange;
     }
-    for (int i = 0; i < kAxisCount; ++i) store_prm_entry(slot, first + i, angles[i]);
-    if (six_axis(slot)) store_prm_entry(slot, first + 2, 0.0f);
+    for (int i = 0; i < kAxisCount; ++i) store_prm_entry(s, first + i, angles[i]);
+    if (six_axis(s)) store_prm_entry(s, first + 2, 0.0f);
     return 0;
 }
 
 int32_t set_speed_limit(CoreSlot& s, int32_t code) {
-    const int slot = s.number;
     const Prm& current = s.block.prm;
-    const Prm& image = request_copy(slot).cmd_prm;
+    const Prm& image = request_copy(s).cmd_prm;
     switch (code) {
         case kCmdJointVelocities: {
-            const bool six = six_axis(slot);
+            const bool six = six_axis(s);
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
                 const float v = image.f[kPrmJointSpeed + i];
@@ -204,7 +198,7 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
             }
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
-                store_prm_entry(slot, kPrmJointSpeed + i, image.f[kPrmJointSpeed + i]);
+                store_prm_entry(s, kPrmJointSpeed + i, image.f[kPrmJointSpeed + i]);
             }
             return 0;
         }
@@ -214,7 +208,7 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
             const int limit = code == kCmdTipVelocity ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
             const float v = image.f[entry];
             if (!(v > 0.0f) || !(v < current.f[limit])) return kErrOutOfRange;
-            store_prm_entry(slot, entry, v);
+            store_prm_entry(s, entry, v);
             return 0;
         }
         default:
@@ -223,8 +217,7 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
 }
 
 void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
-    const int slot = s.number;
-    const OffsetSet& asked = request_copy(slot).cmd_offset_set;
+    const OffsetSet& asked = request_copy(s).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
     for (int k = 0; k < 4; ++k) {
         if ((kind_bits & (1 << k)) == 0) continue;

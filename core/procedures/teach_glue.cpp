@@ -12,8 +12,8 @@
 namespace zr70 {
 
 namespace {
-const CommandBlock& command_of(int slot) {
-    return core().shm->internal[slot & 1].command;
+const CommandBlock& command_of(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
 
 void store_text(int kind, const char* text, TextBlocks& t) {
@@ -29,9 +29,8 @@ TeachStore& teach_store() {
 }
 
 void read_input_words(CoreSlot& s, int32_t out[2]) {
-    const int slot = s.number;
-    const ReplyArea& reply = core().shm->host[slot & 1].reply;
-    const int n = 4 * (slot & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
+    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
+    const int n = 4 * (s.number & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
     const bool locked = wait_semaphore(n, 0) == 0;
     out[0] = load_acquire(reply.rep_dio_in[0]);
     out[1] = load_acquire(reply.rep_dio_in[1]);
@@ -61,58 +60,50 @@ TeachArmContext teach_arm_context(CoreSlot& s) {
 }
 
 int32_t insert_cp_point(CoreSlot& s, int32_t key, bool before) {
-    const int slot = s.number;
     TeachStore& store = teach_store();
-    if (store.teach_point_count(slot) >= kMaxCpListNodes) return kErrCpLimit;
+    if (store.teach_point_count(s.number) >= kMaxCpListNodes) return kErrCpLimit;
     const TeachArmContext ctx = teach_arm_context(s);
-    return before ? store.teach_insert_before(slot, key, 1, 0, ctx)
-                  : store.teach_insert_after(slot, key, 1, 0, ctx);
+    return before ? store.teach_insert_before(s.number, key, 1, 0, ctx)
+                  : store.teach_insert_after(s.number, key, 1, 0, ctx);
 }
 
 void teach_reply_view(CoreSlot& s, TeachReplyView& out) {
-    const int slot = s.number;
-    teach_store().snapshot_for_reply(slot, out);
+    teach_store().snapshot_for_reply(s.number, out);
 }
 
 int32_t teach_current_key(CoreSlot& s) {
-    const int slot = s.number;
-    return teach_store().active_key(slot);
+    return teach_store().active_key(s.number);
 }
 
 int32_t teach_key_at_index(CoreSlot& s, int32_t n) {
-    const int slot = s.number;
-    return teach_store().key_at_index(slot, n);
+    return teach_store().key_at_index(s.number, n);
 }
 
 int32_t teach_publish_jump_at(CoreSlot& s, int32_t k, int32_t i) {
-    const int slot = s.number;
     JumpRecord record{};
-    const int32_t r = teach_store().get_jump_record_at(slot, k, i, record);
-    if (r == 0) core().shm->host[slot & 1].reply.rep_jump = record;
+    const int32_t r = teach_store().get_jump_record_at(s.number, k, i, record);
+    if (r == 0) core().shm->host[s.number & 1].reply.rep_jump = record;
     return r;
 }
 
 int32_t teach_put_jump_record(CoreSlot& s, int32_t k) {
-    const int slot = s.number;
-    return teach_store().put_jump_record(slot, k, command_of(slot).cmd_jump);
+    return teach_store().put_jump_record(s.number, k, command_of(s).cmd_jump);
 }
 
 int32_t teach_set_point_comment(CoreSlot& s) {
-    const int slot = s.number;
     char text[kCommentSize + 1] = {};
-    std::memcpy(text, command_of(slot).cmd_comment, kCommentSize);
-    return teach_store().set_point_comment(slot, text);
+    std::memcpy(text, command_of(s).cmd_comment, kCommentSize);
+    return teach_store().set_point_comment(s.number, text);
 }
 
 int32_t receive_text_block(CoreSlot& s) {
-    const int slot = s.number;
-    const CommandBlock& cmd = command_of(slot);
+    const CommandBlock& cmd = command_of(s);
     const int32_t kind = cmd.cmd_arg0, chunks = cmd.cmd_arg1, number = cmd.cmd_arg2, length = cmd.cmd_arg3;
     if (kind != 1 && kind != 2) return 0;
     // A chunk is copied only when its number and length fit the request.
     if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data))
         return kErrCommandFormat;
-    TextBlocks& t = core().text[slot & 1];
+    TextBlocks& t = core().text[s.number & 1];
     const size_t capacity = (kind == 1) ? sizeof t.assembly : sizeof t.text2;
     if (number == 1) t.ready[kind] = 0;
     const size_t offset = (kind == 1) ? static_cast<size_t>(number - 1) * 256u : 0u;
@@ -135,8 +126,7 @@ int32_t receive_text_block(CoreSlot& s) {
 }
 
 const TextBlocks& text_blocks(CoreSlot& s) {
-    const int slot = s.number;
-    return core().text[slot & 1];
+    return core().text[s.number & 1];
 }
 
 }  // namespace zr70
