@@ -46,7 +46,6 @@ int32_t position_hold(const PositionHoldInputs& in, const PositionHoldOutputs& o
 }
 
 void position_hold_step(CoreSlot& s) {
-    const int slot = s.number;
     ServoRecord& r = s.servo;
     double measured[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i)
@@ -57,7 +56,7 @@ void position_hold_step(CoreSlot& s) {
     const int32_t overspeed = position_hold(in, out);
     for (int i = 0; i < kAxisCount; ++i)
         if (overspeed & (1 << i)) set_arm_error(s, kErrJointSpeedFirst - i);
-    copy_current_to_target(slot_of(slot), 2);
+    copy_current_to_target(s, 2);
 }
 
 }  // namespace zr70
