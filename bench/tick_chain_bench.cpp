@@ -42,7 +42,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
     default_params(s.block.prm, 7);
     s.control.prm = s.block.prm;
     const ArmConfig config = config_from_params(s.block.prm);
-    apply_geometry(slot, config);
+    apply_geometry(slot_of(slot), config);
     s.state.axes = 7;
     s.state.run_state = 2;
     s.state.dt = 0.002;
@@ -53,16 +53,16 @@ void BM_ChainOneCycle(benchmark::State& state) {
     for (int i = 0; i < 7; ++i) s.block.target_pose.joints[i] = 0.1f * static_cast<float>(i + 1);
     ServoFrame frame, reply;
     for (auto _ : state) {
-        make_cyclic_frame(slot, frame);
+        make_cyclic_frame(slot_of(slot), frame);
         simulate_servo_reply(slot, frame, reply);
-        decode_reply_frame(slot, reply);
-        copy_servo_status(slot);
-        update_joint_pose(slot);
-        update_jacobian(slot);
-        write_arm_status(slot);
-        servo_cycle_step(slot);
+        decode_reply_frame(slot_of(slot), reply);
+        copy_servo_status(slot_of(slot));
+        update_joint_pose(slot_of(slot));
+        update_jacobian(slot_of(slot));
+        write_arm_status(slot_of(slot));
+        servo_cycle_step(slot_of(slot));
         std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);
-        publish_full(slot);
+        publish_full(slot_of(slot));
         benchmark::DoNotOptimize(reply);
     }
     core().shm = saved;

@@ -10,13 +10,13 @@
 namespace zr70 {
 
 namespace {
-std::atomic_ref<int32_t> counter_ref(int slot, int k) {
-    return std::atomic_ref<int32_t>(slot_of(slot).block.event_counters[k]);
+std::atomic_ref<int32_t> counter_ref(CoreSlot& s, int k) {
+    return std::atomic_ref<int32_t>(s.block.event_counters[k]);
 }
 }  // namespace
 
-void set_arm_error(int slot, int32_t code) {
-    auto word = counter_ref(slot, kEventResult);
+void set_arm_error(CoreSlot& s, int32_t code) {
+    auto word = counter_ref(s, kEventResult);
     if (code == kErrUnavailableInMode) {
         int32_t expected = 0;
         word.compare_exchange_strong(expected, code, std::memory_order_release);
@@ -25,88 +25,87 @@ void set_arm_error(int slot, int32_t code) {
     word.store(code, std::memory_order_release);
 }
 
-int32_t get_arm_error(int slot) {
-    return counter_ref(slot, kEventResult).load(std::memory_order_acquire);
+int32_t get_arm_error(CoreSlot& s) {
+    return counter_ref(s, kEventResult).load(std::memory_order_acquire);
 }
 
-void clear_arm_error(int slot) {
-    counter_ref(slot, kEventResult).store(0, std::memory_order_release);
+void clear_arm_error(CoreSlot& s) {
+    counter_ref(s, kEventResult).store(0, std::memory_order_release);
 }
 
-void bump_event_counter(int slot, int k) {
+void bump_event_counter(CoreSlot& s, int k) {
     if (k < 0 || k >= 24) return;
-    counter_ref(slot, k).fetch_add(1, std::memory_order_acq_rel);
+    counter_ref(s, k).fetch_add(1, std::memory_order_acq_rel);
 }
 
-int32_t event_counter(int slot, int k) {
+int32_t event_counter(CoreSlot& s, int k) {
     if (k < 0 || k >= 24) return 0;
-    return counter_ref(slot, k).load(std::memory_order_acquire);
+    return counter_ref(s, k).load(std::memory_order_acquire);
 }
 
-void bump_command_count(int slot) {
-    std::atomic_ref<int32_t>(slot_of(slot).state.command_count).fetch_add(1, std::memory_order_relaxed);
+void bump_command_count(CoreSlot& s) {
+    std::atomic_ref<int32_t>(s.state.command_count).fetch_add(1, std::memory_order_relaxed);
 }
-void clear_command_count(int slot) {
-    std::atomic_ref<int32_t>(slot_of(slot).state.command_count).store(0, std::memory_order_relaxed);
+void clear_command_count(CoreSlot& s) {
+    std::atomic_ref<int32_t>(s.state.command_count).store(0, std::memory_order_relaxed);
 }
-int32_t get_command_count(int slot) {
-    return std::atomic_ref<int32_t>(slot_of(slot).state.command_count).load(std::memory_order_relaxed);
+int32_t get_command_count(CoreSlot& s) {
+    return std::atomic_ref<int32_t>(s.state.command_count).load(std::memory_order_relaxed);
 }
 
-int32_t set_move_speed(int slot, float v) {
+int32_t set_move_speed(CoreSlot& s, float v) {
     // Compared in float: 0.0099 itself is accepted.
     if (!(v >= 0.0099f)) return kErrOutOfRange;
-    slot_of(slot).move_speed = v;
+    s.move_speed = v;
     return 0;
 }
-double get_move_speed(int slot) {
-    return slot_of(slot).move_speed;
+double get_move_speed(CoreSlot& s) {
+    return s.move_speed;
 }
 
-int32_t set_offset_speed(int slot, double v) {
-    CoreSlot& s = slot_of(slot);
+int32_t set_offset_speed(CoreSlot& s, double v) {
     const double limit = static_cast<double>(s.block.prm.f[21]) * s.state.dt;
     if (!(v > 0.0) || !(v <= limit)) return kErrOutOfRange;
     s.offset_speed = v;
     return 0;
 }
-double get_offset_speed(int slot) {
-    return slot_of(slot).offset_speed;
+double get_offset_speed(CoreSlot& s) {
+    return s.offset_speed;
 }
 
-int32_t set_time_scale(int slot, double scale) {
+int32_t set_time_scale(CoreSlot& s, double scale) {
     const double upper = 100.0 / kCycleMs + 0.01;
     if (!(scale >= 1.0) || !(scale <= upper)) return kErrValueTooLargeOrSmall;
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     st.time_scale = scale;
     st.dt = scale * kCycleSeconds;
     const float gain = static_cast<float>(static_cast<int32_t>(0.5 / st.dt));
-    for (float& g : slot_of(slot).control.gain_table_b) g = gain;
+    for (float& g : s.control.gain_table_b) g = gain;
     return 0;
 }
 
-int32_t set_checking_time(int slot, int32_t n) {
+int32_t set_checking_time(CoreSlot& s, int32_t n) {
     if (n > 100) return kErrOutOfRange;
-    slot_of(slot).checking_time_ms = n * 10;
+    s.checking_time_ms = n * 10;
     return 0;
 }
-int32_t get_checking_time(int slot) {
-    return slot_of(slot).checking_time_ms / 10;
+int32_t get_checking_time(CoreSlot& s) {
+    return s.checking_time_ms / 10;
 }
 
-int32_t set_speed_override(int slot, double value) {
+int32_t set_speed_override(CoreSlot& s, double value) {
     // The override arrives as a float word: its least value is the float nearest 0.01, which
     // lies just below the double 0.01 and must still be accepted.
     constexpr double kLeastOverride = static_cast<double>(0.01f);
     if (!(value >= kLeastOverride) || !(value <= 1.0)) return kErrValueTooLargeOrSmall;
-    slot_of(slot).state.user_override = value;
+    s.state.user_override = value;
     return 0;
 }
-void set_internal_override(int slot, double value) {
-    slot_of(slot).state.internal_override = value;
+void set_internal_override(CoreSlot& s, double value) {
+    s.state.internal_override = value;
 }
-double get_effective_override(int slot) {
-    const ArmState& st = slot_of(slot).state;
+double get_effective_override(CoreSlot& s) {
+    const ArmState& st = s.state;
     return st.user_override < st.internal_override ? st.user_override : st.internal_override;
 }
 
@@ -127,8 +126,7 @@ int32_t check_noa(const float r[9]) {
     return (t >= 0.99 && t <= 1.01) ? 0 : -1;
 }
 
-int32_t set_io_flag(int slot, int32_t kind, int32_t value) {
-    CoreSlot& s = slot_of(slot);
+int32_t set_io_flag(CoreSlot& s, int32_t kind, int32_t value) {
     if (kind == 4) {
         if (value != 0 && value != 1) return kErrOutOfRange;
         s.io_flag4 = value;

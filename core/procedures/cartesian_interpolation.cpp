@@ -48,10 +48,10 @@ void line_interior(CoreSlot& s, ArmPose& pose) {
     rotation_and_s3(s, pose);
 }
 
-void point_output_word(int slot) {
+void point_output_word(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
-        slot_of(slot).state.output_word = image.data.output_word;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
+        s.state.output_word = image.data.output_word;
 }
 
 }  // namespace
@@ -69,8 +69,7 @@ void axis_rotation(const double w[3], double alpha, double out[9]) {
     out[8] = c + v * w[2] * w[2];
 }
 
-void cartesian_path_parameters(int slot, double k) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_path_parameters(CoreSlot& s, double k) {
     CartesianPlan& p = s.cartesian;
     const double t = k * s.state.dt;
     for (int j = 0; j < 3; ++j) {
@@ -85,23 +84,21 @@ void cartesian_path_parameters(int slot, double k) {
     }
 }
 
-void line_pose_at(int slot, ArmPose& pose, double k) {
-    CoreSlot& s = slot_of(slot);
+void line_pose_at(CoreSlot& s, ArmPose& pose, double k) {
     if (k <= 0.0) return take_entry(s, pose, kSegmentStart);
     if (k >= s.cartesian.N2) return take_entry(s, pose, kSegmentEnd);
-    cartesian_path_parameters(slot, k);
+    cartesian_path_parameters(s, k);
     line_interior(s, pose);
 }
 
-void arc_pose_at(int slot, ArmPose& pose, double k) {
-    CoreSlot& s = slot_of(slot);
+void arc_pose_at(CoreSlot& s, ArmPose& pose, double k) {
     CartesianPlan& p = s.cartesian;
     if (k <= 0.0) return take_entry(s, pose, kSegmentStart);
     if (k >= p.N2) {
         const bool arc = s.motion.segment.entry[kSegmentStart].point.interpolation == kInterpArc;
         return take_entry(s, pose, arc ? kSegmentThird : kSegmentStart);
     }
-    cartesian_path_parameters(slot, k);
+    cartesian_path_parameters(s, k);
     axis_rotation(p.n, p.sign[0] * p.s[0], p.G);
     for (int i = 0; i < 3; ++i) {
         double v = p.C[i];
@@ -111,10 +108,9 @@ void arc_pose_at(int slot, ArmPose& pose, double k) {
     rotation_and_s3(s, pose);
 }
 
-void line_setpoint(ArmPose& pose_out, int slot, double k) {
-    CoreSlot& s = slot_of(slot);
+void line_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
     pose_out = s.block.target_pose;
-    line_pose_at(slot, pose_out, k);
+    line_pose_at(s, pose_out, k);
     if (k <= 0.0) {
         s.state.at_arc_end = 1;
         s.state.at_point = 0;
@@ -122,14 +118,13 @@ void line_setpoint(ArmPose& pose_out, int slot, double k) {
         s.state.at_arc_end = 0;
         s.state.at_point = 1;
     }
-    point_output_word(slot);
-    user_to_base_pose(slot, pose_out);
+    point_output_word(s);
+    user_to_base_pose(s, pose_out);
 }
 
-void arc_setpoint(ArmPose& pose_out, int slot, double k) {
-    CoreSlot& s = slot_of(slot);
+void arc_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
     pose_out = s.block.target_pose;
-    arc_pose_at(slot, pose_out, k);
+    arc_pose_at(s, pose_out, k);
     if (k <= 0.0) {
         s.state.at_arc_end = 0;
         s.state.at_point = 1;
@@ -137,16 +132,15 @@ void arc_setpoint(ArmPose& pose_out, int slot, double k) {
         s.state.at_arc_end = 1;
         s.state.at_point = 0;
     }
-    point_output_word(slot);
-    user_to_base_pose(slot, pose_out);
+    point_output_word(s);
+    user_to_base_pose(s, pose_out);
 }
 
-void cartesian_setpoint(ArmPose& pose_out, int slot, double k) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_setpoint(ArmPose& pose_out, CoreSlot& s, double k) {
     pose_out = s.block.target_pose;
     if (k <= 0.0) return take_entry(s, pose_out, kSegmentStart);
     if (k >= s.cartesian.N2) return take_entry(s, pose_out, kSegmentEnd);
-    cartesian_path_parameters(slot, k);
+    cartesian_path_parameters(s, k);
     for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = s.motion.segment_end_point.joints[i];
     line_interior(s, pose_out);
 }

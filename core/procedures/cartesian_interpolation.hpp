@@ -7,16 +7,18 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Rot(w, alpha) = cos a I + (1 - cos a) w w^T + sin a [w]x, row-major.
 void axis_rotation(const double w[3], double alpha, double out[9]);
 
 // Path parameters s[3] of the plan at cycle index k (0 < k < N2).
-void cartesian_path_parameters(int slot, double k);
+void cartesian_path_parameters(CoreSlot& s, double k);
 
-void line_pose_at(int slot, ArmPose& pose, double k);
-void arc_pose_at(int slot, ArmPose& pose, double k);
-void line_setpoint(ArmPose& pose_out, int slot, double k);
-void arc_setpoint(ArmPose& pose_out, int slot, double k);
-void cartesian_setpoint(ArmPose& pose_out, int slot, double k);
+void line_pose_at(CoreSlot& s, ArmPose& pose, double k);
+void arc_pose_at(CoreSlot& s, ArmPose& pose, double k);
+void line_setpoint(ArmPose& pose_out, CoreSlot& s, double k);
+void arc_setpoint(ArmPose& pose_out, CoreSlot& s, double k);
+void cartesian_setpoint(ArmPose& pose_out, CoreSlot& s, double k);
 
 }  // namespace zr70

@@ -74,13 +74,12 @@ int32_t rotation_of(CoreSlot& s, int to_entry) {
     return rc;
 }
 
-void s3_change(int slot, int32_t type) {
-    CoreSlot& s = slot_of(slot);
+void s3_change(CoreSlot& s, int32_t type) {
     CartesianPlan& p = s.cartesian;
     SegmentBuffer& seg = s.motion.segment;
-    capture_null_space_reference(slot);
+    capture_null_space_reference(s);
     double reference[kAxisCount];
-    read_null_space_reference(slot, reference);
+    read_null_space_reference(s, reference);
     const float current_s3 = static_cast<float>(reference[kS3]);
     const int32_t code = s.motion.header.motion_code;
     const bool backward = code == kCmdStepBack || code == kCmdPlayBackward;
@@ -114,8 +113,7 @@ int32_t arc_sweep(CartesianPlan& p, int32_t type) {
 }
 
 // Speeds, limits and the governing quantity shared by lines and arcs.
-int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
-    CoreSlot& s = slot_of(slot);
+int32_t move_time(CoreSlot& s, bool arc, double f, double a, double b, double c) {
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double dt = s.state.dt;
@@ -141,14 +139,14 @@ int32_t move_time(int slot, bool arc, double f, double a, double b, double c) {
     auto time_of = [](double S, double V) { return S == 0.0 ? 0.0 : S / V; };
     const double T0 = time_of(p.S[0], p.V[0]);
     const double T1 = time_of(p.S[1], p.V[1]);
-    const int32_t red = get_redundancy_mode(slot);
+    const int32_t red = get_redundancy_mode(s);
     double T2 = time_of(p.S[2], p.V[2]);
     if (!arc && red != 4) T2 = 0.0;
     if (std::fabs(T0) <= dt && std::fabs(T1) <= dt && std::fabs(T2) <= dt) return 0;
     int32_t result = std::fabs(T1) > std::fabs(T0) ? 2 : 1;
     const double governing_time = result == 2 ? T1 : T0;
     if (std::fabs(T2) > std::fabs(governing_time) && (red == 4 || red == 2)) result = 3;
-    if (noted[result - 1] != 0 && s.state.play_mode == 0) set_arm_error(slot, noted[result - 1]);
+    if (noted[result - 1] != 0 && s.state.play_mode == 0) set_arm_error(s, noted[result - 1]);
     return result;
 }
 
@@ -173,12 +171,12 @@ void coefficients(CartesianPlan& p, int j) {
 
 // The end pose of an RMRC move is carried through the frames unless the move
 // to the current point comes from an each-axis neighbourhood.
-bool rmrc_end_through_frames(int slot, int32_t code) {
+bool rmrc_end_through_frames(CoreSlot& s, int32_t code) {
     if (code != kCmdRmrcMoveToPoint) return true;
     PointImage current, previous;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current) != 0) return true;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, current) != 0) return true;
     if (current.data.interpolation != kInterpEach) return true;
-    if (teach_store().copy_point_data(slot, PointRef::kPrevious, 0, previous) != 0) return false;
+    if (teach_store().copy_point_data(s.number, PointRef::kPrevious, 0, previous) != 0) return false;
     return !(previous.data.kind == 0 || previous.data.interpolation == kInterpEach);
 }
 
@@ -276,26 +274,25 @@ double circle_point_angle(const double n[3], const double R0[3], const double Rk
     return angle;
 }
 
-int32_t line_move_time(int slot, int32_t factor_flag, double tip_speed, double orientation_speed,
+int32_t line_move_time(CoreSlot& s, int32_t factor_flag, double tip_speed, double orientation_speed,
                        double s3_speed) {
-    const double f = factor_flag == 1 ? get_move_speed(slot) : 1.0;
-    return move_time(slot, false, f, tip_speed, orientation_speed, s3_speed);
+    const double f = factor_flag == 1 ? get_move_speed(s) : 1.0;
+    return move_time(s, false, f, tip_speed, orientation_speed, s3_speed);
 }
 
-int32_t arc_move_time(int slot, double tip_speed, double orientation_speed, double s3_speed) {
-    return move_time(slot, true, get_move_speed(slot), tip_speed, orientation_speed, s3_speed);
+int32_t arc_move_time(CoreSlot& s, double tip_speed, double orientation_speed, double s3_speed) {
+    return move_time(s, true, get_move_speed(s), tip_speed, orientation_speed, s3_speed);
 }
 
-void set_governing_quantity(int slot, int32_t value) {
-    slot_of(slot).cartesian.governing = value;
+void set_governing_quantity(CoreSlot& s, int32_t value) {
+    s.cartesian.governing = value;
 }
 
-int32_t get_governing_quantity(int slot) {
-    return slot_of(slot).cartesian.governing;
+int32_t get_governing_quantity(CoreSlot& s) {
+    return s.cartesian.governing;
 }
 
-int32_t plan_profile(int slot, int32_t playback, int32_t profile, int32_t governing) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_profile(CoreSlot& s, int32_t playback, int32_t profile, int32_t governing) {
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double dt = s.state.dt;
@@ -388,26 +385,24 @@ int32_t plan_profile(int slot, int32_t playback, int32_t profile, int32_t govern
     return p.N2 + 1;
 }
 
-int32_t plan_line_segment(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_line_segment(CoreSlot& s) {
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 2);
     line_geometry(s);
     const int32_t rc = rotation_of(s, kSegmentEnd);
     if (rc != 0) return rc;
-    s3_change(slot, kInterpLine);
+    s3_change(s, kInterpLine);
     const PointData& point = s.motion.segment.entry[kSegmentStart].point;
     const int32_t governing =
-        line_move_time(slot, 1, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
-    set_governing_quantity(slot, governing);
-    const int32_t n = plan_profile(slot, 1, point.profile, governing);
-    combine_base_tool_rotation(slot);
+        line_move_time(s, 1, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
+    set_governing_quantity(s, governing);
+    const int32_t n = plan_profile(s, 1, point.profile, governing);
+    combine_base_tool_rotation(s);
     return n;
 }
 
-int32_t plan_arc_segment(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_arc_segment(CoreSlot& s) {
     CartesianPlan& p = s.cartesian;
     clear_plan(p);
     complete_entries(s, 3);
@@ -425,18 +420,17 @@ int32_t plan_arc_segment(int slot) {
         const int32_t rc = rotation_of(s, kSegmentThird);
         if (rc != 0) return rc;
     }
-    s3_change(slot, type);
+    s3_change(s, type);
     const PointData& point = seg.entry[kSegmentStart].point;
     const int32_t governing =
-        arc_move_time(slot, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
-    set_governing_quantity(slot, governing);
-    const int32_t n = plan_profile(slot, 1, point.profile, governing);
-    combine_base_tool_rotation(slot);
+        arc_move_time(s, point.speed, point.second_speed, s.block.prm.f[kPrmJointSpeed + kS3]);
+    set_governing_quantity(s, governing);
+    const int32_t n = plan_profile(s, 1, point.profile, governing);
+    combine_base_tool_rotation(s);
     return n;
 }
 
-int32_t plan_cartesian_motion(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_cartesian_motion(CoreSlot& s) {
     CartesianPlan& p = s.cartesian;
     const Prm& prm = s.block.prm;
     const double tip = prm.f[kPrmTipSpeed], orient = prm.f[kPrmOrientSpeed], s3 = prm.f[kPrmJointSpeed + kS3];
@@ -450,8 +444,8 @@ int32_t plan_cartesian_motion(int slot) {
             p.V[0] = tip;
             p.V[1] = orient;
             p.V[2] = s3;
-            set_governing_quantity(slot, 1);
-            return plan_profile(slot, 0, kProfileTrap, 1);
+            set_governing_quantity(s, 1);
+            return plan_profile(s, 0, kProfileTrap, 1);
         case kCmdToolOrientation:
         case kCmdBaseOrientation: {
             const int32_t rc = rotation_of(s, kSegmentEnd);
@@ -459,8 +453,8 @@ int32_t plan_cartesian_motion(int slot) {
             p.V[0] = tip;
             p.V[1] = orient;
             p.V[2] = s3;
-            set_governing_quantity(slot, 2);
-            return plan_profile(slot, 0, kProfileTrap, 2);
+            set_governing_quantity(s, 2);
+            return plan_profile(s, 0, kProfileTrap, 2);
         }
         case kCmdMatrixBase:
         case kCmdMatrixTip:
@@ -476,41 +470,39 @@ int32_t plan_cartesian_motion(int slot) {
             const int32_t rc = rotation_of(s, kSegmentEnd);
             if (rc != 0) return rc;
             const bool playback = code < kCmdMatrixBase;
-            s3_change(slot, (code == kCmdPlayList || code == kCmdStepForward || code == kCmdStepBack ||
-                             code == kCmdPlayBackward)
-                                ? s.motion.segment.entry[kSegmentStart].point.interpolation
-                                : kInterpLine);
-            const int32_t governing = line_move_time(slot, playback ? 1 : 0, tip, orient, s3);
-            set_governing_quantity(slot, governing);
-            return plan_profile(slot, playback ? 1 : 0, kProfileTrap, governing);
+            s3_change(s, (code == kCmdPlayList || code == kCmdStepForward || code == kCmdStepBack ||
+                          code == kCmdPlayBackward)
+                             ? s.motion.segment.entry[kSegmentStart].point.interpolation
+                             : kInterpLine);
+            const int32_t governing = line_move_time(s, playback ? 1 : 0, tip, orient, s3);
+            set_governing_quantity(s, governing);
+            return plan_profile(s, playback ? 1 : 0, kProfileTrap, governing);
         }
         default:
             return 0;
     }
 }
 
-int32_t plan_rmrc_move(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_rmrc_move(CoreSlot& s, int32_t code) {
     complete_entries(s, 2);
     SegmentBuffer& seg = s.motion.segment;
     if (!(work_sphere_distance(s.geometry, seg.entry[kSegmentStart].pose.word) < s.geometry.outer_radius) ||
         !(work_sphere_distance(s.geometry, seg.entry[kSegmentEnd].pose.word) < s.geometry.sphere_radius))
         return kErrOutsideSphere;
     take_segment_joints(s);
-    if (rmrc_end_through_frames(slot, code)) {
-        combine_base_tool_rotation(slot);
-        user_to_base_pose(slot, seg.entry[kSegmentEnd].pose);
+    if (rmrc_end_through_frames(s, code)) {
+        combine_base_tool_rotation(s);
+        user_to_base_pose(s, seg.entry[kSegmentEnd].pose);
     }
-    return plan_cartesian_motion(slot);
+    return plan_cartesian_motion(s);
 }
 
-int32_t plan_approach_89(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_approach_89(CoreSlot& s) {
     complete_entries(s, 2);
     take_segment_joints(s);
-    combine_base_tool_rotation(slot);
-    user_to_base_pose(slot, s.motion.segment.entry[kSegmentStart].pose);
-    return plan_cartesian_motion(slot);
+    combine_base_tool_rotation(s);
+    user_to_base_pose(s, s.motion.segment.entry[kSegmentStart].pose);
+    return plan_cartesian_motion(s);
 }
 
 }  // namespace zr70

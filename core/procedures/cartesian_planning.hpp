@@ -13,6 +13,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Rotation between two frames: angle in [0, pi], unit axis (zero for no
 // rotation). A half turn takes its axis from the symmetric part of the
 // relative rotation. Returns 0, or -1038 when no axis can be found.
@@ -23,16 +25,16 @@ int32_t circle_through_points(const double P0[3], const double P1[3], const doub
 // Angle from R0 to Rk about n, in [0, 2 pi).
 double circle_point_angle(const double n[3], const double R0[3], const double Rk[3]);
 
-int32_t plan_line_segment(int slot);
-int32_t plan_arc_segment(int slot);
-int32_t plan_cartesian_motion(int slot);
-int32_t plan_rmrc_move(int slot, int32_t code);
-int32_t plan_approach_89(int slot);
-int32_t plan_profile(int slot, int32_t playback, int32_t profile, int32_t governing);
-int32_t line_move_time(int slot, int32_t factor_flag, double tip_speed, double orientation_speed,
+int32_t plan_line_segment(CoreSlot& s);
+int32_t plan_arc_segment(CoreSlot& s);
+int32_t plan_cartesian_motion(CoreSlot& s);
+int32_t plan_rmrc_move(CoreSlot& s, int32_t code);
+int32_t plan_approach_89(CoreSlot& s);
+int32_t plan_profile(CoreSlot& s, int32_t playback, int32_t profile, int32_t governing);
+int32_t line_move_time(CoreSlot& s, int32_t factor_flag, double tip_speed, double orientation_speed,
                        double s3_speed);
-int32_t arc_move_time(int slot, double tip_speed, double orientation_speed, double s3_speed);
-void set_governing_quantity(int slot, int32_t value);
-int32_t get_governing_quantity(int slot);
+int32_t arc_move_time(CoreSlot& s, double tip_speed, double orientation_speed, double s3_speed);
+void set_governing_quantity(CoreSlot& s, int32_t value);
+int32_t get_governing_quantity(CoreSlot& s);
 
 }  // namespace zr70

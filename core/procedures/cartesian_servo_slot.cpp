@@ -12,14 +12,12 @@
 
 namespace zr70 {
 
-void reset_cartesian_servo_state(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_cartesian_servo_state(CoreSlot& s) {
     enter_cartesian_servo(s.rmrc);
     s.rmrc_previous_target = s.block.target_pose;
 }
 
-void cartesian_servo_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_servo_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
     const RmrcModel model{&s.geometry, &r.prm, &s.client_prm};
 
@@ -44,17 +42,17 @@ void cartesian_servo_step(int slot) {
     in.play_mode = s.state.play_mode;
     in.supervision_state = s.state.supervision_state;
     in.finish_armed = r.finish_armed;
-    in.s3.governing_quantity = get_governing_quantity(slot);
+    in.s3.governing_quantity = get_governing_quantity(s);
     // The point speeds count only while a playback segment runs (mode flag set).
     if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
         PointImage point;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, point) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, point) == 0) {
             in.s3.point_speed = point.data.speed;
             in.s3.point_second_speed = point.data.second_speed;
         }
     }
     in.s3.mode_flag = r.control_triple[2];
-    in.s3.move_speed = get_move_speed(slot);
+    in.s3.move_speed = get_move_speed(s);
 
     CartesianServoOutputs out{};
     cartesian_servo_step(model, s.rmrc, in, out);
@@ -69,17 +67,17 @@ void cartesian_servo_step(int slot) {
             s.force.override_complement[k] = 0.0f;
         }
     }
-    if (out.copy_current_joints) copy_current_to_target(slot, 1);
+    if (out.copy_current_joints) copy_current_to_target(s, 1);
     if (out.restore_previous_target) s.block.target_pose = s.rmrc_previous_target;
     r.finish_armed = out.finish_armed;
     if (out.finished) r.finished = 1;
     s.state.limit_stop = s.rmrc.words.limit_stop;
     s.state.rmrc_words[0] = s.rmrc.words.singular_flag;
     s.state.rmrc_words[1] = s.rmrc.words.overspeed_mask;
-    set_internal_override(slot, out.events.internal_override);
-    if (out.events.error != 0) set_arm_error(slot, out.events.error);
-    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, slot, kCmdStop, 6);
-    if (out.events.finish_post) post_task(2, slot, kCmdMotionFinished, 7);
+    set_internal_override(s, out.events.internal_override);
+    if (out.events.error != 0) set_arm_error(s, out.events.error);
+    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, s, kCmdStop, 6);
+    if (out.events.finish_post) post_task(2, s, kCmdMotionFinished, 7);
     if (out.events.stop_request == 2) r.answer[kCtlAnsStopRequest] = 2;
     s.rmrc_previous_target = s.block.target_pose;
 }

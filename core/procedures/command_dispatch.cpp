@@ -21,38 +21,38 @@ namespace zr70 {
 
 namespace {
 
-const uint8_t* command_bytes(int slot) {
-    return reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
+const uint8_t* command_bytes(CoreSlot& s) {
+    return reinterpret_cast<const uint8_t*>(&core().shm->internal[s.number & 1].command);
 }
-int32_t command_word(int slot, int byte_offset) {
+int32_t command_word(CoreSlot& s, int byte_offset) {
     int32_t v;
-    std::memcpy(&v, command_bytes(slot) + byte_offset, sizeof v);
+    std::memcpy(&v, command_bytes(s) + byte_offset, sizeof v);
     return v;
 }
-int32_t arg0(int slot) {
-    return command_word(slot, offsetof(CommandBlock, cmd_arg0));
+int32_t arg0(CoreSlot& s) {
+    return command_word(s, offsetof(CommandBlock, cmd_arg0));
 }
-int32_t arg1(int slot) {
-    return command_word(slot, offsetof(CommandBlock, cmd_arg1));
+int32_t arg1(CoreSlot& s) {
+    return command_word(s, offsetof(CommandBlock, cmd_arg1));
 }
 
 // A request finished by its handler: completion, and the reply post while idle.
-void finish(int slot, int post_code = 0) {
-    bump_done(slot);
-    reply_post(slot, post_code);
+void finish(CoreSlot& s, int post_code = 0) {
+    bump_done(s);
+    reply_post(s, post_code);
 }
-void finish_with(int slot, int32_t error, int post_code = 0) {
-    set_arm_error(slot, error);
-    finish(slot, post_code);
+void finish_with(CoreSlot& s, int32_t error, int post_code = 0) {
+    set_arm_error(s, error);
+    finish(s, post_code);
 }
 
-bool running(int slot) {
-    return slot_of(slot).state.run_state != 0;
+bool running(CoreSlot& s) {
+    return s.state.run_state != 0;
 }
 
 // Mode admission of a motion-class code; refused: -1002, done.
-int admit_or_refuse(int slot, int code) {
-    if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
+int admit_or_refuse(CoreSlot& s, int code) {
+    if (dispatch_mode_command(s, code) == 0) finish_with(s, kErrUnavailableInMode);
     return 0;
 }
 
@@ -82,472 +82,465 @@ bool is_attribute_code(int code) {
 
 }  // namespace
 
-int dispatch_command_class(int command_class, int slot, int code) {
+int dispatch_command_class(int command_class, CoreSlot& s, int code) {
     if (command_class < 0 || command_class > 10) return kErrCommandInvalid;
-    return kClassTable[static_cast<size_t>(command_class)](slot, code);
+    return kClassTable[static_cast<size_t>(command_class)](s, code);
 }
 
-int exec_system_command(int slot, int code) {
-    ArmState& st = slot_of(slot).state;
+int exec_system_command(CoreSlot& s, int code) {
+    ArmState& st = s.state;
     switch (code) {
         case kCmdClearError:
-            clear_arm_error(slot);
-            finish(slot);
+            clear_arm_error(s);
+            finish(s);
             return 0;
         case kCmdTraxelSelect: {
-            const int32_t a0 = arg0(slot);
+            const int32_t a0 = arg0(s);
             if (a0 != st.traxel_value) {
-                if (arm_state_number(slot) != 3) {
-                    finish_with(slot, kErrUnavailableInMode);
+                if (arm_state_number(s) != 3) {
+                    finish_with(s, kErrUnavailableInMode);
                     return 0;
                 }
                 st.traxel_value = a0;
             }
-            finish(slot);
+            finish(s);
             return 0;
         }
         case kCmdTraxelMode:
-            if (arm_state_number(slot) != 3) {
-                finish_with(slot, kErrUnavailableInMode);
+            if (arm_state_number(s) != 3) {
+                finish_with(s, kErrUnavailableInMode);
                 return 0;
             }
-            st.traxel_mode = arg0(slot) != 0 ? 1 : 0;
-            finish(slot);
+            st.traxel_mode = arg0(s) != 0 ? 1 : 0;
+            finish(s);
             return 0;
         case kCmdCoreLoadsFile:
         case kCmdCoreSavesFile:
-            post_task(15, slot, code, 2);
-            reply_post(slot, 0);
+            post_task(15, s, code, 2);
+            reply_post(s, 0);
             return 0;
         default:
             return kErrCommandFormat;
     }
 }
 
-int exec_motion_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_motion_command(CoreSlot& s, int code) {
     ArmState& st = s.state;
     if (is_attribute_code(code)) {
-        if (!running(slot)) return 1;
-        return admit_or_refuse(slot, code);
+        if (!running(s)) return 1;
+        return admit_or_refuse(s, code);
     }
     switch (code) {
         case kCmdSuspend:
-            return admit_or_refuse(slot, code);
+            return admit_or_refuse(s, code);
         case kCmdResume:
             if (st.resume_blocked == 1) {
-                finish(slot);
+                finish(s);
                 return 0;
             }
-            return admit_or_refuse(slot, code);
+            return admit_or_refuse(s, code);
         case kCmdPlaybackVelocity:
-            copy_target_words(slot);
-            set_arm_error(slot, set_move_speed(slot, s.block.param_real));
-            finish(slot);
+            copy_target_words(s);
+            set_arm_error(s, set_move_speed(s, s.block.param_real));
+            finish(s);
             return 0;
         case kCmdConditionMasks:
-            st.dio_condition_masks[0] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks));
-            st.dio_condition_masks[1] = command_word(slot, offsetof(CommandBlock, cmd_condition_masks) + 4);
-            bump_done(slot);
+            st.dio_condition_masks[0] = command_word(s, offsetof(CommandBlock, cmd_condition_masks));
+            st.dio_condition_masks[1] = command_word(s, offsetof(CommandBlock, cmd_condition_masks) + 4);
+            bump_done(s);
             return 0;
         case kCmdOutputHold:
-            copy_target_words(slot);
-            set_arm_error(slot, set_dlc_mode(slot, s.block.param_value));
-            finish(slot);
+            copy_target_words(s);
+            set_arm_error(s, set_dlc_mode(s, s.block.param_value));
+            finish(s);
             return 0;
         case kCmdCheckingTime:
-            copy_target_words(slot);
-            set_arm_error(slot, set_checking_time(slot, s.block.param_value));
-            finish(slot);
+            copy_target_words(s);
+            set_arm_error(s, set_checking_time(s, s.block.param_value));
+            finish(s);
             return 0;
         case kCmdTimeScale: {
             if (st.run_state == 1) {
-                bump_done(slot);
+                bump_done(s);
                 return 0;
             }
-            copy_target_words(slot);
+            copy_target_words(s);
             double scale = s.block.param_real;
             const double top = 100.0 / kCycleMs;
             if (scale > top) scale = top;
             st.requested_time_scale = scale;
-            set_arm_error(slot, set_time_scale(slot, scale));
-            if (st.run_state != 0) reload_simulation_gains(slot);
-            finish(slot);
+            set_arm_error(s, set_time_scale(s, scale));
+            if (st.run_state != 0) reload_simulation_gains(s);
+            finish(s);
             return 0;
         }
         case kCmdSpeedOverride:
-            copy_target_words(slot);
-            set_arm_error(slot, set_speed_override(slot, s.block.param_real));
-            bump_sub_done(slot);
-            reply_post(slot, 0);
+            copy_target_words(s);
+            set_arm_error(s, set_speed_override(s, s.block.param_real));
+            bump_sub_done(s);
+            reply_post(s, 0);
             return 0;
         default: {
-            if (!running(slot)) return 1;
+            if (!running(s)) return 1;
             bool blocked_here = false;
             if (st.resume_blocked == 0) {
                 st.resume_blocked = 1;
                 blocked_here = true;
             }
-            if (dispatch_mode_command(slot, code) == 0) {
+            if (dispatch_mode_command(s, code) == 0) {
                 if (blocked_here) st.resume_blocked = 0;
-                finish_with(slot, kErrUnavailableInMode);
+                finish_with(s, kErrUnavailableInMode);
             }
             if (code == kCmdMoveToPoint || code == kCmdRmrcMoveToPoint || code == kCmdAxisMoveToPoint)
-                st.playback_key = teach_current_key(slot);
+                st.playback_key = teach_current_key(s);
             return 0;
         }
     }
 }
 
-int exec_class2_command(int slot, int) {
+int exec_class2_command(CoreSlot& s, int) {
     // No command: nothing is executed. Completed with -1001 so that a
     // waiting client does not poll forever.
-    finish_with(slot, kErrCommandFormat);
+    finish_with(s, kErrCommandFormat);
     return 0;
 }
 
-int exec_data_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_data_command(CoreSlot& s, int code) {
     switch (code) {
         case kCmdDownloadPoint:
         case kCmdUploadPoint: {
-            const int n = arm_state_number(slot);
+            const int n = arm_state_number(s);
             if (n != 3 && n != 23 && n != 24) {
                 // Outside the transfer states no transfer is open: ending them is done at once.
-                if (ends_transfers(code, arg0(slot))) {
-                    finish(slot, 1);
+                if (ends_transfers(code, arg0(s))) {
+                    finish(s, 1);
                     return 0;
                 }
-                finish_with(slot, kErrUnavailableInMode, 1);
+                finish_with(s, kErrUnavailableInMode, 1);
                 return 0;
             }
             if (code == kCmdDownloadPoint)
-                std::memcpy(&s.block.download_point, command_bytes(slot) + kSectionT.offset, kSectionT.size);
-            post_task(11, slot, code, 2);
+                std::memcpy(&s.block.download_point, command_bytes(s) + kSectionT.offset, kSectionT.size);
+            post_task(11, s, code, 2);
             return 0;
         }
         case kCmdSetProject:
-            std::memcpy(s.state.user_block, command_bytes(slot) + offsetof(CommandBlock, cmd_data),
+            std::memcpy(s.state.user_block, command_bytes(s) + offsetof(CommandBlock, cmd_data),
                         sizeof s.state.user_block);
-            finish(slot);
+            finish(s);
             return 0;
         case kCmdGetProject:
-            std::memcpy(core().shm->host[slot & 1].reply.rep_data, s.state.user_block, 256);
-            finish(slot);
+            std::memcpy(core().shm->host[s.number & 1].reply.rep_data, s.state.user_block, 256);
+            finish(s);
             return 0;
         default:
-            finish_with(slot, kErrCommandFormat, 1);
+            finish_with(s, kErrCommandFormat, 1);
             return 0;
     }
 }
 
-int exec_control_command(int slot, int code) {
-    ArmState& st = slot_of(slot).state;
+int exec_control_command(CoreSlot& s, int code) {
+    ArmState& st = s.state;
     switch (code) {
         case kCmdStartMachine:
         case kCmdStartSimulation:
-            clear_arm_error(slot);
+            clear_arm_error(s);
             if (st.run_state != 0) {
-                bump_done(slot);
+                bump_done(s);
                 return 0;
             }
-            set_io_flag(slot, 4, 0);
-            set_io_flag(slot, 5, 0);
+            set_io_flag(s, 4, 0);
+            set_io_flag(s, 5, 0);
             st.alarm_armed = 1;
-            post_task(4, slot, code, 2);
+            post_task(4, s, code, 2);
             return 0;
         case kCmdEndMachine:
         case kCmdEndSimulation: {
             if (st.run_state == 0) return 1;
             const int end_code = (st.run_state == 2) ? kCmdEndSimulation : code;
-            dispatch_mode_command(slot, kCmdEndMachine);
-            bump_done(slot);
+            dispatch_mode_command(s, kCmdEndMachine);
+            bump_done(s);
             st.run_state = 0;
             task_wait_ms(10);
-            post_task(4, slot, end_code, 2);
+            post_task(4, s, end_code, 2);
             return 0;
         }
         case kCmdDriverInit:
             if (st.run_state == 0) {
-                std::memcpy(slot_of(slot).block.driver_init_block,
-                            command_bytes(slot) + offsetof(CommandBlock, cmd_data),
-                            sizeof slot_of(slot).block.driver_init_block);
-                post_task(4, slot, kCmdDriverInit, 2);
+                std::memcpy(s.block.driver_init_block, command_bytes(s) + offsetof(CommandBlock, cmd_data),
+                            sizeof s.block.driver_init_block);
+                post_task(4, s, kCmdDriverInit, 2);
             } else {
-                set_arm_error(slot, kErrUnavailableInMode);
-                bump_done(slot);
+                set_arm_error(s, kErrUnavailableInMode);
+                bump_done(s);
             }
             return 0;
         default:
-            finish_with(slot, kErrCommandFormat, 1);
+            finish_with(s, kErrCommandFormat, 1);
             return 0;
     }
 }
 
-int exec_setting_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_setting_command(CoreSlot& s, int code) {
     ArmState& st = s.state;
     switch (code) {
         case kCmdTextChunk:
-            if (arm_state_number(slot) != 3) {
-                finish_with(slot, kErrUnavailableInMode);
+            if (arm_state_number(s) != 3) {
+                finish_with(s, kErrUnavailableInMode);
                 return 0;
             }
-            set_arm_error(slot, receive_text_block(slot));
-            finish(slot);
+            set_arm_error(s, receive_text_block(s));
+            finish(s);
             return 0;
         case kCmdLoadControl:
-            set_arm_error(slot, load_client_parameters(slot));
-            finish(slot);
+            set_arm_error(s, load_client_parameters(s));
+            finish(s);
             return 0;
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
         case kCmdToolOffset:
-            if (!running(slot)) return 1;
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode);
+            if (!running(s)) return 1;
+            if (dispatch_mode_command(s, code) == 0) finish_with(s, kErrUnavailableInMode);
             return 0;
         case kCmdPointComment:
-            set_arm_error(slot, teach_set_point_comment(slot));
-            finish(slot);
+            set_arm_error(s, teach_set_point_comment(s));
+            finish(s);
             return 0;
         case kCmdDdmWord:
-            st.ddm_word = arg0(slot);
-            finish(slot);
+            st.ddm_word = arg0(s);
+            finish(s);
             return 0;
         case kCmdKeyAtIndex: {
-            const int32_t k = teach_key_at_index(slot, arg0(slot));
+            const int32_t k = teach_key_at_index(s, arg0(s));
             if (k > 0) {
-                clear_arm_error(slot);
+                clear_arm_error(s);
                 // The reply task publishes the whole teaching group: stage the word there too.
                 s.block.teach_group.rep_list_key = k;
-                core().shm->host[slot & 1].reply.rep_teach.rep_list_key = k;
+                core().shm->host[s.number & 1].reply.rep_teach.rep_list_key = k;
             } else {
-                set_arm_error(slot, k);
+                set_arm_error(s, k);
             }
-            finish(slot);
+            finish(s);
             return 0;
         }
         case kCmdJumpAtIndex:
-            set_arm_error(slot, teach_publish_jump_at(slot, arg0(slot), arg1(slot)));
-            finish(slot);
+            set_arm_error(s, teach_publish_jump_at(s, arg0(s), arg1(s)));
+            finish(s);
             return 0;
         case kCmdJumpEnable:
-            st.jump_disabled = (arg0(slot) == 0) ? 1 : 0;
-            finish(slot);
+            st.jump_disabled = (arg0(s) == 0) ? 1 : 0;
+            finish(s);
             return 0;
         case kCmdStoreJump:
-            set_arm_error(slot, teach_put_jump_record(slot, arg0(slot)));
-            finish(slot);
+            set_arm_error(s, teach_put_jump_record(s, arg0(s)));
+            finish(s);
             return 0;
         case kCmdPlayMode: {
-            const int32_t a = arg0(slot);
+            const int32_t a = arg0(s);
             if (a < 0 || a > 3) {
-                finish_with(slot, kErrValueTooLargeOrSmall);
+                finish_with(s, kErrValueTooLargeOrSmall);
                 return 0;
             }
             const bool needs_state3 = (st.play_mode != 0) ? (a == 0) : (a != 0);
-            if (needs_state3 && arm_state_number(slot) != 3) {
-                finish_with(slot, kErrUnavailableInMode);
+            if (needs_state3 && arm_state_number(s) != 3) {
+                finish_with(s, kErrUnavailableInMode);
                 return 0;
             }
             st.play_mode = a;
-            finish(slot);
+            finish(s);
             return 0;
         }
         case kCmdTeachLock:
             if (st.play_mode != 0) {
-                st.teach_lock = arg0(slot) != 0 ? 1 : 0;
-                finish(slot);
+                st.teach_lock = arg0(s) != 0 ? 1 : 0;
+                finish(s);
             } else {
-                finish_with(slot, kErrTeachLockOutsideTeach);
+                finish_with(s, kErrTeachLockOutsideTeach);
             }
             return 0;
         case kCmdOffsetSpeed:
-            copy_target_words(slot);
-            set_arm_error(slot, set_offset_speed(slot, s.block.param_real));
-            finish(slot);
+            copy_target_words(s);
+            set_arm_error(s, set_offset_speed(s, s.block.param_real));
+            finish(s);
             return 0;
         case kCmdLogStart:
         case kCmdLogEnd:
-            post_task(18, slot, code, 2);
+            post_task(18, s, code, 2);
             return 0;
         default:
-            finish_with(slot, kErrCommandFormat, 1);
+            finish_with(s, kErrCommandFormat, 1);
             return 0;
     }
 }
 
 namespace {
 // Copies the two frame records of the request when both rotations are valid.
-void accept_frames(int slot) {
-    CoreSlot& s = slot_of(slot);
+void accept_frames(CoreSlot& s) {
     ArmPose frames[2];
-    std::memcpy(frames, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
+    std::memcpy(frames, command_bytes(s) + offsetof(CommandBlock, cmd_matrix), sizeof frames);
     for (const ArmPose& f : frames) {
         if (check_noa(&f.word[10]) != 0) {
-            set_arm_error(slot, kErrNoaInvalid);
+            set_arm_error(s, kErrNoaInvalid);
             return;
         }
     }
     std::memcpy(s.block.frames, frames, sizeof frames);
-    ReplyArea& reply = core().shm->host[slot & 1].reply;
+    ReplyArea& reply = core().shm->host[s.number & 1].reply;
     reply.rep_frames[0] = frames[0];
     reply.rep_frames[1] = frames[1];
 }
 }  // namespace
 
-int exec_frame_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_frame_command(CoreSlot& s, int code) {
     switch (code) {
         case kCmdFrames: {
-            const int n = arm_state_number(slot);
+            const int n = arm_state_number(s);
             if (s.state.mode[2] == 0) {
-                accept_frames(slot);
+                accept_frames(s);
             } else if (n == 15 || n == 21) {
-                if (dispatch_mode_command(slot, 80) == 0)
-                    set_arm_error(slot, kErrCommandInvalid);
+                if (dispatch_mode_command(s, 80) == 0)
+                    set_arm_error(s, kErrCommandInvalid);
                 else
-                    accept_frames(slot);
+                    accept_frames(s);
             }
-            finish(slot);
+            finish(s);
             return 0;
         }
         case kCmdMatrixBase:
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
             s.state.resume_blocked = 1;
-            std::memcpy(&s.block.frame_move, command_bytes(slot) + offsetof(CommandBlock, cmd_matrix),
+            std::memcpy(&s.block.frame_move, command_bytes(s) + offsetof(CommandBlock, cmd_matrix),
                         sizeof(ArmPose));
-            if (dispatch_mode_command(slot, code) == 0) finish_with(slot, kErrUnavailableInMode, 1);
+            if (dispatch_mode_command(s, code) == 0) finish_with(s, kErrUnavailableInMode, 1);
             return 0;
         default:
-            set_arm_error(slot, kErrCommandFormat);
-            bump_done(slot);
-            reply_post_always(slot, 1);
+            set_arm_error(s, kErrCommandFormat);
+            bump_done(s);
+            reply_post_always(s, 1);
             return 0;
     }
 }
 
-int exec_order_command(int slot, int code) {
-    if (!running(slot)) return 1;
-    post_task(8, slot, code, 2);
+int exec_order_command(CoreSlot& s, int code) {
+    if (!running(s)) return 1;
+    post_task(8, s, code, 2);
     return 0;
 }
 
-int exec_sub_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_sub_command(CoreSlot& s, int code) {
     switch (code) {
         case kCmdPointOutputsOn:
         case kCmdPointOutputsOff:
             s.dio_switch = (code == kCmdPointOutputsOn) ? 1 : 0;
             break;
         case kCmdIoCheckSwitch:
-            copy_target_words(slot);
-            if (set_io_flag(slot, 4, s.block.param_value) != 0) set_arm_error(slot, kErrOutOfRange);
+            copy_target_words(s);
+            if (set_io_flag(s, 4, s.block.param_value) != 0) set_arm_error(s, kErrOutOfRange);
             break;
         case kCmdOffsetOrder:
-            post_task(8, slot, code, 2);
+            post_task(8, s, code, 2);
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
-                const int n = 4 * (slot & 1) + 1;
+                const int n = 4 * (s.number & 1) + 1;
                 zr70::wait_semaphore(n, 0);
-                std::memcpy(s.force.targets, core().shm->internal[slot & 1].command2.cmd_force_targets, 48);
+                std::memcpy(s.force.targets, core().shm->internal[s.number & 1].command2.cmd_force_targets,
+                            48);
                 zr70::signal_semaphore(n);
             } else {
-                set_arm_error(slot, kErrNotInForceControl);
+                set_arm_error(s, kErrNotInForceControl);
             }
             break;
         case kCmdForceOn:
             if (s.state.force_control_possible == 0) {
-                set_arm_error(slot, kErrNotInForceControl);
+                set_arm_error(s, kErrNotInForceControl);
                 break;
             }
             [[fallthrough]];
         case kCmdForceOff:
-            copy_target_words(slot);
-            set_io_flag(slot, 5, code);
+            copy_target_words(s);
+            set_io_flag(s, 5, code);
             break;
         default:
-            set_arm_error(slot, kErrCommandFormat);
-            bump_sub_done(slot);
+            set_arm_error(s, kErrCommandFormat);
+            bump_sub_done(s);
             return 0;
     }
-    bump_sub_done(slot);
-    reply_post(slot, 1);
+    bump_sub_done(s);
+    reply_post(s, 1);
     return 0;
 }
 
-int exec_control_block_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int exec_control_block_command(CoreSlot& s, int code) {
     if (code == kCmdControlBlock) {
-        std::memcpy(&s.control_params, &core().shm->internal[slot & 1].command2, sizeof(ControlParams));
+        std::memcpy(&s.control_params, &core().shm->internal[s.number & 1].command2, sizeof(ControlParams));
         update_control_block_inverse(s.control_params);
-        clear_arm_error(slot);
+        clear_arm_error(s);
     } else {
-        set_arm_error(slot, kErrCommandFormat);
+        set_arm_error(s, kErrCommandFormat);
     }
-    finish(slot, 1);
+    finish(s, 1);
     return 0;
 }
 
-int exec_class10_command(int slot, int) {
-    if (!running(slot)) return 1;
+int exec_class10_command(CoreSlot& s, int) {
+    if (!running(s)) return 1;
     // Nothing is executed; completed with -1001 so that nobody waits forever.
-    finish_with(slot, kErrCommandFormat);
+    finish_with(s, kErrCommandFormat);
     return 0;
 }
 
-void dispatch_message(int sender, int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+void dispatch_message(int sender, CoreSlot& s, int code) {
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
-            finish_with(slot, kErrCommandFormat);
+            finish_with(s, kErrCommandFormat);
             return;
         }
-        bump_command_count(slot);
-        bump_event_counter(slot, kEventRequestsTaken);
-        std::memcpy(s.block.header, command_bytes(slot), 60);
-        s.block.header[2] = arm_state_number(slot);
+        bump_command_count(s);
+        bump_event_counter(s, kEventRequestsTaken);
+        std::memcpy(s.block.header, command_bytes(s), 60);
+        s.block.header[2] = arm_state_number(s);
         const int32_t request_class = s.block.header[0];
         const int32_t request_code = s.block.header[1];
         if (request_code == kCmdCompletionCheck) {
-            bump_done(slot);
+            bump_done(s);
             return;
         }
         if (request_class != kClassSub)
-            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(slot, kEventDone);
+            s.block.event_counters[kEventDoneAtLastRequest] = event_counter(s, kEventDone);
         if (s.state.emergency_stop != 0) {
-            set_arm_error(slot, kErrEmergencyStop);
-            bump_done(slot);
-            reply_post(slot, 1);
+            set_arm_error(s, kErrEmergencyStop);
+            bump_done(s);
+            reply_post(s, 1);
             return;
         }
-        const int r = dispatch_command_class(request_class, slot, request_code);
+        const int r = dispatch_command_class(request_class, s, request_code);
         if (r != 0) {
-            set_arm_error(slot, kErrControlNotStarted);
-            bump_done(slot);
-            reply_post_always(slot, 0);
+            set_arm_error(s, kErrControlNotStarted);
+            bump_done(s);
+            reply_post_always(s, 0);
         }
         return;
     }
     if (sender == 4 || sender == 13) {
-        if (dispatch_command_class(kClassControl, slot, kCmdEndMachine) != 0) reply_post_always(slot, 0);
+        if (dispatch_command_class(kClassControl, s, kCmdEndMachine) != 0) reply_post_always(s, 0);
         return;
     }
     if (sender >= 5 && sender <= 8) {
-        if (dispatch_command_class(kClassMotion, slot, code) != 0) {
-            set_arm_error(slot, kErrControlNotStarted);
-            bump_done(slot);
-            reply_post_always(slot, 0);
+        if (dispatch_command_class(kClassMotion, s, code) != 0) {
+            set_arm_error(s, kErrControlNotStarted);
+            bump_done(s);
+            reply_post_always(s, 0);
         }
     }
 }
 
 int dispatch_task_proc(int task_number) {
-    return run_task_loop(
-        task_number, [](const TaskMessage& m, TaskMessage*) { dispatch_message(m.sender, m.slot, m.code); });
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        dispatch_message(m.sender, slot_of(m.slot), m.code);
+    });
 }
 
 }  // namespace zr70

@@ -7,19 +7,21 @@
 
 namespace zr70 {
 
-using ClassHandler = int (*)(int slot, int code);
+struct CoreSlot;
 
-int exec_system_command(int slot, int code);
-int exec_motion_command(int slot, int code);
-int exec_class2_command(int slot, int code);
-int exec_data_command(int slot, int code);
-int exec_control_command(int slot, int code);
-int exec_setting_command(int slot, int code);
-int exec_frame_command(int slot, int code);
-int exec_order_command(int slot, int code);
-int exec_sub_command(int slot, int code);
-int exec_control_block_command(int slot, int code);
-int exec_class10_command(int slot, int code);
+using ClassHandler = int (*)(CoreSlot& s, int code);
+
+int exec_system_command(CoreSlot& s, int code);
+int exec_motion_command(CoreSlot& s, int code);
+int exec_class2_command(CoreSlot& s, int code);
+int exec_data_command(CoreSlot& s, int code);
+int exec_control_command(CoreSlot& s, int code);
+int exec_setting_command(CoreSlot& s, int code);
+int exec_frame_command(CoreSlot& s, int code);
+int exec_order_command(CoreSlot& s, int code);
+int exec_sub_command(CoreSlot& s, int code);
+int exec_control_block_command(CoreSlot& s, int code);
+int exec_class10_command(CoreSlot& s, int code);
 
 inline constexpr std::array<ClassHandler, 11> kClassTable = {
     exec_system_command,  exec_motion_command,        exec_class2_command,  exec_data_command,
@@ -27,8 +29,8 @@ inline constexpr std::array<ClassHandler, 11> kClassTable = {
     exec_sub_command,     exec_control_block_command, exec_class10_command,
 };
 
-int dispatch_command_class(int command_class, int slot, int code);
-void dispatch_message(int sender, int slot, int code);
+int dispatch_command_class(int command_class, CoreSlot& s, int code);
+void dispatch_message(int sender, CoreSlot& s, int code);
 int dispatch_task_proc(int task_number);
 
 }  // namespace zr70

@@ -22,14 +22,14 @@ namespace zr70 {
 
 namespace {
 
-const CommandBlock& command_of(int slot) {
-    return core().shm->internal[slot & 1].command;
+const CommandBlock& command_of(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
-ReplyArea& reply_of(int slot) {
-    return core().shm->host[slot & 1].reply;
+ReplyArea& reply_of(CoreSlot& s) {
+    return core().shm->host[s.number & 1].reply;
 }
-ArcPhase phase_of(int slot) {
-    ArmState& st = slot_of(slot).state;
+ArcPhase phase_of(CoreSlot& s) {
+    ArmState& st = s.state;
     return ArcPhase{st.at_arc_end, st.at_point};
 }
 
@@ -47,9 +47,9 @@ int32_t free_staging_number() {
 
 // A replacement that an earlier download left unfinished: its partial list goes, the key it was
 // to replace stays as it was.
-void discard_staging(int slot) {
+void discard_staging(CoreSlot& s) {
     DownloadState& d = core().download;
-    if (d.staging_key != 0) teach_store().delete_key(slot, d.staging_key);
+    if (d.staging_key != 0) teach_store().delete_key(s.number, d.staging_key);
     d.staging_key = 0;
     d.replaced_key = 0;
 }
@@ -57,19 +57,19 @@ void discard_staging(int slot) {
 // A download that appended points without reaching its end phase (its client stopped or
 // died part-way) goes: its stand-in list or the new key it was filling is removed, and the slot
 // gets back the key that was active before it, so the keys are as they were before that download.
-void drop_unfinished_download(int slot) {
-    int32_t* tw = slot_of(slot).state.transfer_words;
+void drop_unfinished_download(CoreSlot& s) {
+    int32_t* tw = s.state.transfer_words;
     if (tw[kTransferAppended] == 0) return;
     TeachStore& store = teach_store();
     DownloadState& d = core().download;
     if (d.staging_key != 0) {
-        discard_staging(slot);
+        discard_staging(s);
     } else if (d.created_key != 0) {
-        store.delete_key(slot, d.created_key);
+        store.delete_key(s.number, d.created_key);
     }
     const int32_t previous = d.previous_key;
-    store.select_key(slot, previous != 0 && store.check_key_number(previous) != previous ? previous : 0);
-    store.teach_go_head(slot, phase_of(slot));
+    store.select_key(s.number, previous != 0 && store.check_key_number(previous) != previous ? previous : 0);
+    store.teach_go_head(s.number, phase_of(s));
     d.created_key = 0;
     d.previous_key = 0;
     d.key_word = 0;
@@ -80,13 +80,13 @@ void drop_unfinished_download(int slot) {
 
 // The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
 // A new download never continues an unfinished one: that one is dropped first.
-void start_download(int slot, int32_t k) {
+void start_download(CoreSlot& s, int32_t k) {
     TeachStore& store = teach_store();
     DownloadState& d = core().download;
-    drop_unfinished_download(slot);
-    store.save_key_state(slot);
-    discard_staging(slot);
-    d.previous_key = store.active_key(slot);
+    drop_unfinished_download(s);
+    store.save_key_state(s.number);
+    discard_staging(s);
+    d.previous_key = store.active_key(s.number);
     const int32_t free_number = store.check_key_number(k);
     const bool in_use = k != 0 && free_number != k;
     d.key_word = in_use ? -1 : free_number;
@@ -100,7 +100,7 @@ void start_download(int slot, int32_t k) {
     }
     // Deselecting stores the slot's list in its key first: a failed first point then never
     // leaves the old key looking empty.
-    store.select_key(slot, 0);
+    store.select_key(s.number, 0);
 }
 
 // The key an append starts when the slot's list is empty.
@@ -109,14 +109,13 @@ int32_t append_key(int32_t k) {
     return d.staging_key != 0 ? d.staging_key : k;
 }
 
-int32_t append_teach_batch(int slot, int32_t key) {
-    CoreSlot& s = slot_of(slot);
+int32_t append_teach_batch(CoreSlot& s, int32_t key) {
     int32_t* tw = s.state.transfer_words;
     if (tw[kTransferAppended] < INT32_MAX) ++tw[kTransferAppended];
     const PointImage image = s.block.download_point;
-    const PointPose& pose = command_of(slot).cmd_point_pose;
+    const PointPose& pose = command_of(s).cmd_point_pose;
     const bool ptp = image.data.kind == kPointKindPtp;
-    const TeachArmContext ctx = teach_arm_context(slot);
+    const TeachArmContext ctx = teach_arm_context(s);
     TeachStore& store = teach_store();
 
     int32_t selector = 0;
@@ -125,22 +124,22 @@ int32_t append_teach_batch(int slot, int32_t key) {
         const int32_t n = ++counter;
         if (counter > 2) counter = 0;
         const int32_t type = ptp ? main_type : noap_type;
-        if (n == 1) return store.teach_insert_after(slot, key, 0, type, ctx);
+        if (n == 1) return store.teach_insert_after(s.number, key, 0, type, ctx);
         selector = n - 1;
-        return store.make_aux_points(slot, selector, 0, type, ctx);
+        return store.make_aux_points(s.number, selector, 0, type, ctx);
     };
     switch (image.data.interpolation) {
         case kInterpOutput:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(slot, key, 0, 0, ctx);
+            r = store.teach_insert_after(s.number, key, 0, 0, ctx);
             break;
         case kInterpEach:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(slot, key, 0, 4, ctx);
+            r = store.teach_insert_after(s.number, key, 0, 4, ctx);
             break;
         case kInterpLine:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(slot, key, 0, ptp ? 1 : 5, ctx);
+            r = store.teach_insert_after(s.number, key, 0, ptp ? 1 : 5, ctx);
             break;
         case kInterpCircle:
             tw[kTransferArc] = 0;
@@ -154,30 +153,30 @@ int32_t append_teach_batch(int slot, int32_t key) {
             return 0;  // an image of another interpolation adds nothing
     }
     if (r != 0) return r;
-    return store.load_point_image(slot, selector, image, ptp ? nullptr : &pose);
+    return store.load_point_image(s.number, selector, image, ptp ? nullptr : &pose);
 }
 
 // The end phase: the list goes to its head and is numbered, and a replacement takes the old
 // key's place (or, when its last point failed, is dropped and the old key stays).
-void finish_download(int slot, int32_t last_result) {
+void finish_download(CoreSlot& s, int32_t last_result) {
     TeachStore& store = teach_store();
     DownloadState& d = core().download;
-    store.teach_go_head(slot, phase_of(slot));
-    store.renumber_points(slot);
+    store.teach_go_head(s.number, phase_of(s));
+    store.renumber_points(s.number);
     if (d.staging_key != 0) {
         const int32_t replaced = d.replaced_key;
-        if (last_result == 0 && store.active_key(slot) == d.staging_key) {
-            store.delete_key(slot, replaced);
-            store.renumber_key(slot, replaced);
+        if (last_result == 0 && store.active_key(s.number) == d.staging_key) {
+            store.delete_key(s.number, replaced);
+            store.renumber_key(s.number, replaced);
             d.staging_key = 0;
             d.replaced_key = 0;
         } else {
-            discard_staging(slot);
-            store.select_key(slot, replaced);
-            store.teach_go_head(slot, phase_of(slot));
+            discard_staging(s);
+            store.select_key(s.number, replaced);
+            store.teach_go_head(s.number, phase_of(s));
         }
     }
-    slot_of(slot).state.transfer_words[kTransferAppended] = 0;
+    s.state.transfer_words[kTransferAppended] = 0;
     d.key_word = 0;
     d.created_key = 0;
     d.previous_key = 0;
@@ -186,22 +185,21 @@ void finish_download(int slot, int32_t last_result) {
 // ---------------------------------------------------------------------------------------------
 // Upload
 
-void send_point_image(int slot) {
-    CoreSlot& s = slot_of(slot);
+void send_point_image(CoreSlot& s) {
     int32_t& sub = s.state.transfer_words[kTransferUploadSub];
     TeachStore& store = teach_store();
     TeachNodeCopy n;
-    if (store.copy_current_node(slot, n) != 0) return;
+    if (store.copy_current_node(s.number, n) != 0) return;
     if (sub < 0 || sub > 2 || n.node[sub].present == 0) sub = 0;  // the list changed meanwhile
     const PointNodeCopy& node = n.node[sub];
     s.upload_image.data = node.data;
     std::memcpy(s.upload_image.comment, n.comment, kCommentSize);
-    if (node.data.kind == kPointKindNoap) reply_of(slot).rep_point_pose = node.pose;
+    if (node.data.kind == kPointKindNoap) reply_of(s).rep_point_pose = node.pose;
     if (sub < 2 && n.node[sub + 1].present != 0) {
         ++sub;  // the current point stays until its auxiliary points are sent
     } else {
         sub = 0;
-        store.teach_next(slot, phase_of(slot));
+        store.teach_next(s.number, phase_of(s));
     }
 }
 
@@ -210,20 +208,19 @@ void send_point_image(int slot) {
 
 // After a step is deleted: the list is kept in the active key, or the key goes when no point is
 // left and the slot is deselected.
-void keep_or_drop_key(int slot) {
+void keep_or_drop_key(CoreSlot& s) {
     TeachStore& store = teach_store();
-    if (store.teach_point_count(slot) > 0) {
-        store.save_key_state(slot);
+    if (store.teach_point_count(s.number) > 0) {
+        store.save_key_state(s.number);
         return;
     }
-    const int32_t k = store.active_key(slot);
+    const int32_t k = store.active_key(s.number);
     if (k != 0) store.remove_key(k);
-    store.select_key(slot, 0);
+    store.select_key(s.number, 0);
 }
 
-void copy_joints_to_prm(int slot, int first_word) {
-    CoreSlot& s = slot_of(slot);
-    ReplyArea& reply = reply_of(slot);
+void copy_joints_to_prm(CoreSlot& s, int first_word) {
+    ReplyArea& reply = reply_of(s);
     for (int j = 0; j < kAxisCount; ++j) {
         const float angle = static_cast<float>(s.block.servo_status[kServoJointCounts + j] * kRadPerCount);
         s.block.prm.entry(first_word + j) = angle;
@@ -232,10 +229,9 @@ void copy_joints_to_prm(int slot, int first_word) {
     }
 }
 
-void take_tool_words(int slot) {
-    CoreSlot& s = slot_of(slot);
-    const Prm& image = command_of(slot).cmd_prm;
-    ReplyArea& reply = reply_of(slot);
+void take_tool_words(CoreSlot& s) {
+    const Prm& image = command_of(s).cmd_prm;
+    ReplyArea& reply = reply_of(s);
     for (int w = kPrmToolOffset; w <= kPrmHandZOffset; ++w) {
         s.block.prm.entry(w) = image.entry(w);
         s.client_prm.entry(w) = image.entry(w);
@@ -244,39 +240,39 @@ void take_tool_words(int slot) {
     task_wait_ms(2);
 }
 
-int32_t delete_key_command(int slot, int32_t a0) {
+int32_t delete_key_command(CoreSlot& s, int32_t a0) {
     TeachStore& store = teach_store();
-    ArmState& st = slot_of(slot).state;
-    const int32_t k = a0 != 0 ? a0 : store.active_key(slot);
+    ArmState& st = s.state;
+    const int32_t k = a0 != 0 ? a0 : store.active_key(s.number);
     if (k == 0) return kErrNoPlaybackData;
     st.transfer_active = 1;
-    store.delete_key(slot, k);
-    store.renumber_points(slot);
+    store.delete_key(s.number, k);
+    store.renumber_points(s.number);
     const int32_t total = store.key_count();
     if (total > 0) {
-        store.select_key(slot, store.key_at_index(slot, total - 1));
-        store.teach_go_head(slot, phase_of(slot));
+        store.select_key(s.number, store.key_at_index(s.number, total - 1));
+        store.teach_go_head(s.number, phase_of(s));
     }
     st.transfer_active = 0;
     return 0;
 }
 
 // Codes 701 to 716: an arc or circle main point and its two auxiliary points.
-int32_t arc_command(int slot, int code) {
+int32_t arc_command(CoreSlot& s, int code) {
     TeachStore& store = teach_store();
     const int32_t base = code >= kCmdCirclePoint1 ? kCmdCirclePoint1 : kCmdArcPoint1;
     const int32_t step = (code - base) % 3;  // 0 main point, 1 first, 2 second auxiliary point
     const bool noap = (code - base) >= 3;
     const int32_t type = base == kCmdArcPoint1 ? (noap ? 7 : 2) : (noap ? 6 : 3);
-    const TeachArmContext ctx = teach_arm_context(slot);
+    const TeachArmContext ctx = teach_arm_context(s);
     int32_t r;
     if (step == 0) {
-        if (store.point_generation_blocked(slot, code) == 0) return kErrGenerationBlocked;
-        r = store.teach_insert_after(slot, 0, 1, type, ctx);
+        if (store.point_generation_blocked(s.number, code) == 0) return kErrGenerationBlocked;
+        r = store.teach_insert_after(s.number, 0, 1, type, ctx);
     } else {
-        r = store.make_aux_points(slot, step, 1, type, ctx);
+        r = store.make_aux_points(s.number, step, 1, type, ctx);
     }
-    if (r == 0) store.renumber_points(slot);
+    if (r == 0) store.renumber_points(s.number);
     return r;
 }
 
@@ -286,11 +282,11 @@ bool ends_transfers(int32_t code, int32_t arg0) {
     return code == kCmdDownloadPoint && (arg0 & 0xFF) == kPhaseEndTransfers;
 }
 
-int32_t receive_teach_batch(int slot) {
-    const CommandBlock& cmd = command_of(slot);
+int32_t receive_teach_batch(CoreSlot& s) {
+    const CommandBlock& cmd = command_of(s);
     const int32_t phase = cmd.cmd_arg0 & 0xFF;
     const int32_t k = cmd.cmd_arg1;
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     DownloadState& d = core().download;
     // A key number no key can have is refused before anything changes.
     const bool starts =
@@ -299,64 +295,63 @@ int32_t receive_teach_batch(int slot) {
     int32_t r = 0;
     switch (phase) {
         case kPhaseEndTransfers:
-            drop_unfinished_download(slot);
+            drop_unfinished_download(s);
             st.transfer_words[kTransferUploadIndex] = 0;
             st.transfer_words[kTransferUploadSub] = 0;
             return 0;
         case kPhaseStart:
-            start_download(slot, k);
+            start_download(s, k);
             st.transfer_words[kTransferCircle] = 0;
             st.transfer_words[kTransferArc] = 0;
-            r = append_teach_batch(slot, append_key(k));
+            r = append_teach_batch(s, append_key(k));
             break;
         case kPhaseContinue:
-            r = append_teach_batch(slot, d.key_word);
+            r = append_teach_batch(s, d.key_word);
             break;
         case kPhaseEnd:
             // A single point, or a last point without a first: the key starts here.
-            if (st.transfer_words[kTransferAppended] == 0) start_download(slot, k);
-            r = append_teach_batch(slot, append_key(k));
-            finish_download(slot, r);
+            if (st.transfer_words[kTransferAppended] == 0) start_download(s, k);
+            r = append_teach_batch(s, append_key(k));
+            finish_download(s, r);
             break;
         default:
             return 0;
     }
-    if (d.key_word != 0) slot_of(slot).block.teach_group.rep_key = k;
+    if (d.key_word != 0) s.block.teach_group.rep_key = k;
     return r;
 }
 
-int32_t send_teach_batch(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t send_teach_batch(CoreSlot& s) {
     TeachStore& store = teach_store();
-    const int32_t count = store.teach_point_count(slot);
+    const int32_t count = store.teach_point_count(s.number);
     if (count == 0) return kErrNoPlaybackData;
     int32_t& index = s.state.transfer_words[kTransferUploadIndex];
     // A key that shrank since the last request starts its upload again.
     if (index < 0 || index >= count) index = 0;
     if (index == 0) {
-        store.save_key_state(slot);
-        store.teach_go_head(slot, phase_of(slot));
+        store.save_key_state(s.number);
+        store.teach_go_head(s.number, phase_of(s));
         s.state.transfer_words[kTransferUploadSub] = 0;
     }
     const bool last = count == index + 1;
     s.block.header[7] = last ? kPhaseEnd : (index == 0 ? kPhaseStart : kPhaseContinue);
     s.block.header[8] = index + 1;
     s.block.header[9] = count;
-    send_point_image(slot);
+    send_point_image(s);
     if (last) {
         index = 0;
-        store.teach_go_head(slot, phase_of(slot));
+        store.teach_go_head(s.number, phase_of(s));
     } else {
         ++index;
     }
     return 0;
 }
 
-int32_t copy_point_for_host(int slot, int32_t code, int32_t selector) {
+int32_t copy_point_for_host(CoreSlot& s, int32_t code, int32_t selector) {
     TeachStore& store = teach_store();
     TeachNodeCopy n;
-    if (store.copy_current_node(slot, n) != 0) return kErrNoPlaybackData;
-    ReplyArea& reply = reply_of(slot);
+    if (store.copy_current_node(s.number, n) != 0) return kErrNoPlaybackData;
+    ReplyArea& reply = reply_of(s);
     PointImage image{};
     if (code == kCmdCurrentPoint) {
         image.data = n.node[0].data;
@@ -375,24 +370,23 @@ int32_t copy_point_for_host(int slot, int32_t code, int32_t selector) {
     }
     if (image.data.jump_number != 0) {
         JumpRecord record{};
-        store.copy_jump_record(slot, 0, image.data.jump_number, record);
+        store.copy_jump_record(s.number, 0, image.data.jump_number, record);
         reply.rep_jump = record;
     }
     return 0;
 }
 
-int32_t run_teach_command(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+int32_t run_teach_command(CoreSlot& s, int code) {
     ArmState& st = s.state;
     TeachStore& store = teach_store();
-    const CommandBlock& cmd = command_of(slot);
+    const CommandBlock& cmd = command_of(s);
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
     const int32_t v = s.block.param_value;
     const float r = s.block.param_real;
     switch (code) {
         case kCmdGoFirstPoint:
-            return store.teach_go_head(slot, phase_of(slot));
+            return store.teach_go_head(s.number, phase_of(s));
         case kCmdPointTipSpeed:
         case kCmdPointProfile:
         case kCmdPointSecondSpeed:
@@ -402,62 +396,62 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdPointJumpNumber:
         case kCmdPointOutputs:
         case kCmdPointId:
-            return store.set_point_attribute(slot, code, v, r, a0, a1, s.block.prm);
+            return store.set_point_attribute(s.number, code, v, r, a0, a1, s.block.prm);
         case kCmdGoLastPoint:
-            return store.teach_go_tail(slot, phase_of(slot));
+            return store.teach_go_tail(s.number, phase_of(s));
         case kCmdDeleteNextStep:
         case kCmdDeleteStep: {
             if (code == kCmdDeleteStep) st.transfer_active = 1;
             const int32_t result =
-                code == kCmdDeleteNextStep ? store.delete_next_step(slot) : store.delete_step(slot);
+                code == kCmdDeleteNextStep ? store.delete_next_step(s.number) : store.delete_step(s.number);
             if (result == 0) {
-                keep_or_drop_key(slot);
-                store.renumber_points(slot);
+                keep_or_drop_key(s);
+                store.renumber_points(s.number);
             }
             st.transfer_active = 0;
             return result;
         }
         case kCmdDeleteKey:
-            return delete_key_command(slot, a0);
+            return delete_key_command(s, a0);
         case kCmdCurrentPoint:
-            return copy_point_for_host(slot, 42, 0);
+            return copy_point_for_host(s, 42, 0);
         case kCmdRedundancyMode:
-            return set_redundancy_mode(slot, v);
+            return set_redundancy_mode(s, v);
         case kCmdRedundancyReset:
-            return set_redundancy_mode(slot, 0);
+            return set_redundancy_mode(s, 0);
         case kCmdToolOffset:
-            take_tool_words(slot);
+            take_tool_words(s);
             return 0;
         case kCmdReplacePoint:
-            return store.replace_point(slot, teach_arm_context(slot));
+            return store.replace_point(s.number, teach_arm_context(s));
         case kCmdGoNextMain:
-            return store.teach_next_main(slot, phase_of(slot));
+            return store.teach_next_main(s.number, phase_of(s));
         case kCmdGoPreviousMain:
-            return store.teach_prev_main(slot, phase_of(slot));
+            return store.teach_prev_main(s.number, phase_of(s));
         case kCmdGoPointId:
-            return store.teach_goto_id(slot, v, phase_of(slot));
+            return store.teach_goto_id(s.number, v, phase_of(s));
         case kCmdSelectedPoint:
-            return copy_point_for_host(slot, 76, v);
+            return copy_point_for_host(s, 76, v);
         case kCmdMounting:
-            set_gravity_sign(slot, v);
+            set_gravity_sign(s, v);
             return 0;
         case kCmdRenumberPoints:
-            return store.renumber_points(slot);
+            return store.renumber_points(s.number);
         case kCmdSelectKey:
-            if (store.select_key(slot, v) != 0) return v != 0 ? kErrNoKeyData : 0;
+            if (store.select_key(s.number, v) != 0) return v != 0 ? kErrNoKeyData : 0;
             return 0;
         case kCmdRenumberKey:
             if (v < 1) return kErrKeyChange;
-            return store.renumber_key(slot, v);
+            return store.renumber_key(s.number, v);
         case kCmdJumpToComment: {
             char text[kCommentSize + 1] = {};
             std::memcpy(text, cmd.cmd_comment, kCommentSize);
-            return store.teach_goto_comment(slot, a0, text, phase_of(slot));
+            return store.teach_goto_comment(s.number, a0, text, phase_of(s));
         }
         case kCmdPointJump: {
             JumpRecord record{};
-            const int32_t result = store.find_key_point(slot, a0, a1, record);
-            ReplyArea& reply = reply_of(slot);
+            const int32_t result = store.find_key_point(s.number, a0, a1, record);
+            ReplyArea& reply = reply_of(s);
             if (result == 0) {
                 reply.rep_jump = record;
             } else if (result == kErrJumpMissing || result == kErrNoJumpData) {
@@ -473,17 +467,17 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdCubeClear:
         case kCmdCubeEnable:
         case kCmdCubeRead:
-            return run_cube_command(slot, code);
+            return run_cube_command(s, code);
         case kCmdDeleteJump:
-            return store.delete_jump_record(slot, a0, a1);
+            return store.delete_jump_record(s.number, a0, a1);
         case kCmdDefineHome:
-            copy_joints_to_prm(slot, kPrmHomePosture);
+            copy_joints_to_prm(s, kPrmHomePosture);
             return 0;
         case kCmdDefineEscape:
-            copy_joints_to_prm(slot, kPrmEscapePosture);
+            copy_joints_to_prm(s, kPrmEscapePosture);
             return 0;
         case kCmdDefineSafety:
-            copy_joints_to_prm(slot, kPrmSafetyPosture);
+            copy_joints_to_prm(s, kPrmSafetyPosture);
             return 0;
         case kCmdArcPoint1:
         case kCmdArcPoint2:
@@ -497,46 +491,46 @@ int32_t run_teach_command(int slot, int code) {
         case kCmdNoapCirclePoint1:
         case kCmdNoapCirclePoint2:
         case kCmdNoapCirclePoint3:
-            return arc_command(slot, code);
+            return arc_command(s, code);
         default:
             return 0;
     }
 }
 
-void command_task_message(int sender, int slot, int code) {
-    if (slot < 0 || slot >= kArmSlots) return;
-    ArmState& st = slot_of(slot).state;
+void command_task_message(int sender, CoreSlot& s, int code) {
+    ArmState& st = s.state;
     if (sender == 2) {
         int32_t result = 0;
         // Ending the transfers of a client that has gone leaves the arm's error word as it is.
-        const bool keeps_error = ends_transfers(code, command_of(slot).cmd_arg0);
+        const bool keeps_error = ends_transfers(code, command_of(s).cmd_arg0);
         if (code == kCmdDownloadPoint)
-            result = receive_teach_batch(slot);
+            result = receive_teach_batch(s);
         else if (code == kCmdUploadPoint)
-            result = send_teach_batch(slot);
-        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
+            result = send_teach_batch(s);
+        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(s.number);
         if (result != 0)
-            set_arm_error(slot, result);
+            set_arm_error(s, result);
         else if (!keeps_error)
-            clear_arm_error(slot);
+            clear_arm_error(s);
         // The reply task publishes the answer (and the upload image) and signals completion.
-        post_task(14, slot, code, 11);
+        post_task(14, s, code, 11);
         return;
     }
     if (sender == 8) {
-        const int32_t result = run_teach_command(slot, code);
-        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(slot);
-        if (result != 0) set_arm_error(slot, result);
-        bump_done(slot);
+        const int32_t result = run_teach_command(s, code);
+        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(s.number);
+        if (result != 0) set_arm_error(s, result);
+        bump_done(s);
         return;
     }
-    set_arm_error(slot, kErrUnexpectedSender);
-    bump_done(slot);
+    set_arm_error(s, kErrUnexpectedSender);
+    bump_done(s);
 }
 
 int command_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        command_task_message(m.sender, m.slot, m.code);
+        if (m.slot < 0 || m.slot >= kArmSlots) return;
+        command_task_message(m.sender, slot_of(m.slot), m.code);
     });
 }
 

@@ -9,6 +9,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Words of ArmState::transfer_words.
 inline constexpr int kTransferAppended = 0;     // points appended since the last end phase
 inline constexpr int kTransferCircle = 1;       // circle sub-point counter of a download
@@ -30,18 +32,18 @@ inline constexpr int32_t kPhaseEndTransfers = 0;
 int command_task_proc(int task_number);
 
 // One message of task 11 (what the procedure does with each message it takes).
-void command_task_message(int sender, int slot, int code);
+void command_task_message(int sender, CoreSlot& s, int code);
 
 // True for a code-40 request of the phase kPhaseEndTransfers.
 bool ends_transfers(int32_t code, int32_t arg0);
 
 // Code 40: one point of a download into the key of the request.
-int32_t receive_teach_batch(int slot);
+int32_t receive_teach_batch(CoreSlot& s);
 // Code 41: the next node of the current key into the upload image.
-int32_t send_teach_batch(int slot);
+int32_t send_teach_batch(CoreSlot& s);
 // Codes 42 (selector unused) and 76 (selector 1 to 3): the current point into the reply area.
-int32_t copy_point_for_host(int slot, int32_t code, int32_t selector);
+int32_t copy_point_for_host(CoreSlot& s, int32_t code, int32_t selector);
 // A teaching code forwarded by the motion task; the result for the error word.
-int32_t run_teach_command(int slot, int code);
+int32_t run_teach_command(CoreSlot& s, int code);
 
 }  // namespace zr70

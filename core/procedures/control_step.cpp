@@ -48,8 +48,8 @@ constexpr std::array<std::array<TA, 6>, 6> kModeTransitionTable = {{
     {TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kDirect, TA::kNone},
 }};
 
-ServoRecord& record_of(int slot) {
-    return slot_of(slot).servo;
+ServoRecord& record_of(CoreSlot& s) {
+    return s.servo;
 }
 
 double measured_rad(const ServoRecord& r, int axis) {
@@ -58,8 +58,7 @@ double measured_rad(const ServoRecord& r, int axis) {
 
 // Joint and direct modes: the axes of the command are servoed, the others held;
 // a six-axis arm always holds S3.
-void masks_from_command(int slot) {
-    CoreSlot& s = slot_of(slot);
+void masks_from_command(CoreSlot& s) {
     const int32_t m = s.block.param_axis_mask & kAllAxes;
     int32_t hold = ~m & kAllAxes;
     int32_t on = m;
@@ -102,8 +101,7 @@ void joint_mode_speed_limits(ServoRecord& r) {
     }
 }
 
-void s3_window_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void s3_window_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
     const double a = measured_rad(r, 2);
     if (r.s3_window_started == 0) {
@@ -120,11 +118,11 @@ void s3_window_step(int slot) {
             r.lower_window[2] = static_cast<float>(r.lower_window[2] - kS3WindowStep);
         }
     }
-    restore_range_windows(slot, kAllAxes & ~kS3Bit);
+    restore_range_windows(s, kAllAxes & ~kS3Bit);
 }
 
-void moving_windows(int slot, int32_t axis_mask) {
-    ServoRecord& r = record_of(slot);
+void moving_windows(CoreSlot& s, int32_t axis_mask) {
+    ServoRecord& r = record_of(s);
     for (int i = 0; i < kAxisCount; ++i) {
         if ((axis_mask & (1 << i)) == 0) continue;
         moving_window(measured_rad(r, i), r.commanded_pose.joints[i], r.prm.f[kPrmUpperLimit + i],
@@ -132,8 +130,7 @@ void moving_windows(int slot, int32_t axis_mask) {
     }
 }
 
-void cartesian_windows(int slot) {
-    CoreSlot& s = slot_of(slot);
+void cartesian_windows(CoreSlot& s) {
     ServoRecord& r = s.servo;
     r.ramp_started = 0;
     if (r.control_triple[2] != 0) r.s3_window_started = 0;
@@ -142,18 +139,18 @@ void cartesian_windows(int slot) {
             // Redundant-axis control: the joint set-points follow the arm.
             for (int i = 0; i < kAxisCount; ++i)
                 s.block.target_pose.joints[i] = static_cast<float>(measured_rad(r, i));
-            s3_window_step(slot);
+            s3_window_step(s);
             break;
         case 11:
             r.s3_window_started = 0;
-            moving_windows(slot, kAllAxes);
+            moving_windows(s, kAllAxes);
             break;
         default: {
             r.s3_window_started = 0;
-            restore_range_windows(slot, kAllAxes);
-            const int32_t mode = get_redundancy_mode(slot);
+            restore_range_windows(s, kAllAxes);
+            const int32_t mode = get_redundancy_mode(s);
             if (r.redundancy_joint_mask != 0 || mode == kRedundancyFollowS3)
-                moving_windows(slot, mode == kRedundancyFollowS3 ? kAllAxes : r.redundancy_joint_mask);
+                moving_windows(s, mode == kRedundancyFollowS3 ? kAllAxes : r.redundancy_joint_mask);
             break;
         }
     }
@@ -184,38 +181,38 @@ void moving_window(double actual_rad, double commanded_rad, float upper_limit, f
     *lower = static_cast<float>(lo);
 }
 
-void record_mode_history(int slot, int mode, int sub_mode, int flag) {
-    ServoRecord& r = record_of(slot);
+void record_mode_history(CoreSlot& s, int mode, int sub_mode, int flag) {
+    ServoRecord& r = record_of(s);
     std::memcpy(r.previous_triple, r.control_triple, sizeof r.previous_triple);
     r.control_triple[0] = mode;
     r.control_triple[1] = sub_mode;
     r.control_triple[2] = flag;
 }
 
-void dispatch_mode_transition(int slot, int new_mode, int previous_mode) {
+void dispatch_mode_transition(CoreSlot& s, int new_mode, int previous_mode) {
     switch (mode_transition_action(new_mode, previous_mode)) {
         case TA::kNone:
             break;
         case TA::kHold:
-            enter_hold_mode(slot);
+            enter_hold_mode(s);
             break;
         case TA::kJoint:
-            enter_joint_mode(slot);
+            enter_joint_mode(s);
             break;
         case TA::kJointStep:
-            joint_mode_step(slot);
+            joint_mode_step(s);
             break;
         case TA::kCartesian:
-            enter_cartesian_mode(slot);
+            enter_cartesian_mode(s);
             break;
         case TA::kDirect:
-            enter_direct_mode(slot);
+            enter_direct_mode(s);
             break;
     }
 }
 
-void restore_range_windows(int slot, int32_t axis_mask) {
-    ServoRecord& r = record_of(slot);
+void restore_range_windows(CoreSlot& s, int32_t axis_mask) {
+    ServoRecord& r = record_of(s);
     for (int i = 0; i < kAxisCount; ++i) {
         if ((axis_mask & (1 << i)) == 0) continue;
         r.upper_window[i] = r.prm.f[kPrmUpperLimit + i];
@@ -223,17 +220,17 @@ void restore_range_windows(int slot, int32_t axis_mask) {
     }
 }
 
-void clear_servo_offsets(int slot, int32_t offset_mask) {
-    OffsetSet& offsets = slot_of(slot).offsets;
+void clear_servo_offsets(CoreSlot& s, int32_t offset_mask) {
+    OffsetSet& offsets = s.offsets;
     for (int k = 0; k < kOffsetVectors; ++k) {
         if ((offset_mask & (1 << k)) == 0) continue;
         for (float& w : offsets.vectors[k]) w = 0.0f;
     }
-    clear_offset_integrators(slot, offset_mask);
+    clear_offset_integrators(s, offset_mask);
 }
 
-void enter_hold_mode(int slot) {
-    ServoRecord& r = record_of(slot);
+void enter_hold_mode(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
     r.image[kServoCmdMaskA] = kAllAxes;
     r.image[kServoCmdServoOn] = 0;
     r.image[kServoCmdMaskC] = 0;
@@ -243,26 +240,26 @@ void enter_hold_mode(int slot) {
         r.image[kServoCmdVelocity + i] = 0;
         r.joint_velocity[i] = 0.0;
     }
-    restore_range_windows(slot, kAllAxes);
-    clear_servo_offsets(slot, 63);
-    reset_frame_rotation(slot);
+    restore_range_windows(s, kAllAxes);
+    clear_servo_offsets(s, 63);
+    reset_frame_rotation(s);
 }
 
-void enter_joint_mode(int slot) {
-    ServoRecord& r = record_of(slot);
+void enter_joint_mode(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
     std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
     r.hold_latched = 0;
-    masks_from_command(slot);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = 0;
     arm_finish_detection(r);
-    restore_range_windows(slot, kAllAxes);
-    clear_servo_offsets(slot, 63);
-    reset_frame_rotation(slot);
+    restore_range_windows(s, kAllAxes);
+    clear_servo_offsets(s, 63);
+    reset_frame_rotation(s);
 }
 
-void joint_mode_step(int slot) {
-    ServoRecord& r = record_of(slot);
-    masks_from_command(slot);
+void joint_mode_step(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = 0;
     if (r.request[kCtlReqLatchHold] == 1) {
         r.hold_latched = 1;
@@ -270,18 +267,17 @@ void joint_mode_step(int slot) {
         r.answer[kCtlReqLatchHold] = 2;
     }
     if (r.request[kCtlReqRestoreWindows] == 1) {
-        restore_range_windows(slot, kAllAxes);
+        restore_range_windows(s, kAllAxes);
         r.s3_window_started = 0;
         r.answer[kCtlReqRestoreWindows] = 2;
     }
     arm_finish_detection(r);
-    clear_servo_offsets(slot, 63);
+    clear_servo_offsets(s, 63);
 }
 
-void enter_cartesian_mode(int slot) {
-    CoreSlot& s = slot_of(slot);
+void enter_cartesian_mode(CoreSlot& s) {
     ServoRecord& r = s.servo;
-    capture_null_space_reference(slot);
+    capture_null_space_reference(s);
     std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
     if (s.state.axes == 6) {
         r.image[kServoCmdMaskA] = kS3Bit;
@@ -291,7 +287,7 @@ void enter_cartesian_mode(int slot) {
         r.image[kServoCmdServoOn] = kAllAxes;
     }
     r.image[kServoCmdMaskC] = 0;
-    restore_range_windows(slot, kAllAxes);
+    restore_range_windows(s, kAllAxes);
     // E1 stays on the side of 0 where it stands.
     if (r.servo_status[kServoJointCounts + kE1] > 0) {
         r.lower_window[kE1] = 0.0f;
@@ -301,16 +297,16 @@ void enter_cartesian_mode(int slot) {
         r.e1_guard = -1;
     }
     arm_finish_detection(r);
-    reset_frame_rotation(slot);
-    clear_servo_offsets(slot, 63);
-    reset_cartesian_servo_state(slot);
+    reset_frame_rotation(s);
+    clear_servo_offsets(s, 63);
+    reset_cartesian_servo_state(s);
 }
 
-void enter_direct_mode(int slot) {
-    ServoRecord& r = record_of(slot);
-    masks_from_command(slot);
+void enter_direct_mode(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
+    masks_from_command(s);
     r.image[kServoCmdMaskC] = kAllAxes;
-    restore_range_windows(slot, kAllAxes);
+    restore_range_windows(s, kAllAxes);
     if (r.control_triple[1] == 2) {
         for (int i = 0; i < kAxisCount; ++i)
             r.image[kServoCmdAxisCommand + i] =
@@ -319,49 +315,50 @@ void enter_direct_mode(int slot) {
     }
 }
 
-void update_range_windows(int slot) {
-    ServoRecord& r = record_of(slot);
+void update_range_windows(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
     switch (r.control_triple[0]) {
         case 2:
         case 3:
-            restore_range_windows(slot, kAllAxes);
+            restore_range_windows(s, kAllAxes);
             r.s3_window_started = 0;
-            set_internal_override(slot, 1.0);
+            set_internal_override(s, 1.0);
             joint_mode_speed_limits(r);
-            position_hold_step(slot);
+            position_hold_step(s);
             break;
         case 4:
-            cartesian_windows(slot);
-            cartesian_servo_step(slot);
+            cartesian_windows(s);
+            cartesian_servo_step(s);
             break;
         case 5:
-            restore_range_windows(slot, kAllAxes);
+            restore_range_windows(s, kAllAxes);
             r.s3_window_started = 0;
             speed_limits_at_maximum(r);
-            if (r.control_triple[1] == 3) direct_teach_step(slot);
+            if (r.control_triple[1] == 3) direct_teach_step(s);
             break;
         default:  // 0 and 1
-            restore_range_windows(slot, kAllAxes);
+            restore_range_windows(s, kAllAxes);
             r.s3_window_started = 0;
-            set_internal_override(slot, 1.0);
+            set_internal_override(s, 1.0);
             speed_limits_at_maximum(r);
             break;
     }
 }
 
-void servo_cycle_step(int slot) {
-    ServoRecord& r = record_of(slot);
-    for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(slot, member);
-    offset_sum(slot, r.commanded_pose);
+void servo_cycle_step(CoreSlot& s) {
+    ServoRecord& r = record_of(s);
+    for (int member = 1; member <= kOffsetIntegrators; ++member) offset_integrator(s, member);
+    offset_sum(s, r.commanded_pose);
     r.commanded_pose_copy = r.commanded_pose;
-    record_mode_history(slot, r.request[kCtlReqModeTriple], r.request[kCtlReqModeTriple + 1],
+    record_mode_history(s, r.request[kCtlReqModeTriple], r.request[kCtlReqModeTriple + 1],
                         r.request[kCtlReqModeTriple + 2]);
-    dispatch_mode_transition(slot, r.control_triple[0], r.previous_triple[0]);
-    update_range_windows(slot);
+    dispatch_mode_transition(s, r.control_triple[0], r.previous_triple[0]);
+    update_range_windows(s);
     // The model integrates the limited command an amplifier receives, never
     // the unlimited joint_velocity of the servo law.
     for (int i = 0; i < kAxisCount; ++i)
-        set_model_velocity(slot, i, static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
+        set_model_velocity(s.number, i,
+                           static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
 }
 
 }  // namespace zr70

@@ -10,6 +10,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Words of the control request block (ArmBlock::control_request and the
 // record's copy). Requests are 1 when asked; the step acknowledges with 2 in
 // the answer word of the same number, and task 7 then clears the request.
@@ -28,18 +30,18 @@ inline constexpr int kCtlAnsSecond = 13;
 inline constexpr double kCommandPerRadS = 5000.0;
 
 // The control step, once per cycle of a running slot (task 6).
-void servo_cycle_step(int slot);
+void servo_cycle_step(CoreSlot& s);
 
-void record_mode_history(int slot, int mode, int sub_mode, int flag);
-void dispatch_mode_transition(int slot, int new_mode, int previous_mode);
-void enter_hold_mode(int slot);
-void enter_joint_mode(int slot);
-void joint_mode_step(int slot);
-void enter_cartesian_mode(int slot);
-void enter_direct_mode(int slot);
-void update_range_windows(int slot);
-void restore_range_windows(int slot, int32_t axis_mask);
-void clear_servo_offsets(int slot, int32_t offset_mask);
+void record_mode_history(CoreSlot& s, int mode, int sub_mode, int flag);
+void dispatch_mode_transition(CoreSlot& s, int new_mode, int previous_mode);
+void enter_hold_mode(CoreSlot& s);
+void enter_joint_mode(CoreSlot& s);
+void joint_mode_step(CoreSlot& s);
+void enter_cartesian_mode(CoreSlot& s);
+void enter_direct_mode(CoreSlot& s);
+void update_range_windows(CoreSlot& s);
+void restore_range_windows(CoreSlot& s, int32_t axis_mask);
+void clear_servo_offsets(CoreSlot& s, int32_t offset_mask);
 
 // Which action the transition table runs for (new mode, previous mode).
 enum class TransitionAction : int8_t { kNone, kHold, kJoint, kJointStep, kCartesian, kDirect };
@@ -55,8 +57,8 @@ void moving_window(double actual_rad, double commanded_rad, float upper_limit, f
 // mode 4; reset_cartesian_servo_state clears its admittance velocities and
 // the W2 run counter when mode 4 is entered. direct_teach_step is the law of
 // direct teaching (mode 5, sub-mode 3).
-void cartesian_servo_step(int slot);
-void reset_cartesian_servo_state(int slot);
-void direct_teach_step(int slot);
+void cartesian_servo_step(CoreSlot& s);
+void reset_cartesian_servo_state(CoreSlot& s);
+void direct_teach_step(CoreSlot& s);
 
 }  // namespace zr70

@@ -9,50 +9,51 @@
 
 namespace zr70 {
 
-void post_task(int task, int slot, int code, int sender) {
+void post_task(int task, CoreSlot& s, int code, int sender) {
+    const int slot = s.number;
     TaskMessage record{sender, slot, code};
     zr70::send_task_message(task, slot, code, &record);
 }
 
-void reply_post(int slot, int code) {
-    if (slot_of(slot).state.run_state == 0) post_task(kTaskReply, slot, code, kTaskDispatch);
+void reply_post(CoreSlot& s, int code) {
+    if (s.state.run_state == 0) post_task(kTaskReply, s, code, kTaskDispatch);
 }
 
-void reply_post_always(int slot, int code) {
-    post_task(kTaskReply, slot, code, kTaskDispatch);
+void reply_post_always(CoreSlot& s, int code) {
+    post_task(kTaskReply, s, code, kTaskDispatch);
 }
 
-void bump_sub_done(int slot) {
-    bump_event_counter(slot, kEventSubDone);
+void bump_sub_done(CoreSlot& s) {
+    bump_event_counter(s, kEventSubDone);
 }
-void bump_done(int slot) {
-    bump_event_counter(slot, kEventDone);
+void bump_done(CoreSlot& s) {
+    bump_event_counter(s, kEventDone);
 }
 
-void cycle_tick(int slot) {
-    ArmState& st = slot_of(slot).state;
+void cycle_tick(CoreSlot& s) {
+    ArmState& st = s.state;
     if (st.run_state != 0 || st.link_state != 0) {
-        post_task(kTaskServoLink, slot, kCycleCode, kTaskCycle);
+        post_task(kTaskServoLink, s, kCycleCode, kTaskCycle);
         if (st.run_state != 0) {
-            if (st.link_running == 1) post_task(kTaskControlStep, slot, kCycleCode, kTaskCycle);
+            if (st.link_running == 1) post_task(kTaskControlStep, s, kCycleCode, kTaskCycle);
             if ((st.resume_blocked == 1 && st.supervision_state != 0) || st.generation_code != 0)
-                post_task(kTaskMotion, slot, kSupervisionTick, kTaskCycle);
+                post_task(kTaskMotion, s, kSupervisionTick, kTaskCycle);
         }
     } else {
-        post_task(kTaskReply, slot, kPublishCycle, kTaskCycle);
+        post_task(kTaskReply, s, kPublishCycle, kTaskCycle);
     }
-    post_task(kTaskIdle, slot, kCycleCode, kTaskCycle);
+    post_task(kTaskIdle, s, kCycleCode, kTaskCycle);
     // Task 6 restarts the count when the elapsed-time word would pass 2^31.
     std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
-    sampling_log_tick(slot);
+    sampling_log_tick(s);
 }
 
 int cycle_task_proc(int task_number) {
     int slot = 0;
     return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
-        cycle_tick(slot);
+        cycle_tick(slot_of(slot));
         if (++slot >= core().active_slot_count) slot = 0;
     });
 }

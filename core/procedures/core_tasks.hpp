@@ -10,6 +10,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // The tasks by number; task N is at index N-1 of the task table.
 enum TaskNumber : int {
     kTaskCycle = 1,
@@ -49,7 +51,7 @@ inline constexpr int kSupervisionTick = 1;
 inline constexpr int kPublishCycle = 1;
 
 // Task 1: turns each tick into the messages of one cycle.
-void cycle_tick(int slot);
+void cycle_tick(CoreSlot& s);
 int cycle_task_proc(int task_number);
 // Tasks whose work this build does not carry take their messages and do nothing.
 int quiet_task_proc(int task_number);
@@ -59,13 +61,13 @@ int quiet_task_proc(int task_number);
 constexpr int kInternalUnknownCode = 1;
 
 // Posts code to a task with the given sender and slot.
-void post_task(int task, int slot, int code, int sender);
+void post_task(int task, CoreSlot& s, int code, int sender);
 // The reply post of a handler that finished a request: task 14, sender 2,
 // only while control is not running (the per-cycle publication carries it
 // otherwise).
-void reply_post(int slot, int code);
-void reply_post_always(int slot, int code);
-void bump_sub_done(int slot);
-void bump_done(int slot);
+void reply_post(CoreSlot& s, int code);
+void reply_post_always(CoreSlot& s, int code);
+void bump_sub_done(CoreSlot& s);
+void bump_done(CoreSlot& s);
 
 }  // namespace zr70

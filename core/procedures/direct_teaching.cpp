@@ -54,23 +54,21 @@ int32_t clamp_to(int64_t v, int32_t limit) {
 
 }  // namespace
 
-void set_gravity_sign(int slot, int32_t value) {
-    slot_of(slot).state.gravity_sign = value == -1 ? -1 : 1;
+void set_gravity_sign(CoreSlot& s, int32_t value) {
+    s.state.gravity_sign = value == -1 ? -1 : 1;
 }
-int32_t get_gravity_sign(int slot) {
-    return slot_of(slot).state.gravity_sign;
-}
-
-void set_teach_axis_mask(int slot, int32_t mask) {
-    slot_of(slot).state.teach_axis_mask =
-        (mask == kTeachMaskNoS3 || mask == kTeachMaskNoS1) ? mask : kTeachMaskNoS3;
-}
-int32_t get_teach_axis_mask(int slot) {
-    return slot_of(slot).state.teach_axis_mask;
+int32_t get_gravity_sign(CoreSlot& s) {
+    return s.state.gravity_sign;
 }
 
-void gravity_torque(int slot, int32_t, double tau[kAxisCount]) {
-    const CoreSlot& s = slot_of(slot);
+void set_teach_axis_mask(CoreSlot& s, int32_t mask) {
+    s.state.teach_axis_mask = (mask == kTeachMaskNoS3 || mask == kTeachMaskNoS1) ? mask : kTeachMaskNoS3;
+}
+int32_t get_teach_axis_mask(CoreSlot& s) {
+    return s.state.teach_axis_mask;
+}
+
+void gravity_torque(CoreSlot& s, int32_t, double tau[kAxisCount]) {
     const float* p = s.servo.prm.f;
     const double s2 = measured_rad(s, kS2), e1 = measured_rad(s, kE1), e2 = measured_rad(s, kE2),
                  w1 = measured_rad(s, kW1), w2 = measured_rad(s, kW2);
@@ -98,10 +96,9 @@ void gravity_torque(int slot, int32_t, double tau[kAxisCount]) {
     for (int i = 0; i < kAxisCount; ++i) tau[i] = -sign * t[i];
 }
 
-double friction_term(int slot, int axis) {
+double friction_term(CoreSlot& s, int axis) {
     const int k = friction_index(axis);
     if (k < 0) return 0.0;
-    CoreSlot& s = slot_of(slot);
     DirectTeachState& d = s.direct_teach;
     const double step = measured_rad(s, axis) - d.previous_angles[axis];
     const int32_t sign = sign_of(step);
@@ -117,8 +114,7 @@ double friction_term(int slot, int axis) {
     return term;
 }
 
-void soft_limit_damping(int slot, int axis, int32_t cmd[kAxisCount], const int32_t limits[kAxisCount]) {
-    const CoreSlot& s = slot_of(slot);
+void soft_limit_damping(CoreSlot& s, int axis, int32_t cmd[kAxisCount], const int32_t limits[kAxisCount]) {
     const double q = measured_rad(s, axis);
     const double upper = s.servo.prm.f[kPrmUpperLimit + axis];
     const double lower = s.servo.prm.f[kPrmLowerLimit + axis];
@@ -131,9 +127,9 @@ void soft_limit_damping(int slot, int axis, int32_t cmd[kAxisCount], const int32
     cmd[axis] = clamp_to(c, INT32_MAX);
 }
 
-int32_t read_dio_inputs(int slot) {
+int32_t read_dio_inputs(CoreSlot& s) {
     if (core().shm == nullptr) return 0;
-    const ReplyArea& reply = core().shm->host[slot & 1].reply;
+    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
     const uint32_t w0 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[0]));
     const uint32_t w1 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[1]));
     // Bytes of the two little-endian words: byte 1 of word 0, bytes 4 and 5 = bytes 0 and 1 of word 1.
@@ -141,12 +137,11 @@ int32_t read_dio_inputs(int slot) {
     return static_cast<int32_t>((byte1 << 16) | (byte4 << 8) | byte5);
 }
 
-void direct_teach_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void direct_teach_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
-    const int32_t mask = get_teach_axis_mask(slot) & kAllAxes;
+    const int32_t mask = get_teach_axis_mask(s) & kAllAxes;
     double tau[kAxisCount];
-    gravity_torque(slot, mask, tau);
+    gravity_torque(s, mask, tau);
 
     // A zero or tiny divisor is replaced instead of divided by.
     if (!(r.prm.f[kPrmTorqueDivisor] > 1.0f)) {
@@ -158,8 +153,8 @@ void direct_teach_step(int slot) {
     int32_t cmd[kAxisCount] = {};
     for (int i = 0; i < kAxisCount; ++i) {
         if ((mask & (1 << i)) == 0) continue;
-        cmd[i] = saturating_trunc(friction_term(slot, i) + tau[i] / divisor / 1000.0 * kTorqueScale[i]);
-        soft_limit_damping(slot, i, cmd, kTorqueLimit);
+        cmd[i] = saturating_trunc(friction_term(s, i) + tau[i] / divisor / 1000.0 * kTorqueScale[i]);
+        soft_limit_damping(s, i, cmd, kTorqueLimit);
         cmd[i] = clamp_to(cmd[i], kTorqueLimit[i]);
         r.image[kServoCmdAxisCommand + i] = static_cast<int16_t>(cmd[i]);
     }
@@ -191,7 +186,7 @@ void direct_teach_step(int slot) {
 
     const int32_t condition = s.state.dio_condition_masks[0];
     const int32_t outputs = s.state.dio_condition_masks[1];
-    if (condition != 0 && (read_dio_inputs(slot) & condition) != 0)
+    if (condition != 0 && (read_dio_inputs(s) & condition) != 0)
         s.state.output_word |= outputs;
     else
         s.state.output_word &= ~outputs;
@@ -199,7 +194,7 @@ void direct_teach_step(int slot) {
     for (int i = 0; i < kAxisCount; ++i) {
         const float q = s.block.current_pose.joints[i];
         if (q > r.upper_window[i] || !(q >= r.lower_window[i])) {
-            set_arm_error(slot, kErrWindowBase - i);
+            set_arm_error(s, kErrWindowBase - i);
             r.answer[kCtlAnsStopRequest] = 2;
             break;
         }

@@ -16,8 +16,7 @@ void set_identity(double m[9]) {
 
 }  // namespace
 
-void combine_base_tool_rotation(int slot) {
-    CoreSlot& s = slot_of(slot);
+void combine_base_tool_rotation(CoreSlot& s) {
     const float* R1 = s.block.frames[0].rotation;
     const float* R2 = s.block.frames[1].rotation;
     double* F = s.frame_state.frame_rotation;
@@ -29,8 +28,7 @@ void combine_base_tool_rotation(int slot) {
         }
 }
 
-void user_to_base_pose(int slot, ArmPose& pose) {
-    CoreSlot& s = slot_of(slot);
+void user_to_base_pose(CoreSlot& s, ArmPose& pose) {
     const double* F = s.frame_state.frame_rotation;
     const float* p1 = s.block.frames[0].position;
     const float* p2 = s.block.frames[1].position;
@@ -49,8 +47,8 @@ void user_to_base_pose(int slot, ArmPose& pose) {
     }
 }
 
-void reset_frame_rotation(int slot) {
-    set_identity(slot_of(slot).cartesian.G);
+void reset_frame_rotation(CoreSlot& s) {
+    set_identity(s.cartesian.G);
 }
 
 double clip_offset_step(double change, double limit) {
@@ -58,11 +56,10 @@ double clip_offset_step(double change, double limit) {
     return change;
 }
 
-void offset_integrator(int slot, int member) {
+void offset_integrator(CoreSlot& s, int member) {
     if (member < 1 || member > kOffsetIntegrators) return;
-    CoreSlot& s = slot_of(slot);
     const int k = member - 1;
-    const double limit = get_offset_speed(slot);
+    const double limit = get_offset_speed(s);
     float* request = s.offsets.vectors[k];
     float* integrated = s.frame_state.integrated[k];
     // Members 1 and 3 follow an absolute target; 2 and 4 consume a relative amount.
@@ -77,8 +74,8 @@ void offset_integrator(int slot, int member) {
     }
 }
 
-void offset_sum(int slot, ArmPose& pose) {
-    const FrameRecord& f = slot_of(slot).frame_state;
+void offset_sum(CoreSlot& s, ArmPose& pose) {
+    const FrameRecord& f = s.frame_state;
     for (int i = 0; i < 3; ++i) {
         double sum = pose.position[i];
         for (int k = 0; k < kOffsetIntegrators; ++k) sum += f.integrated[k][i];
@@ -86,8 +83,8 @@ void offset_sum(int slot, ArmPose& pose) {
     }
 }
 
-void clear_offset_integrators(int slot, int32_t mask) {
-    FrameRecord& f = slot_of(slot).frame_state;
+void clear_offset_integrators(CoreSlot& s, int32_t mask) {
+    FrameRecord& f = s.frame_state;
     for (int k = 0; k < kOffsetIntegrators; ++k)
         if ((mask & (1 << k)) != 0)
             for (float& w : f.integrated[k]) w = 0.0f;

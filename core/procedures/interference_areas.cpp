@@ -33,17 +33,16 @@ bool only_bits(int32_t state, int32_t mask) {
 // an area half-changed. The test only tries the lock and never waits for it.
 std::mutex g_table_lock[kArmSlots];
 
-std::mutex& table_lock(int slot) {
-    return g_table_lock[slot & 1];
+std::mutex& table_lock(CoreSlot& s) {
+    return g_table_lock[s.number & 1];
 }
 
-CubeTable& table_of(int slot) {
-    return slot_of(slot).cubes;
+CubeTable& table_of(CoreSlot& s) {
+    return s.cubes;
 }
 
-CubeDefinition definition_from_slot(int slot) {
-    CoreSlot& s = slot_of(slot);
-    const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+CubeDefinition definition_from_slot(CoreSlot& s) {
+    const CommandBlock& cmd = core().shm->internal[s.number & 1].command;
     CubeDefinition def{};
     std::memcpy(def.position, cmd.cmd_xyz, sizeof def.position);
     std::memcpy(def.orientation, cmd.cmd_ypr, sizeof def.orientation);
@@ -52,8 +51,8 @@ CubeDefinition definition_from_slot(int slot) {
     return def;
 }
 
-const float* current_tip(int slot) {
-    return slot_of(slot).block.current_pose.position;
+const float* current_tip(CoreSlot& s) {
+    return s.block.current_pose.position;
 }
 
 }  // namespace
@@ -180,72 +179,72 @@ int32_t check_cubes(CubeTable& table, const float tip[3]) {
     return entered;
 }
 
-int32_t define_cube(int slot, int n, int type) {
-    const CubeDefinition def = definition_from_slot(slot);
-    std::lock_guard<std::mutex> hold(table_lock(slot));
-    return define_cube(table_of(slot), n, type, def);
+int32_t define_cube(CoreSlot& s, int n, int type) {
+    const CubeDefinition def = definition_from_slot(s);
+    std::lock_guard<std::mutex> hold(table_lock(s));
+    return define_cube(table_of(s), n, type, def);
 }
 
-int32_t clear_cube(int slot, int n) {
-    std::lock_guard<std::mutex> hold(table_lock(slot));
-    return clear_cube(table_of(slot), n);
+int32_t clear_cube(CoreSlot& s, int n) {
+    std::lock_guard<std::mutex> hold(table_lock(s));
+    return clear_cube(table_of(s), n);
 }
 
-int32_t enable_cube(int slot, int n, int on) {
-    std::lock_guard<std::mutex> hold(table_lock(slot));
-    return enable_cube(table_of(slot), n, on);
+int32_t enable_cube(CoreSlot& s, int n, int on) {
+    std::lock_guard<std::mutex> hold(table_lock(s));
+    return enable_cube(table_of(s), n, on);
 }
 
-int32_t publish_cube(int slot, int n) {
+int32_t publish_cube(CoreSlot& s, int n) {
     CubeInfo record{};
     {
-        std::lock_guard<std::mutex> hold(table_lock(slot));
-        const int32_t r = read_cube(table_of(slot), n, &record);
+        std::lock_guard<std::mutex> hold(table_lock(s));
+        const int32_t r = read_cube(table_of(s), n, &record);
         if (r != 0) return r;
     }
-    std::memcpy(&core().shm->host[slot & 1].reply.rep_cube, &record, sizeof record);
+    std::memcpy(&core().shm->host[s.number & 1].reply.rep_cube, &record, sizeof record);
     return 0;
 }
 
-int32_t cube_contains_tcp(int slot, int n) {
-    std::lock_guard<std::mutex> hold(table_lock(slot));
-    return cube_contains_tcp(table_of(slot), n, current_tip(slot));
+int32_t cube_contains_tcp(CoreSlot& s, int n) {
+    std::lock_guard<std::mutex> hold(table_lock(s));
+    return cube_contains_tcp(table_of(s), n, current_tip(s));
 }
 
-int32_t check_cubes(int slot) {
-    std::unique_lock<std::mutex> hold(table_lock(slot), std::try_to_lock);
+int32_t check_cubes(CoreSlot& s) {
+    std::unique_lock<std::mutex> hold(table_lock(s), std::try_to_lock);
     if (!hold.owns_lock()) return 0;
-    return check_cubes(table_of(slot), current_tip(slot));
+    return check_cubes(table_of(s), current_tip(s));
 }
 
-int32_t run_cube_command(int slot, int code) {
-    const CommandBlock& cmd = core().shm->internal[slot & 1].command;
+int32_t run_cube_command(CoreSlot& s, int code) {
+    const CommandBlock& cmd = core().shm->internal[s.number & 1].command;
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
     switch (code) {
         case kCmdCubeDefine:
-            return define_cube(slot, a0, kCubeDefineNumbers);
+            return define_cube(s, a0, kCubeDefineNumbers);
         case kCmdCubeTeach:
             switch (a1) {
                 case 1:
-                    return define_cube(slot, a0, kCubeDefineLower);
+                    return define_cube(s, a0, kCubeDefineLower);
                 case 2:
-                    return define_cube(slot, a0, kCubeDefineUpper);
+                    return define_cube(s, a0, kCubeDefineUpper);
                 case 3:
-                    return define_cube(slot, a0, kCubeDefineCentre);
+                    return define_cube(s, a0, kCubeDefineCentre);
                 default:
                     return kErrCubeSelector;
             }
         case kCmdCubeSides:
-            return define_cube(slot, a0, kCubeDefineSides);
+            return define_cube(s, a0, kCubeDefineSides);
         case kCmdCubeComment:
-            return define_cube(slot, a0, kCubeDefineComment);
+            return define_cube(s, a0, kCubeDefineComment);
         case kCmdCubeClear:
-            return clear_cube(slot, a0);
+            return clear_cube(s, a0);
         case kCmdCubeEnable:
-            return enable_cube(slot, a0, a1);
+            return enable_cube(s, a0, a1);
         case kCmdCubeRead:
-            return publish_cube(slot, a0);
+            return publish_cube(s, a0);
         default:
             return kErrCommandFormat;
     }

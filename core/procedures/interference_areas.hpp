@@ -10,6 +10,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Kinds of define_cube; 1 to 16 are also the state bit each sets.
 inline constexpr int32_t kCubeDefineNumbers = 1;  // both corners from the request
 inline constexpr int32_t kCubeDefineUpper = 2;    // upper corner := tip
@@ -41,18 +43,18 @@ int32_t check_cubes(CubeTable& table, const float tip[3]);
 
 // The same on a slot of the core: definitions take their numbers and comment from the slot's
 // command block and the tip from its current pose.
-int32_t define_cube(int slot, int n, int type);
-int32_t clear_cube(int slot, int n);
-int32_t enable_cube(int slot, int n, int on);
+int32_t define_cube(CoreSlot& s, int n, int type);
+int32_t clear_cube(CoreSlot& s, int n);
+int32_t enable_cube(CoreSlot& s, int n, int on);
 // Code 236: area n into the slot's rep_cube.
-int32_t publish_cube(int slot, int n);
-int32_t cube_contains_tcp(int slot, int n);
+int32_t publish_cube(CoreSlot& s, int n);
+int32_t cube_contains_tcp(CoreSlot& s, int n);
 // Once per control cycle (task 6): the bits of the areas newly entered. A cycle that meets a
 // definition in progress skips the test and catches an entry on the next cycle.
-int32_t check_cubes(int slot);
+int32_t check_cubes(CoreSlot& s);
 
 // Codes 230 to 236 as the teaching-data task runs them, with a0 and a1 of the slot's command
 // block; the result for the error word. Other codes: -1001.
-int32_t run_cube_command(int slot, int code);
+int32_t run_cube_command(CoreSlot& s, int code);
 
 }  // namespace zr70

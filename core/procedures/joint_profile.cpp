@@ -249,8 +249,7 @@ void sample_joint_profile(const AxisProfilePlan& p, double k, float joints_out[k
 
 // --- slot forms ---
 
-int32_t plan_joint_motion(int slot, int playback, int code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_joint_motion(CoreSlot& s, int playback, int code) {
     const Prm& prm = s.block.prm;
     const SegmentBuffer& seg = s.motion.segment;
     const PointData& start_point = seg.entry[kSegmentStart].point;
@@ -269,17 +268,17 @@ int32_t plan_joint_motion(int slot, int playback, int code) {
     in.decel_setting = prm.f[kPrmJointDecel];
     in.ramp_mode = prm.i[kPrmRampMode];
     in.move_speed = (code == kInterpEach || code == kCmdMoveToPoint || code == kCmdAxisMoveToPoint)
-                        ? get_move_speed(slot)
+                        ? get_move_speed(s)
                         : 1.0;
     in.dt = s.state.dt;
     int32_t clamped = -1;
     const int32_t n = plan_joint_motion(s.motion.joint_plan, in, &clamped);
-    if (clamped >= 0) set_arm_error(slot, kErrJointSpeedFirst - clamped);
+    if (clamped >= 0) set_arm_error(s, kErrJointSpeedFirst - clamped);
     return n;
 }
 
-void joint_profile_eval(ArmPose& pose_out, int slot, double k) {
-    CoreSlot& s = slot_of(slot);
+void joint_profile_eval(ArmPose& pose_out, CoreSlot& s, double k) {
+    const int slot = s.number;
     pose_out = s.block.target_pose;
     if (s.state.mode[2] != 0) {
         PointImage image;
@@ -289,8 +288,7 @@ void joint_profile_eval(ArmPose& pose_out, int slot, double k) {
     joint_profile_eval(s.motion.joint_plan, k, pose_out.joints);
 }
 
-int32_t plan_joint_profile(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_joint_profile(CoreSlot& s) {
     const SegmentBuffer& seg = s.motion.segment;
     double start[kAxisCount], end[kAxisCount], vmax[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) {
@@ -301,8 +299,7 @@ int32_t plan_joint_profile(int slot) {
     return plan_joint_profile(s.motion.axis_plan, start, end, vmax, s.state.dt);
 }
 
-void sample_joint_profile(ArmPose& pose_out, int slot, double k) {
-    const CoreSlot& s = slot_of(slot);
+void sample_joint_profile(ArmPose& pose_out, CoreSlot& s, double k) {
     pose_out = s.block.target_pose;
     sample_joint_profile(s.motion.axis_plan, k, pose_out.joints);
 }

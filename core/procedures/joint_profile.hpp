@@ -11,6 +11,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Whole cycles of a time: floor(seconds / dt + 0.5).
 int32_t cycles_of(double seconds, double dt);
 
@@ -47,9 +49,9 @@ void sample_joint_profile(const AxisProfilePlan& plan, double k, float joints_ou
 // prm and cycle time, keep the plan in the slot's motion record. playback is 1
 // for a playback "EACH" segment (code 21), whose speed and profile come from
 // the start point. The limiting axis's clamp sets -(1010 + axis).
-int32_t plan_joint_motion(int slot, int playback, int code);
-void joint_profile_eval(ArmPose& pose_out, int slot, double k);
-int32_t plan_joint_profile(int slot);
-void sample_joint_profile(ArmPose& pose_out, int slot, double k);
+int32_t plan_joint_motion(CoreSlot& s, int playback, int code);
+void joint_profile_eval(ArmPose& pose_out, CoreSlot& s, double k);
+int32_t plan_joint_profile(CoreSlot& s);
+void sample_joint_profile(ArmPose& pose_out, CoreSlot& s, double k);
 
 }  // namespace zr70

@@ -60,11 +60,11 @@ int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& in
     }
 }
 
-int32_t eval_jump_condition(int slot, int index, const JumpCondition& condition) {
+int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& condition) {
     if (index < 0 || index > 7) return kJumpGoOn;
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     JumpInputs inputs{};
-    read_input_words(slot, inputs.word);
+    read_input_words(s, inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
     inputs.previous[1] = st.previous_inputs[1];
     return eval_jump_condition(condition, inputs, st.jump_timers[index], kCycleMs);
@@ -95,21 +95,21 @@ int32_t lookup_in_store(int32_t key, int32_t id, JumpTarget& target) {
 }
 }  // namespace
 
-int32_t eval_jump_record(int slot, JumpTarget& target) {
+int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
     target = JumpTarget{};
-    ArmState& st = slot_of(slot).state;
+    ArmState& st = s.state;
     if (st.jump_disabled != 0) return kJumpGoOn;
     TeachNodeCopy current;
-    if (teach_store().copy_current_node(slot, current) != 0) return kJumpGoOn;
+    if (teach_store().copy_current_node(s.number, current) != 0) return kJumpGoOn;
     const int32_t number = current.node[0].data.jump_number;
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
-    if (teach_store().find_jump_record(slot, 0, number, record) != 0) {
-        set_arm_error(slot, kErrJumpMissing);
+    if (teach_store().find_jump_record(s.number, 0, number, record) != 0) {
+        set_arm_error(s, kErrJumpMissing);
         return kJumpGoOn;
     }
     JumpInputs inputs{};
-    read_input_words(slot, inputs.word);
+    read_input_words(s, inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
     inputs.previous[1] = st.previous_inputs[1];
     const int32_t answer =
@@ -120,12 +120,12 @@ int32_t eval_jump_record(int slot, JumpTarget& target) {
     return answer;
 }
 
-int32_t playback_repeat_check(int slot) {
-    ArmState& st = slot_of(slot).state;
+int32_t playback_repeat_check(CoreSlot& s) {
+    ArmState& st = s.state;
     TeachStore& store = teach_store();
-    if (store.active_key(slot) != st.playback_key) return 1;
+    if (store.active_key(s.number) != st.playback_key) return 1;
     TeachNodeCopy current;
-    if (store.copy_current_node(slot, current) != 0 || current.is_head == 0) return 1;
+    if (store.copy_current_node(s.number, current) != 0 || current.is_head == 0) return 1;
     const int32_t interpolation = current.node[0].data.interpolation;
     if ((interpolation == kInterpCircle || interpolation == kInterpArc) && st.at_arc_end == 1) return 1;
     // A new round: the playback time counter starts again.
@@ -188,13 +188,12 @@ int32_t next_segment(int32_t playback_motion, int32_t previous_segment_type, con
     return 1;
 }
 
-int32_t prepare_next_segment(int slot, int32_t step_word, const JumpTarget& target, NextSegment& out) {
+int32_t prepare_next_segment(CoreSlot& s, int32_t step_word, const JumpTarget& target, NextSegment& out) {
     out = NextSegment{};
-    CoreSlot& s = slot_of(slot);
     ArmState& st = s.state;
     st.playback_step_word = step_word;
     TeachNodeCopy current, target_copy;
-    if (teach_store().copy_current_node(slot, current) != 0) return 0;
+    if (teach_store().copy_current_node(s.number, current) != 0) return 0;
     if (teach_store().copy_target_node(target, target_copy) != 0) return 0;
     float joints[kAxisCount];
     for (int j = 0; j < kAxisCount; ++j)

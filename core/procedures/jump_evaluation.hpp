@@ -11,6 +11,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Answers of the JUMP evaluation.
 inline constexpr int32_t kJumpGoOn = 0;
 inline constexpr int32_t kJumpTaken = 1;
@@ -30,7 +32,7 @@ int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& in
 
 // The same on a slot: the input words read under the slot's digital-input mutex, the timer of
 // condition `index` (0..7) of the slot's jump_timers. Any other index answers kJumpGoOn.
-int32_t eval_jump_condition(int slot, int index, const JumpCondition& condition);
+int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& condition);
 
 // Looks up the point a deciding condition names; 0 when found (target filled).
 using JumpTargetLookup = int32_t (*)(int32_t key, int32_t id, JumpTarget& target);
@@ -44,10 +46,10 @@ int32_t eval_jump_conditions(const JumpRecord& record, const JumpInputs& inputs,
 // The current point's JUMP record on a slot. A record number that names no record of the active
 // key sets the arm error -1254 and answers kJumpGoOn. The input words of the pass become the
 // previous words of the next one.
-int32_t eval_jump_record(int slot, JumpTarget& target);
+int32_t eval_jump_record(CoreSlot& s, JumpTarget& target);
 
 // 1 go on playing, 0 playback ends (the slot's repeat count is used up).
-int32_t playback_repeat_check(int slot);
+int32_t playback_repeat_check(CoreSlot& s);
 
 // The segment toward (forward) or back from (backward) a JUMP or list-wrap target, before it goes
 // into the segment buffer: entry 0 is `start`, entry 1 is `end`; each entry's pose joints are its
@@ -76,6 +78,6 @@ int32_t next_segment(int32_t playback_motion, int32_t previous_segment_type, con
 // and for a segment that is set up writes start_kind, end_kind and segment_type. 1 set up
 // (segment filled: it goes into the segment buffer and its code to the planning task), 0 nothing
 // to do: the caller must not wait for a planner answer then.
-int32_t prepare_next_segment(int slot, int32_t step_word, const JumpTarget& target, NextSegment& out);
+int32_t prepare_next_segment(CoreSlot& s, int32_t step_word, const JumpTarget& target, NextSegment& out);
 
 }  // namespace zr70

@@ -7,11 +7,13 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Rebuilds the slot's geometry from its control step's prm copy and configuration.
-void apply_geometry(int slot, const ArmConfig& config);
+void apply_geometry(CoreSlot& s, const ArmConfig& config);
 // Distance of the pose's wrist centre from the shoulder, with the slot's geometry.
-double work_sphere_distance_of(int slot, const ArmPose& pose);
+double work_sphere_distance_of(CoreSlot& s, const ArmPose& pose);
 // The per-cycle update: the current pose from the slot's joint counts.
-void update_joint_pose(int slot);
+void update_joint_pose(CoreSlot& s);
 
 }  // namespace zr70

@@ -15,10 +15,10 @@ namespace zr70 {
 
 namespace {
 
-int refuse_silently(int, int) {
+int refuse_silently(CoreSlot&, int) {
     return 0;
 }
-int accept_silently(int, int) {
+int accept_silently(CoreSlot&, int) {
     return 1;
 }
 }  // namespace
@@ -39,23 +39,23 @@ int mode_table_entry(int mode, int sub_mode) {
 }
 }  // namespace
 
-int mode_handler_index(int slot, int mode, int sub_mode) {
+int mode_handler_index(CoreSlot& s, int mode, int sub_mode) {
     if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
-        set_arm_error(slot, kErrModeManagement);
+        set_arm_error(s, kErrModeManagement);
         return -1;
     }
     return mode_table_entry(mode, sub_mode);
 }
 
-int dispatch_mode_command(int slot, int code) {
-    const ArmState& st = slot_of(slot).state;
-    const int k = mode_handler_index(slot, st.mode[0], st.mode[1]);
+int dispatch_mode_command(CoreSlot& s, int code) {
+    const ArmState& st = s.state;
+    const int k = mode_handler_index(s, st.mode[0], st.mode[1]);
     if (k < 0) return 0;
-    return HandlerTable[static_cast<size_t>(k)](slot, code);
+    return HandlerTable[static_cast<size_t>(k)](s, code);
 }
 
-int arm_state_number(int slot) {
-    const ArmState& st = slot_of(slot).state;
+int arm_state_number(CoreSlot& s) {
+    const ArmState& st = s.state;
     const int mode = st.mode[0], sub = st.mode[1];
     if (mode < 0 || mode >= kControlModes || sub < 0 || sub >= kSubModes) return -1;
     const int k = mode_table_entry(mode, sub);
@@ -64,66 +64,65 @@ int arm_state_number(int slot) {
     return k;
 }
 
-void trace_refused_command(const char* name, int slot, int code) {
+void trace_refused_command(const char* name, CoreSlot& s, int code) {
+    const int slot = s.number;
     std::printf("arm:%d (%s,%d)\n", slot, name, code);
     std::fflush(stdout);
 }
 
-int refuse_with_trace(const char* name, int slot, int code) {
-    trace_refused_command(name, slot, code);
+int refuse_with_trace(const char* name, CoreSlot& s, int code) {
+    trace_refused_command(name, s, code);
     return 0;
 }
 
-void set_arm_mode(int slot, int mode, int sub_mode, int flag) {
-    CoreSlot& s = slot_of(slot);
+void set_arm_mode(CoreSlot& s, int mode, int sub_mode, int flag) {
     s.state.mode[0] = mode;
     s.state.mode[1] = sub_mode;
     s.state.mode[2] = flag;
     // The working record carries the state number and a copy of the triple
     // for the control step.
-    s.block.control_request[2] = arm_state_number(slot);
+    s.block.control_request[2] = arm_state_number(s);
     s.block.control_request[3] = mode;
     s.block.control_request[4] = sub_mode;
     s.block.control_request[5] = flag;
 }
 
-void set_mode_triple2(int slot, int mode, int sub_mode, int flag) {
-    int32_t* t = slot_of(slot).state.follow_mode;
+void set_mode_triple2(CoreSlot& s, int mode, int sub_mode, int flag) {
+    int32_t* t = s.state.follow_mode;
     t[0] = mode, t[1] = sub_mode, t[2] = flag;
 }
 
-void set_return_mode(int slot, int mode, int sub_mode, int flag) {
-    int32_t* t = slot_of(slot).state.return_mode;
+void set_return_mode(CoreSlot& s, int mode, int sub_mode, int flag) {
+    int32_t* t = s.state.return_mode;
     t[0] = mode, t[1] = sub_mode, t[2] = flag;
 }
 
-void set_mode_command(int slot, int previous, int code, int argument) {
-    int32_t* c = slot_of(slot).state.command;
+void set_mode_command(CoreSlot& s, int previous, int code, int argument) {
+    int32_t* c = s.state.command;
     c[0] = code, c[1] = argument, c[2] = previous;
 }
 
-void clear_arm_modes(int slot) {
-    set_arm_mode(slot, 0, 0, 0);
-    set_mode_triple2(slot, 0, 0, 0);
-    set_return_mode(slot, 0, 0, 0);
-    set_mode_command(slot, 0, 0, 0);
+void clear_arm_modes(CoreSlot& s) {
+    set_arm_mode(s, 0, 0, 0);
+    set_mode_triple2(s, 0, 0, 0);
+    set_return_mode(s, 0, 0, 0);
+    set_mode_command(s, 0, 0, 0);
 }
 
-void copy_command_params(int slot) {
-    CoreSlot& s = slot_of(slot);
+void copy_command_params(CoreSlot& s) {
+    const int slot = s.number;
     const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
     std::memcpy(&s.block.param_axis_mask, cmd + 60, 64);
-    set_teach_axis_mask(slot, s.block.param_axis_mask);
+    set_teach_axis_mask(s, s.block.param_axis_mask);
 }
 
-void copy_target_words(int slot) {
-    CoreSlot& s = slot_of(slot);
+void copy_target_words(CoreSlot& s) {
+    const int slot = s.number;
     const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
     std::memcpy(s.block.param_axis_values, cmd + 64, 60);
 }
 
-void copy_current_to_target(int slot, int flags) {
-    CoreSlot& s = slot_of(slot);
+void copy_current_to_target(CoreSlot& s, int flags) {
     if (flags & 1) {
         for (int i = 0; i < 7; ++i)
             s.block.target_pose.word[i] =
@@ -134,14 +133,13 @@ void copy_current_to_target(int slot, int flags) {
     }
 }
 
-void copy_current_joints_to_target(int slot) {
-    copy_current_to_target(slot, 1);
+void copy_current_joints_to_target(CoreSlot& s) {
+    copy_current_to_target(s, 1);
 }
 
 // Target joints (and the goal they are checked against) from the running
 // playback segment: its start forward, its end otherwise.
-void copy_segment_joints_to_target(int slot) {
-    CoreSlot& s = slot_of(slot);
+void copy_segment_joints_to_target(CoreSlot& s) {
     const int32_t sv = s.state.supervision_state;
     const int entry = (sv == 14 || sv == 22) ? kSegmentStart : kSegmentEnd;
     for (int i = 0; i < kAxisCount; ++i) {
@@ -150,23 +148,21 @@ void copy_segment_joints_to_target(int slot) {
     }
 }
 
-int redundancy_change_in_motion(int slot) {
-    const CoreSlot& s = slot_of(slot);
+int redundancy_change_in_motion(CoreSlot& s) {
     return (s.state.segment_cycles != 0 && (s.block.param_value == 2 || s.block.param_value == 4)) ? 1 : 0;
 }
 
-int32_t get_dlc_mode(int slot) {
-    return slot_of(slot).output_hold;
+int32_t get_dlc_mode(CoreSlot& s) {
+    return s.output_hold;
 }
 
-int32_t set_dlc_mode(int slot, int32_t value) {
-    slot_of(slot).output_hold = value;
-    apply_dlc_mode(slot);
+int32_t set_dlc_mode(CoreSlot& s, int32_t value) {
+    s.output_hold = value;
+    apply_dlc_mode(s);
     return 0;
 }
 
-int32_t apply_dlc_mode(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t apply_dlc_mode(CoreSlot& s) {
     if (s.output_hold == 0) s.state.output_word = 0;
     return s.output_hold;
 }

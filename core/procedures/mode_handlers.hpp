@@ -3,31 +3,33 @@
 
 namespace zr70 {
 
-int lMod03(int slot, int code);
-int lMod08(int slot, int code);
-int lMod09(int slot, int code);
-int lMod10(int slot, int code);
-int lMod11(int slot, int code);
-int lMod12(int slot, int code);
-int lMod13(int slot, int code);
-int lMod14(int slot, int code);
-int lMod15(int slot, int code);
-int lMod16(int slot, int code);
-int lMod17(int slot, int code);
-int lMod18(int slot, int code);
-int lMod19(int slot, int code);
-int lMod20(int slot, int code);
-int lMod21(int slot, int code);
-int lMod22(int slot, int code);
-int lMod25(int slot, int code);
-int lMod26(int slot, int code);
-int lMod27(int slot, int code);
-int lMod28(int slot, int code);
-int lMod29(int slot, int code);
-int lMod30(int slot, int code);
-int lMod31(int slot, int code);
-int lMod32(int slot, int code);
-int lMod33(int slot, int code);
-int lMod34(int slot, int code);
+struct CoreSlot;
+
+int lMod03(CoreSlot& s, int code);
+int lMod08(CoreSlot& s, int code);
+int lMod09(CoreSlot& s, int code);
+int lMod10(CoreSlot& s, int code);
+int lMod11(CoreSlot& s, int code);
+int lMod12(CoreSlot& s, int code);
+int lMod13(CoreSlot& s, int code);
+int lMod14(CoreSlot& s, int code);
+int lMod15(CoreSlot& s, int code);
+int lMod16(CoreSlot& s, int code);
+int lMod17(CoreSlot& s, int code);
+int lMod18(CoreSlot& s, int code);
+int lMod19(CoreSlot& s, int code);
+int lMod20(CoreSlot& s, int code);
+int lMod21(CoreSlot& s, int code);
+int lMod22(CoreSlot& s, int code);
+int lMod25(CoreSlot& s, int code);
+int lMod26(CoreSlot& s, int code);
+int lMod27(CoreSlot& s, int code);
+int lMod28(CoreSlot& s, int code);
+int lMod29(CoreSlot& s, int code);
+int lMod30(CoreSlot& s, int code);
+int lMod31(CoreSlot& s, int code);
+int lMod32(CoreSlot& s, int code);
+int lMod33(CoreSlot& s, int code);
+int lMod34(CoreSlot& s, int code);
 
 }  // namespace zr70

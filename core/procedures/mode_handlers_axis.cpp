@@ -29,20 +29,20 @@ const CodeList kDirectTargets = {{24, 24},   {46, 47},   {51, 51},   {210, 210},
 const CodeList kDirectPass = {{28, 29}, {36, 37}, {42, 43},   {63, 65},   {69, 71},   {73, 73},
                               {76, 76}, {78, 79}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
 
-bool no_points(int slot) {
-    return teach_store().teach_point_count(slot) == 0;
+bool no_points(CoreSlot& s) {
+    return teach_store().teach_point_count(s.number) == 0;
 }
 
-int32_t current_point_kind(int slot) {
+int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
 // The each-axis approach to the current teaching point (33 with a kind-0
 // point, and 75), ending in the playback axis correction state 17.
-int each_axis_approach(int slot, int code) {
-    return Row(slot, code)
+int each_axis_approach(CoreSlot& s, int code) {
+    return Row(s, code)
         .mode(3, 0, 0)
         .follow(3, 4, 1)
         .cmd(code, 0, 0)
@@ -53,13 +53,13 @@ int each_axis_approach(int slot, int code) {
 }
 
 // Code 33 in the servo-lock states.
-int approach_33(int slot, int code) {
-    if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
-        return Row(slot, code).done();
+int approach_33(CoreSlot& s, int code) {
+    if (no_points(s)) {
+        set_arm_error(s, kErrNoPlaybackData);
+        return Row(s, code).done();
     }
-    if (current_point_kind(slot) == 0) return each_axis_approach(slot, code);
-    return Row(slot, code)
+    if (current_point_kind(s) == 0) return each_axis_approach(s, code);
+    return Row(s, code)
         .mode(4, 0, 2)
         .follow(4, 6, 2)
         .cmd(kCmdRmrcMoveToPoint, kCmdRmrcMoveToPoint, 0)
@@ -69,30 +69,30 @@ int approach_33(int slot, int code) {
 
 // Code 75: an each-axis approach, unless the point can only be reached under
 // resolved motion rate control.
-int approach_75(int slot, int code) {
-    if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
-        return Row(slot, code).done();
+int approach_75(CoreSlot& s, int code) {
+    if (no_points(s)) {
+        set_arm_error(s, kErrNoPlaybackData);
+        return Row(s, code).done();
     }
-    if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, kErrNoEachAxisApproach);
-        return Row(slot, code).done();
+    if (teach_store().approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
+        set_arm_error(s, kErrNoEachAxisApproach);
+        return Row(s, code).done();
     }
-    return each_axis_approach(slot, code);
+    return each_axis_approach(s, code);
 }
 
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
-bool noa_fails(int slot) {
-    if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, kErrNoaInvalid);
-    bump_done(slot);
+bool noa_fails(CoreSlot& s) {
+    if (check_noa(&s.block.frame_move.word[kPoseRotationWord]) == 0) return false;
+    set_arm_error(s, kErrNoaInvalid);
+    bump_done(s);
     return true;
 }
 
 // The redundant-axis and tip rows shared by servo lock and the servo-lock
 // states 15 and 23; `ref_first` is 1 where the tip-move row starts with ref.
-int servo_lock_tip_rows(int slot, int code, bool ref_first) {
-    Row r(slot, code);
+int servo_lock_tip_rows(CoreSlot& s, int code, bool ref_first) {
+    Row r(s, code);
     if (code == kCmdRedundancyParameterMode)
         return r.redundancy(2)
             .capture_reference()
@@ -110,7 +110,7 @@ int servo_lock_tip_rows(int slot, int code, bool ref_first) {
             .capture_reference()
             .current_to_target()
             .params();
-    if ((code == kCmdMatrixTip || code == kCmdMatrixAbsolute) && noa_fails(slot)) return 1;
+    if ((code == kCmdMatrixTip || code == kCmdMatrixAbsolute) && noa_fails(s)) return 1;
     if (ref_first) r.capture_reference();
     return r.mode(4, 0, 0).follow(4, 1, 0).no_return().cmd(code, code, 0).current_to_target().params();
 }
@@ -141,8 +141,8 @@ int cartesian_follow_sub_mode(int code, int line_220) {
 
 // Rows of the playback segment states 29 and 34 (each-axis interpolation and
 // move between teaching data), which differ only in their trace names.
-int segment_state(const char* name, int slot, int code, bool accepts_221) {
-    Row r(slot, code);
+int segment_state(const char* name, CoreSlot& s, int code, bool accepts_221) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -182,14 +182,14 @@ int segment_state(const char* name, int slot, int code, bool accepts_221) {
         default:
             break;
     }
-    return refuse_with_trace(name, slot, code);
+    return refuse_with_trace(name, s, code);
 }
 
 }  // namespace
 
 // State 3, brake stop.
-int lMod03(int slot, int code) {
-    Row r(slot, code);
+int lMod03(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -214,12 +214,12 @@ int lMod03(int slot, int code) {
     }
     if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
     if (code == kCmdCoreLoadsFile || code == kCmdCoreSavesFile || in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod03", slot, code);
+    return refuse_with_trace("lMod03", s, code);
 }
 
 // State 8, each-axis angle control: an each-axis move runs.
-int lMod08(int slot, int code) {
-    Row r(slot, code);
+int lMod08(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -232,13 +232,13 @@ int lMod08(int slot, int code) {
         case kCmdHold:
             return r.return_to_current().mode(3, 3, 0).cmd_old(code, 0).post(kCmdSuspend);
         default:
-            return refuse_with_trace("lMod08", slot, code);
+            return refuse_with_trace("lMod08", s, code);
     }
 }
 
 // State 9, each-axis angle velocity (jog).
-int lMod09(int slot, int code) {
-    Row r(slot, code);
+int lMod09(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
             return r.stop().post(kCmdEndMachine);
@@ -262,15 +262,15 @@ int lMod09(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod09", slot, code);
+    return refuse_with_trace("lMod09", s, code);
 }
 
 // State 10, servo lock.
-int lMod10(int slot, int code) {
+int lMod10(CoreSlot& s, int code) {
     static const CodeList kPass = {{20, 20},   {28, 29},   {35, 37},   {42, 43},   {52, 52},
                                    {63, 67},   {69, 71},   {73, 73},   {76, 76},   {78, 79},
                                    {212, 212}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
-    Row r(slot, code);
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -287,7 +287,7 @@ int lMod10(int slot, int code) {
         case kCmdHold:
             return r.mode(3, 3, 0).cmd_old(code, 0);
         case kCmdMoveToPoint:
-            return approach_33(slot, code);
+            return approach_33(s, code);
         case kCmdRedundancyMode:
             return r.targets().in_motion().pass();
         case kCmdHome:
@@ -295,7 +295,7 @@ int lMod10(int slot, int code) {
         case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case kCmdAxisMoveToPoint:
-            return approach_75(slot, code);
+            return approach_75(s, code);
         case kCmdEachAxisMode:
             return r.mode(3, 6, 0).current_to_target().params().post(kCmdEachAxisMode);
         case kCmdS3RotationMode:
@@ -304,15 +304,15 @@ int lMod10(int slot, int code) {
         default:
             break;
     }
-    if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, false);
+    if (is_tip_row(code)) return servo_lock_tip_rows(s, code, false);
     if (code == kCmdMounting || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod10", slot, code);
+    return refuse_with_trace("lMod10", s, code);
 }
 
 // State 11, simplified self-weight compensation.
-int lMod11(int slot, int code) {
-    Row r(slot, code);
+int lMod11(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -329,12 +329,12 @@ int lMod11(int slot, int code) {
     }
     if (in_list(code, kDirectTargets)) return r.targets().pass();
     if (in_list(code, kDirectPass)) return r.pass();
-    return refuse_with_trace("lMod11", slot, code);
+    return refuse_with_trace("lMod11", s, code);
 }
 
 // State 12, self-weight compensation (direct teaching); suspend is refused.
-int lMod12(int slot, int code) {
-    Row r(slot, code);
+int lMod12(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -359,14 +359,14 @@ int lMod12(int slot, int code) {
     }
     if (in_list(code, kDirectTargets)) return r.targets().pass();
     if (in_list(code, kDirectPass)) return r.pass();
-    return refuse_with_trace("lMod12", slot, code);
+    return refuse_with_trace("lMod12", s, code);
 }
 
 namespace {
 
 // State 15, each-axis control servo lock with the mode flag set: a suspended
 // or ended playback that a resume can return into.
-int servo_lock_playback(int slot, int code) {
+int servo_lock_playback(CoreSlot& s, int code) {
     static const CodeList kTargetsFlag0 = {{68, 68}, {210, 211}, {313, 313}};
     static const CodeList kFlag0Pass = {{20, 20}, {28, 29}, {35, 37},   {43, 43},   {63, 67},  {69, 71},
                                         {73, 73}, {78, 79}, {212, 212}, {701, 706}, {711, 716}};
@@ -374,7 +374,7 @@ int servo_lock_playback(int slot, int code) {
                                       {230, 230}, {232, 232}, {310, 312}, {503, 504}};
     static const CodeList kPass = {{42, 42},   {48, 49},   {55, 56},   {76, 76},   {216, 216},
                                    {231, 231}, {233, 236}, {601, 601}, {611, 611}, {621, 621}};
-    Row r(slot, code);
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -393,18 +393,18 @@ int servo_lock_playback(int slot, int code) {
             return r.mode(2, 2, 0).params().post(kCmdEachAxisVelocity);
         case kCmdPlayList:
         case kCmdPlayBackward:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.mode_from_return().no_return().cmd(code, 0, 0).current_to_target().pass();
         case kCmdStepForward:
         case kCmdStepBack:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).current_to_target().pass();
         case kCmdSuspend:
         case kCmdHold:
             return r.done();
         case kCmdResume:
             r.resume_blocked(1);
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.mode_from_return().no_return().cmd_keep_argument(kCmdResume, 0).post(kCmdResume);
         case kCmdDirectOn:
             return r.mode(3, 2, 0)
@@ -415,7 +415,7 @@ int servo_lock_playback(int slot, int code) {
                 .params()
                 .done();
         case kCmdMoveToPoint:
-            return approach_33(slot, code);
+            return approach_33(s, code);
         case kCmdRedundancyMode:
             return r.targets().pass();
         case kCmdHome:
@@ -423,7 +423,7 @@ int servo_lock_playback(int slot, int code) {
         case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case kCmdAxisMoveToPoint:
-            return approach_75(slot, code);
+            return approach_75(s, code);
         case kCmdEachAxisMode:
             return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
                 kCmdEachAxisMode);
@@ -441,17 +441,17 @@ int servo_lock_playback(int slot, int code) {
         default:
             break;
     }
-    if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, true);
+    if (is_tip_row(code)) return servo_lock_tip_rows(s, code, true);
     if (in_list(code, kTargetsFlag0)) return r.targets().mode_flag_off().pass();
     if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod15-1", slot, code);
+    return refuse_with_trace("lMod15-1", s, code);
 }
 
 // State 23, the same servo lock with flag 0: after an each-axis move or jog.
-int servo_lock_each_axis(int slot, int code) {
-    Row r(slot, code);
+int servo_lock_each_axis(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -471,7 +471,7 @@ int servo_lock_each_axis(int slot, int code) {
         case kCmdHold:
             return r.done();
         case kCmdResume: {
-            const int previous = slot_of(slot).state.command[2];
+            const int previous = s.state.command[2];
             return r.resume_blocked(1)
                 .mode_from_return()
                 .no_return()
@@ -487,13 +487,13 @@ int servo_lock_each_axis(int slot, int code) {
                 .params()
                 .done();
         case kCmdMoveToPoint:
-            return approach_33(slot, code);
+            return approach_33(s, code);
         case kCmdHome:
         case kCmdEscape:
         case kCmdSafety:
             return r.mode(2, 1, 0).current_to_target().params().joint_targets(code).pass();
         case kCmdAxisMoveToPoint:
-            return approach_75(slot, code);
+            return approach_75(s, code);
         case kCmdEachAxisMode:
             return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
                 kCmdEachAxisMode);
@@ -515,22 +515,21 @@ int servo_lock_each_axis(int slot, int code) {
         default:
             break;
     }
-    if (is_tip_row(code)) return servo_lock_tip_rows(slot, code, true);
+    if (is_tip_row(code)) return servo_lock_tip_rows(s, code, true);
     if (code == kCmdRedundancyMode || in_list(code, kListT)) return r.targets().pass();
     if (in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod15-2", slot, code);
+    return refuse_with_trace("lMod15-2", s, code);
 }
 
 }  // namespace
 
-int lMod15(int slot, int code) {
-    return slot_of(slot).state.mode[2] != 0 ? servo_lock_playback(slot, code)
-                                            : servo_lock_each_axis(slot, code);
+int lMod15(CoreSlot& s, int code) {
+    return s.state.mode[2] != 0 ? servo_lock_playback(s, code) : servo_lock_each_axis(s, code);
 }
 
 // State 16, each-axis playback between segments.
-int lMod16(int slot, int code) {
-    Row r(slot, code);
+int lMod16(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -565,14 +564,13 @@ int lMod16(int slot, int code) {
             return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
                 kCmdSuspend);
         default:
-            return refuse_with_trace("lMod16", slot, code);
+            return refuse_with_trace("lMod16", s, code);
     }
 }
 
 // State 17, playback axis correction: the each-axis approach before playback.
-int lMod17(int slot, int code) {
-    Row r(slot, code);
-    CoreSlot& s = slot_of(slot);
+int lMod17(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -596,13 +594,13 @@ int lMod17(int slot, int code) {
             return 1;
         }
         default:
-            return refuse_with_trace("lMod17", slot, code);
+            return refuse_with_trace("lMod17", s, code);
     }
 }
 
 // State 22, waiting for playback start (each-axis side).
-int lMod22(int slot, int code) {
-    Row r(slot, code);
+int lMod22(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
             return r.stop().post(kCmdEndMachine);
@@ -612,7 +610,7 @@ int lMod22(int slot, int code) {
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.cmd(code, 0, 0).current_to_target().pass();
         case kCmdSegmentNoMotion:
             return r.mode(3, 1, 1).no_follow().no_return().cmd_old(kCmdSegmentNoMotion, kCmdSegmentNoMotion);
@@ -647,18 +645,18 @@ int lMod22(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod22", slot, code);
+            return refuse_with_trace("lMod22", s, code);
     }
 }
 
 // State 29, playback each-axis interpolation.
-int lMod29(int slot, int code) {
-    return segment_state("lMod29", slot, code, true);
+int lMod29(CoreSlot& s, int code) {
+    return segment_state("lMod29", s, code, true);
 }
 
 // State 32, each-axis real-time control.
-int lMod32(int slot, int code) {
-    Row r(slot, code);
+int lMod32(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -679,12 +677,12 @@ int lMod32(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod32", slot, code);
+    return refuse_with_trace("lMod32", s, code);
 }
 
 // State 34, move between teaching data by each-axis control.
-int lMod34(int slot, int code) {
-    return segment_state("lMod34", slot, code, false);
+int lMod34(CoreSlot& s, int code) {
+    return segment_state("lMod34", s, code, false);
 }
 
 }  // namespace zr70

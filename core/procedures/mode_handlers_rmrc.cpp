@@ -27,21 +27,21 @@ using namespace mode_rows;
 // Velocity modes under supervision: a suspend of these cannot be resumed.
 const CodeList kVelocitySupervision = {{133, 135}, {137, 137}, {140, 140}, {145, 147}};
 
-bool no_points(int slot) {
-    return teach_store().teach_point_count(slot) == 0;
+bool no_points(CoreSlot& s) {
+    return teach_store().teach_point_count(s.number) == 0;
 }
 
-int32_t current_point_kind(int slot) {
+int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
 // A frame move's rotation must pass check_noa; otherwise -1060 and done.
-bool noa_fails(int slot) {
-    if (check_noa(&slot_of(slot).block.frame_move.word[kPoseRotationWord]) == 0) return false;
-    set_arm_error(slot, kErrNoaInvalid);
-    bump_done(slot);
+bool noa_fails(CoreSlot& s) {
+    if (check_noa(&s.block.frame_move.word[kPoseRotationWord]) == 0) return false;
+    set_arm_error(s, kErrNoaInvalid);
+    bump_done(s);
     return true;
 }
 
@@ -69,13 +69,13 @@ int posture_move(Row& r, int code) {
 }
 
 // Code 33 from the RMRC servo-lock states.
-int approach_33(int slot, int code) {
-    Row r(slot, code);
-    if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+int approach_33(CoreSlot& s, int code) {
+    Row r(s, code);
+    if (no_points(s)) {
+        set_arm_error(s, kErrNoPlaybackData);
         return r.done();
     }
-    if (current_point_kind(slot) == 0)
+    if (current_point_kind(s) == 0)
         return r.mode(3, 0, 0)
             .follow(3, 4, 1)
             .no_return()
@@ -92,14 +92,14 @@ int approach_33(int slot, int code) {
 }
 
 // Code 75: the each-axis approach, unless only rate control reaches the point.
-int approach_75(int slot, int code) {
-    Row r(slot, code);
-    if (no_points(slot)) {
-        set_arm_error(slot, kErrNoPlaybackData);
+int approach_75(CoreSlot& s, int code) {
+    Row r(s, code);
+    if (no_points(s)) {
+        set_arm_error(s, kErrNoPlaybackData);
         return r.done();
     }
-    if (teach_store().approach_needs_rmrc(slot, slot_of(slot).state.at_arc_end) == 1) {
-        set_arm_error(slot, kErrNoEachAxisApproach);
+    if (teach_store().approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
+        set_arm_error(s, kErrNoEachAxisApproach);
         return r.done();
     }
     return r.mode(3, 0, 0)
@@ -113,8 +113,8 @@ int approach_75(int slot, int code) {
 }
 
 // The rows that states 21 and 24 share: -1 when the code is not one of them.
-int servo_lock_common(int slot, int code) {
-    Row r(slot, code);
+int servo_lock_common(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -133,13 +133,13 @@ int servo_lock_common(int slot, int code) {
         case kCmdHold:
             return r.done();
         case kCmdMoveToPoint:
-            return approach_33(slot, code);
+            return approach_33(s, code);
         case kCmdHome:
         case kCmdEscape:
         case kCmdSafety:
             return posture_move(r, code);
         case kCmdAxisMoveToPoint:
-            return approach_75(slot, code);
+            return approach_75(s, code);
         case kCmdEachAxisMode:
             return r.mode(3, 6, 0).no_follow().no_return().current_to_target().params().post(
                 kCmdEachAxisMode);
@@ -172,14 +172,14 @@ int servo_lock_common(int slot, int code) {
         default:
             break;
     }
-    if (is_frame_move(code) && noa_fails(slot)) return 1;
+    if (is_frame_move(code) && noa_fails(s)) return 1;
     if (in_list(code, kTipMoves) || is_frame_move(code))
         return r.mode(4, 1, 0).no_follow().no_return().cmd_old(code, 0).params().pass();
     return -1;
 }
 
 // State 21, RMRC servo lock with the mode flag set (after a Cartesian playback).
-int servo_lock_flag1(int slot, int code) {
+int servo_lock_flag1(CoreSlot& s, int code) {
     static const CodeList kTargetsFlag0 = {{68, 68}, {210, 211}, {313, 313}};
     static const CodeList kFlag0Pass = {{20, 20}, {28, 29}, {35, 37},   {43, 43},   {63, 67},  {69, 71},
                                         {73, 73}, {78, 79}, {212, 212}, {701, 706}, {711, 716}};
@@ -187,19 +187,19 @@ int servo_lock_flag1(int slot, int code) {
                                       {230, 230}, {232, 232}, {310, 312}, {503, 504}};
     static const CodeList kPass = {{42, 42},   {48, 49},   {55, 55},   {76, 76},   {216, 216},
                                    {231, 231}, {233, 236}, {601, 601}, {611, 611}, {621, 621}};
-    const int common = servo_lock_common(slot, code);
+    const int common = servo_lock_common(s, code);
     if (common >= 0) return common;
-    Row r(slot, code);
+    Row r(s, code);
     switch (code) {
         case kCmdPlayList:
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.mode_from_return().no_return().no_follow().cmd(code, 0, 0).pass();
         case kCmdResume:
             r.resume_blocked(1);
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.mode_from_return().cmd_prev().post(kCmdResume);
         case kCmdDirectOn:
             return r.no_return()
@@ -222,14 +222,14 @@ int servo_lock_flag1(int slot, int code) {
     if (in_list(code, kFlag0Pass)) return r.mode_flag_off().pass();
     if (in_list(code, kTargets)) return r.targets().pass();
     if (in_list(code, kPass)) return r.pass();
-    return refuse_with_trace("lMod21-1", slot, code);
+    return refuse_with_trace("lMod21-1", s, code);
 }
 
 // State 24, RMRC servo lock with flag 0 (after a tip move or jog).
-int servo_lock_flag0(int slot, int code) {
-    const int common = servo_lock_common(slot, code);
+int servo_lock_flag0(CoreSlot& s, int code) {
+    const int common = servo_lock_common(s, code);
     if (common >= 0) return common;
-    Row r(slot, code);
+    Row r(s, code);
     switch (code) {
         case kCmdResume:
             return r.resume_blocked(1).mode_from_return().cmd_prev().post(kCmdResume);
@@ -250,7 +250,7 @@ int servo_lock_flag0(int slot, int code) {
     }
     if (in_list(code, kListT)) return r.targets().pass();
     if (code != kCmdToolOffset && in_list(code, kListB)) return r.pass();
-    return refuse_with_trace("lMod21-2", slot, code);
+    return refuse_with_trace("lMod21-2", s, code);
 }
 
 // The suspend rows of the Cartesian playback states: R := M; M(4, 2, 1); F := 0;
@@ -277,9 +277,9 @@ struct SegmentRows {
     bool hold_posts_25;      // 225 posts 25 (else the code is passed)
 };
 
-int segment_state(const SegmentRows& rows, int slot, int code) {
-    Row r(slot, code);
-    const ArmState& st = slot_of(slot).state;
+int segment_state(const SegmentRows& rows, CoreSlot& s, int code) {
+    Row r(s, code);
+    const ArmState& st = s.state;
     const int previous = rows.previous_zero ? 0 : st.command[0];
     switch (code) {
         case kCmdEndMachine:
@@ -309,22 +309,22 @@ int segment_state(const SegmentRows& rows, int slot, int code) {
     }
     for (int c : rows.cartesian_codes)
         if (c == code) return r.mode(4, cartesian_sub_mode(code), 1).no_follow().no_return().cmd_old(code, 0);
-    return refuse_with_trace(rows.trace, slot, code);
+    return refuse_with_trace(rows.trace, s, code);
 }
 
 }  // namespace
 
 // State 13, RMRC control.
-int lMod13(int slot, int code) {
-    Row r(slot, code);
-    ArmState& st = slot_of(slot).state;
+int lMod13(CoreSlot& s, int code) {
+    Row r(s, code);
+    ArmState& st = s.state;
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
             return r.stop().pass();
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
-            if (noa_fails(slot)) return 1;
+            if (noa_fails(s)) return 1;
             [[fallthrough]];
         case kCmdSuspend:
             r.resume_blocked(in_list(st.supervision_state, kVelocitySupervision) ? 1 : 0);
@@ -342,13 +342,13 @@ int lMod13(int slot, int code) {
     }
     if (in_list(code, kListS)) return r.targets().pass();
     if (code == kCmdRedundancyReset || in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod13", slot, code);
+    return refuse_with_trace("lMod13", s, code);
 }
 
 // State 14, the redundant-axis entry phase of RMRC.
-int lMod14(int slot, int code) {
-    Row r(slot, code);
-    ArmState& st = slot_of(slot).state;
+int lMod14(CoreSlot& s, int code) {
+    Row r(s, code);
+    ArmState& st = s.state;
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -394,13 +394,13 @@ int lMod14(int slot, int code) {
         case kCmdSafety:
             return posture_move(r, code);
         default:
-            return refuse_with_trace("lMod14", slot, code);
+            return refuse_with_trace("lMod14", s, code);
     }
 }
 
 // State 18, playback circle and arc interpolation.
-int lMod18(int slot, int code) {
-    Row r(slot, code);
+int lMod18(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -431,30 +431,30 @@ int lMod18(int slot, int code) {
         case kCmdHold:
             return playback_hold(r, code, true);
         default:
-            return refuse_with_trace("lMod18", slot, code);
+            return refuse_with_trace("lMod18", s, code);
     }
 }
 
 // State 19, playback linear interpolation.
-int lMod19(int slot, int code) {
+int lMod19(CoreSlot& s, int code) {
     static const SegmentRows kRows{"lMod19", {16, 17, 220}, false, false};
-    return segment_state(kRows, slot, code);
+    return segment_state(kRows, s, code);
 }
 
 // Handler 20, playback arc interpolation (no mode-table cell selects it).
-int lMod20(int slot, int code) {
+int lMod20(CoreSlot& s, int code) {
     static const SegmentRows kRows{"lMod20", {16, 18, 220}, true, true};
-    return segment_state(kRows, slot, code);
+    return segment_state(kRows, s, code);
 }
 
 // States 21 (mode flag set) and 24 (flag 0), RMRC servo lock.
-int lMod21(int slot, int code) {
-    return slot_of(slot).state.mode[2] != 0 ? servo_lock_flag1(slot, code) : servo_lock_flag0(slot, code);
+int lMod21(CoreSlot& s, int code) {
+    return s.state.mode[2] != 0 ? servo_lock_flag1(s, code) : servo_lock_flag0(s, code);
 }
 
 // State 25, waiting for playback start on the RMRC side.
-int lMod25(int slot, int code) {
-    Row r(slot, code);
+int lMod25(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -465,7 +465,7 @@ int lMod25(int slot, int code) {
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.cmd(code, 0, 0).pass();
         case kCmdSegmentNoMotion:
             return r.mode(3, 0, 1)
@@ -503,13 +503,13 @@ int lMod25(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod25", slot, code);
+            return refuse_with_trace("lMod25", s, code);
     }
 }
 
 // State 26, playback tip correction.
-int lMod26(int slot, int code) {
-    Row r(slot, code);
+int lMod26(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -529,7 +529,7 @@ int lMod26(int slot, int code) {
         case kCmdSelectedPoint:
             return r.pass();
         default:
-            return refuse_with_trace("lMod26", slot, code);
+            return refuse_with_trace("lMod26", s, code);
     }
 }
 
@@ -538,9 +538,9 @@ namespace {
 // The tip rows of states 27, 28 and 31: M(4, 1, 0); cmd(code, 0; 0); then the
 // state's own steps; pass.
 template <class Steps>
-int tip_row(int slot, int code, Steps steps) {
-    if (is_frame_move(code) && noa_fails(slot)) return 1;
-    Row r(slot, code);
+int tip_row(CoreSlot& s, int code, Steps steps) {
+    if (is_frame_move(code) && noa_fails(s)) return 1;
+    Row r(s, code);
     r.mode(4, 1, 0).cmd(code, 0, 0);
     steps(r);
     return r.pass();
@@ -549,8 +549,8 @@ int tip_row(int slot, int code, Steps steps) {
 }  // namespace
 
 // State 27, redundant-axis control.
-int lMod27(int slot, int code) {
-    Row r(slot, code);
+int lMod27(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -568,15 +568,15 @@ int lMod27(int slot, int code) {
             break;
     }
     if (is_frame_move(code) || in_list(code, kTipMoves))
-        return tip_row(slot, code, [](Row& t) { t.params().joints(); });
+        return tip_row(s, code, [](Row& t) { t.params().joints(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod27", slot, code);
+    return refuse_with_trace("lMod27", s, code);
 }
 
 // State 28, RMRC real-time control.
-int lMod28(int slot, int code) {
-    Row r(slot, code);
+int lMod28(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -614,15 +614,15 @@ int lMod28(int slot, int code) {
             break;
     }
     if (is_frame_move(code) || in_list(code, kTipMoves))
-        return tip_row(slot, code, [](Row& t) { t.capture_reference().params().capture_reference(); });
+        return tip_row(s, code, [](Row& t) { t.capture_reference().params().capture_reference(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod28", slot, code);
+    return refuse_with_trace("lMod28", s, code);
 }
 
 // State 30, coordinates conversion position interpolation.
-int lMod30(int slot, int code) {
-    Row r(slot, code);
+int lMod30(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -633,7 +633,7 @@ int lMod30(int slot, int code) {
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            if (no_points(slot)) return 1;
+            if (no_points(s)) return 1;
             return r.cmd(code, 0, 0).current_to_target().pass();
         case kCmdSegmentCircle:
         case kCmdSegmentArc:
@@ -656,13 +656,13 @@ int lMod30(int slot, int code) {
         case kCmdRedundancyMode:
             return r.targets().pass();
         default:
-            return refuse_with_trace("lMod30", slot, code);
+            return refuse_with_trace("lMod30", s, code);
     }
 }
 
 // State 31, redundant axis S3 interpolation control.
-int lMod31(int slot, int code) {
-    Row r(slot, code);
+int lMod31(CoreSlot& s, int code) {
+    Row r(s, code);
     switch (code) {
         case kCmdEndMachine:
         case kCmdStop:
@@ -680,16 +680,16 @@ int lMod31(int slot, int code) {
             break;
     }
     if (is_frame_move(code) || in_list(code, kTipMoves))
-        return tip_row(slot, code, [](Row& t) { t.params().joints(); });
+        return tip_row(s, code, [](Row& t) { t.params().joints(); });
     if (in_list(code, kListS)) return r.targets().pass();
     if (in_list(code, kListA)) return r.pass();
-    return refuse_with_trace("lMod31", slot, code);
+    return refuse_with_trace("lMod31", s, code);
 }
 
 // State 33, move between teaching data by RMRC control.
-int lMod33(int slot, int code) {
+int lMod33(CoreSlot& s, int code) {
     static const SegmentRows kRows{"lMod33", {16, 17, 18}, false, false};
-    return segment_state(kRows, slot, code);
+    return segment_state(kRows, s, code);
 }
 
 }  // namespace zr70

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kSender = 8;
 
-void post(int task, int slot, int32_t code) {
-    post_task(task, slot, code, kSender);
+void post(int task, CoreSlot& s, int32_t code) {
+    post_task(task, s, code, kSender);
 }
 
 void clear_supervision(ArmState& st) {
@@ -43,8 +43,8 @@ void begin_motion(ArmState& st) {
 void take_start_pose(CoreSlot& s) {
     s.motion.segment.entry[kSegmentStart].pose = s.block.target_pose;
 }
-void complete(int slot) {
-    bump_done(slot);
+void complete(CoreSlot& s) {
+    bump_done(s);
 }
 
 void zero_stream_joints(CoreSlot& s) {
@@ -128,10 +128,9 @@ bool is_task11_code(int32_t code) {
     }
 }
 
-void start_watched_mode(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
-    clear_command_count(slot);
-    clear_wait_time(slot);
+void start_watched_mode(CoreSlot& s, int32_t code) {
+    clear_command_count(s);
+    clear_wait_time(s);
     clear_supervision(s.state);
     s.state.supervision_state = code;
     s.state.segment_cycles = 0;
@@ -141,39 +140,38 @@ void start_watched_mode(int slot, int32_t code) {
 // Evaluates the running segment at t into the target pose and moves t on by
 // the effective override. True when the segment has ended.
 template <class Evaluate>
-bool advance(int slot, Evaluate evaluate) {
-    CoreSlot& s = slot_of(slot);
+bool advance(CoreSlot& s, Evaluate evaluate) {
     ArmState& st = s.state;
     ArmPose pose;
-    evaluate(pose, slot, st.segment_time);
+    evaluate(pose, s, st.segment_time);
     s.block.target_pose = pose;
-    st.segment_time += get_effective_override(slot);
+    st.segment_time += get_effective_override(s);
     return st.segment_cycles <= st.segment_time;
 }
 
-void end_segment(int slot, int32_t next_state) {
-    ArmState& st = slot_of(slot).state;
+void end_segment(CoreSlot& s, int32_t next_state) {
+    ArmState& st = s.state;
     clear_supervision(st);
     st.supervision_state = next_state;
-    reset_retries(slot);
+    reset_retries(s);
 }
 
 // A watched mode's tick: -2070 and a stop when a whole checking time passed
 // without a request for the slot; the tick's other steps still run.
-void watchdog_tick(int slot) {
-    if (check_watchdog_time(slot) == 1) {
-        set_arm_error(slot, kErrCheckingTime);
-        post(kTaskDispatch, slot, kReportStop);
+void watchdog_tick(CoreSlot& s) {
+    if (check_watchdog_time(s) == 1) {
+        set_arm_error(s, kErrCheckingTime);
+        post(kTaskDispatch, s, kReportStop);
     }
-    add_wait_time(slot);
+    add_wait_time(s);
 }
 
 // An arrival check's answer: true when arrived; a failure stops the arm.
-bool arrived(int slot, int32_t answer) {
+bool arrived(CoreSlot& s, int32_t answer) {
     if (answer == 0) return true;
     if (answer < 0) {
-        set_arm_error(slot, answer);
-        post(kTaskDispatch, slot, kReportStop);
+        set_arm_error(s, answer);
+        post(kTaskDispatch, s, kReportStop);
     }
     return false;
 }
@@ -181,38 +179,36 @@ bool arrived(int slot, int32_t answer) {
 // A tip, orientation or matrix move: the target from the start pose, then
 // planning. A target cut back to the work sphere runs; any other refusal
 // ends the command here.
-void start_tip_move(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void start_tip_move(CoreSlot& s, int32_t code) {
     begin_motion(s.state);
     int32_t rc;
     if (code == kCmdBasePosition || code == kCmdToolPosition) {
         take_start_pose(s);
-        rc = set_position_target(slot, code);
+        rc = set_position_target(s, code);
     } else if (code == kCmdToolOrientation || code == kCmdBaseOrientation) {
         take_start_pose(s);
-        rc = set_orientation_target(slot, code);
+        rc = set_orientation_target(s, code);
     } else {
-        rc = set_frame_target(slot, code);
+        rc = set_frame_target(s, code);
     }
     // The start and end poses are complete: the planner keeps them.
     s.motion.segment.entry[kSegmentStart].pose_valid = 1;
     s.motion.segment.entry[kSegmentEnd].pose_valid = 1;
     if (rc == kErrCutToSphere) {
-        set_arm_error(slot, rc);
+        set_arm_error(s, rc);
     } else if (rc != 0) {
-        set_arm_error(slot, rc);
-        complete(slot);
+        set_arm_error(s, rc);
+        complete(s);
         return;
     }
-    post(10, slot, code);
+    post(10, s, code);
 }
 
 // One tick of a planned Cartesian move; true when the segment has ended.
-bool cartesian_tick(int slot, int32_t state) {
-    CoreSlot& s = slot_of(slot);
-    if (s.state.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
+bool cartesian_tick(CoreSlot& s, int32_t state) {
+    if (s.state.limit_stop != 0) post(kTaskDispatch, s, kReportSuspend);
     const bool joints_from_end = state == 44 || state == 87 || (state >= 141 && state <= 143);
-    const bool ended = advance(slot, [](ArmPose& p, int sl, double t) { cartesian_setpoint(p, sl, t); });
+    const bool ended = advance(s, [](ArmPose& p, CoreSlot& sl, double t) { cartesian_setpoint(p, sl, t); });
     if (joints_from_end)
         for (int i = 0; i < kAxisCount; ++i)
             s.block.target_pose.joints[i] = s.motion.segment_end_point.joints[i];
@@ -225,8 +221,7 @@ bool is_cartesian_interpolation(int32_t interpolation) {
 
 }  // namespace
 
-void reset_motion_supervision(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_motion_supervision(CoreSlot& s) {
     clear_supervision(s.state);
     s.motion.retry_budget = 1000;
     s.motion.checking_timer_ms = 0;
@@ -234,33 +229,32 @@ void reset_motion_supervision(int slot) {
     s.motion.pending_generation_result = 0;
 }
 
-void motion_command(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void motion_command(CoreSlot& s, int32_t code) {
     ArmState& st = s.state;
     if (is_velocity_mode(code)) {
         if (code != kCmdEachAxisVelocity && target_beyond_outer_sphere(s))
-            set_arm_error(slot, kErrOutsideSphere);
-        start_watched_mode(slot, code);
+            set_arm_error(s, kErrOutsideSphere);
+        start_watched_mode(s, code);
         for (float& v : s.velocity_input) v = 0.0f;
         zero_stream_joints(s);
-        complete(slot);
+        complete(s);
         return;
     }
     if (is_teach_edit(code)) {
         if (st.cp_recording == 1) {
-            set_arm_error(slot, kErrCpRetrieving);
-            complete(slot);
+            set_arm_error(s, kErrCpRetrieving);
+            complete(s);
         } else {
-            post(11, slot, code);
+            post(11, s, code);
         }
         return;
     }
     if (is_task11_code(code)) {
-        post(11, slot, code);
+        post(11, s, code);
         return;
     }
     if (is_point_generation_code(code)) {
-        point_generation_command(slot, code);
+        point_generation_command(s, code);
         return;
     }
     switch (code) {
@@ -270,7 +264,7 @@ void motion_command(int slot, int32_t code) {
         case kCmdStop:
         case kCmdDirectOff:
             clear_supervision(st);
-            complete(slot);
+            complete(s);
             return;
         case kCmdEachAxis:
         case kCmdHome:
@@ -279,52 +273,52 @@ void motion_command(int slot, int32_t code) {
         case kCmdTimedJointMove:
             begin_motion(st);
             take_start_pose(s);
-            post(10, slot, code);
+            post(10, s, code);
             return;
         case kCmdWeightCompensation:
-            clear_command_count(slot);
-            clear_wait_time(slot);
+            clear_command_count(s);
+            clear_wait_time(s);
             st.supervision_state = 12;
-            complete(slot);
+            complete(s);
             return;
         case kCmdPlayList:
         case kCmdStepForward:
         case kCmdStepBack:
         case kCmdPlayBackward:
-            playback_command(slot, code);
+            playback_command(s, code);
             return;
         case kCmdPlaybackEnded:
             st.supervision_state = 0;
-            complete(slot);
+            complete(s);
             return;
         case kCmdSuspend:
         case kCmdHold:
             st.suspended_state = st.supervision_state;
             st.supervision_state = 0;
-            clear_command_count(slot);
-            clear_wait_time(slot);
-            complete(slot);
+            clear_command_count(s);
+            clear_wait_time(s);
+            complete(s);
             return;
         case kCmdResume:
             st.supervision_state = st.suspended_state;
             st.suspended_state = 0;
-            if (arm_state_number(slot) == 17 && st.mode[2] == 1)
+            if (arm_state_number(s) == 17 && st.mode[2] == 1)
                 for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = s.block.joint_goal[i];
-            complete(slot);
+            complete(s);
             return;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
             // A move to the current point needs one; 87 continues a Cartesian approach.
-            if (code != kCmdTipCorrection && teach_store().teach_point_count(slot) == 0) {
-                set_arm_error(slot, kErrNoPlaybackData);
-                complete(slot);
+            if (code != kCmdTipCorrection && teach_store().teach_point_count(s.number) == 0) {
+                set_arm_error(s, kErrNoPlaybackData);
+                complete(s);
                 return;
             }
             begin_motion(st);
-            load_segment_forward(slot);
-            post(10, slot, code);
+            load_segment_forward(s);
+            post(10, s, code);
             return;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -333,7 +327,7 @@ void motion_command(int slot, int32_t code) {
         case kCmdMatrixBase:
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
-            start_tip_move(slot, code);
+            start_tip_move(s, code);
             return;
         case kCmdIoCheckEvent:
             clear_supervision(st);
@@ -342,58 +336,58 @@ void motion_command(int slot, int32_t code) {
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
-            set_arm_error(slot, set_speed_limit(slot, code));
-            complete(slot);
+            set_arm_error(s, set_speed_limit(s, code));
+            complete(s);
             return;
         case kCmdAmplifier:
             s.block.control_request[kCtlReqLatchHold] = 1;
-            complete(slot);
+            complete(s);
             return;
         case kCmdHomePosture:
         case kCmdEscapePosture:
         case kCmdSafetyPosture:
-            set_arm_error(slot, set_saved_posture(slot, code));
-            complete(slot);
+            set_arm_error(s, set_saved_posture(s, code));
+            complete(s);
             return;
         case kCmdDirectPosition:
-            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            if (target_beyond_outer_sphere(s)) set_arm_error(s, kErrOutsideSphere);
             [[fallthrough]];
         case kCmdEachAxisMode:
-            clear_command_count(slot);
-            clear_wait_time(slot);
+            clear_command_count(s);
+            clear_wait_time(s);
             capture_stream_pose(s);
             st.supervision_state = code;
             st.segment_cycles = 0;
             st.segment_time = 1.0;
-            complete(slot);
+            complete(s);
             return;
         case kCmdVelocityOrder:
         case kCmdAxisOrder:
-            std::memcpy(s.motion.stream_pose.word, core().shm->internal[slot & 1].command.cmd_velocity,
+            std::memcpy(s.motion.stream_pose.word, core().shm->internal[s.number & 1].command.cmd_velocity,
                         sizeof s.motion.stream_pose.word);
-            complete(slot);
+            complete(s);
             return;
         case kCmdDirectPositionOrder:
             if (st.supervision_state != 0) {
-                const float* order = core().shm->internal[slot & 1].command.cmd_velocity;
+                const float* order = core().shm->internal[s.number & 1].command.cmd_velocity;
                 if (check_noa(order + kPoseRotationWord) == 0)
                     std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
                 else
-                    set_arm_error(slot, kErrNoaInvalid);
+                    set_arm_error(s, kErrNoaInvalid);
             }
-            complete(slot);
+            complete(s);
             return;
         case kCmdRedundancyMove:
-            if (target_beyond_outer_sphere(s)) set_arm_error(slot, kErrOutsideSphere);
+            if (target_beyond_outer_sphere(s)) set_arm_error(s, kErrOutsideSphere);
             begin_motion(st);
             take_start_pose(s);
-            post(10, slot, code);
+            post(10, s, code);
             return;
         case kCmdOffsetOrder: {
-            const int32_t kind = core().shm->internal[slot & 1].command.cmd_offset_set.kind;
+            const int32_t kind = core().shm->internal[s.number & 1].command.cmd_offset_set.kind;
             s.offsets.kind = kind;
-            set_tool_vectors(slot, kind);
-            bump_sub_done(slot);
+            set_tool_vectors(s, kind);
+            bump_sub_done(s);
             return;
         }
         default:
@@ -401,8 +395,7 @@ void motion_command(int slot, int32_t code) {
     }
 }
 
-void motion_tick(int slot) {
-    CoreSlot& s = slot_of(slot);
+void motion_tick(CoreSlot& s) {
     ArmState& st = s.state;
     s.motion.previous_target = s.block.target_pose;
     const int32_t state = st.supervision_state;
@@ -411,22 +404,22 @@ void motion_tick(int slot) {
         case kCmdHome:
         case kCmdEscape:
         case kCmdSafety:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
-                end_segment(slot, kStateJointArrival);
+            if (advance(s, [](ArmPose& p, CoreSlot& sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(s, kStateJointArrival);
             return;
         case kCmdTimedJointMove:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { sample_joint_profile(p, sl, t); }))
-                end_segment(slot, kStateJointArrival);
+            if (advance(s, [](ArmPose& p, CoreSlot& sl, double t) { sample_joint_profile(p, sl, t); }))
+                end_segment(s, kStateJointArrival);
             return;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
-                end_segment(slot, kStatePointArrival);
+            if (advance(s, [](ArmPose& p, CoreSlot& sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(s, kStatePointArrival);
             return;
         case kCmdRedundancyMove:
-            if (st.limit_stop != 0) post(kTaskDispatch, slot, kReportSuspend);
-            if (advance(slot, [](ArmPose& p, int sl, double t) { joint_profile_eval(p, sl, t); }))
-                end_segment(slot, kStateS3Arrival);
+            if (st.limit_stop != 0) post(kTaskDispatch, s, kReportSuspend);
+            if (advance(s, [](ArmPose& p, CoreSlot& sl, double t) { joint_profile_eval(p, sl, t); }))
+                end_segment(s, kStateS3Arrival);
             return;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -437,13 +430,13 @@ void motion_tick(int slot) {
         case kCmdMatrixAbsolute:
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
-            if (cartesian_tick(slot, state)) {
+            if (cartesian_tick(s, state)) {
                 if (state == 44 || state == 87) {
                     clear_supervision(st);
-                    complete(slot);
-                    post(kTaskDispatch, slot, kReportFinished);
+                    complete(s);
+                    post(kTaskDispatch, s, kReportFinished);
                 } else {
-                    end_segment(slot, kStatePoseArrival);
+                    end_segment(s, kStatePoseArrival);
                 }
             }
             return;
@@ -456,16 +449,16 @@ void motion_tick(int slot) {
         case kCmdVelBasePose:
         case kCmdVelTipPose:
         case kCmdRedundancyParameterMode:
-            watchdog_tick(slot);
+            watchdog_tick(s);
             for (int i = 0; i < kAxisCount; ++i) s.velocity_input[i] = s.motion.stream_pose.joints[i];
-            if (state != 137 && st.mode[1] != 0) post(9, slot, state);
+            if (state != 137 && st.mode[1] != 0) post(9, s, state);
             return;
         case kCmdDirectPosition:
-            watchdog_tick(slot);
+            watchdog_tick(s);
             std::memcpy(s.block.target_pose.word, s.motion.stream_pose.word, kPoseExtraWord * sizeof(float));
             return;
         case kCmdEachAxisMode:
-            watchdog_tick(slot);
+            watchdog_tick(s);
             for (int i = 0; i < kAxisCount; ++i) {
                 float& v = s.motion.stream_pose.joints[i];
                 const float lower = s.block.prm.f[kPrmLowerLimit + i],
@@ -478,7 +471,7 @@ void motion_tick(int slot) {
             }
             return;
         case kCmdWeightCompensation:
-            watchdog_tick(slot);
+            watchdog_tick(s);
             return;
         case kCmdPlayList:
         case kCmdStepForward:
@@ -489,37 +482,37 @@ void motion_tick(int slot) {
         case kStateBackwardApproach:
         case kStateForwardArrival:
         case kStateBackwardArrival:
-            playback_tick(slot, state);
+            playback_tick(s, state);
             return;
         case kStateJointArrival:
         case kStateS3Arrival: {
             int32_t mask = 0;
             const int32_t axes = state == kStateJointArrival ? 0x7F : 0x04;
-            if (arrived(slot, check_joints_in_position(slot, 0, &mask, axes, state))) {
+            if (arrived(s, check_joints_in_position(s, 0, &mask, axes, state))) {
                 clear_supervision(st);
-                post(kTaskDispatch, slot, kReportArrived);
+                post(kTaskDispatch, s, kReportArrived);
             }
             return;
         }
         case kStatePoseArrival: {
             int32_t mask = 0;
-            if (arrived(slot, check_pose_in_position(slot, 0, &mask))) {
+            if (arrived(s, check_pose_in_position(s, 0, &mask))) {
                 clear_supervision(st);
-                post(kTaskDispatch, slot, kReportArrived);
+                post(kTaskDispatch, s, kReportArrived);
             }
             return;
         }
         case kStatePointArrival: {
             int32_t mask = 0;
-            if (!arrived(slot, check_joints_in_position(slot, 0, &mask, 0x7F, state))) return;
+            if (!arrived(s, check_joints_in_position(s, 0, &mask, 0x7F, state))) return;
             clear_supervision(st);
             PointImage current, previous;
-            teach_store().copy_point_data(slot, PointRef::kCurrent, 0, current);
-            teach_store().copy_point_data(slot, PointRef::kPrevious, 0, previous);
+            teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, current);
+            teach_store().copy_point_data(s.number, PointRef::kPrevious, 0, previous);
             // An absent predecessor reads as zeros, which is no Cartesian interpolation.
             const bool cartesian = is_cartesian_interpolation(current.data.interpolation) ||
                                    is_cartesian_interpolation(previous.data.interpolation);
-            post(kTaskDispatch, slot, cartesian ? kReportCartesian : kReportFinished);
+            post(kTaskDispatch, s, cartesian ? kReportCartesian : kReportFinished);
             return;
         }
         default:
@@ -527,14 +520,13 @@ void motion_tick(int slot) {
     }
 }
 
-void motion_plan_result(int slot, int32_t result) {
-    CoreSlot& s = slot_of(slot);
+void motion_plan_result(CoreSlot& s, int32_t result) {
     ArmState& st = s.state;
     if (result < 0) {
         // The error stands; the 225 makes the mode handler end the motion,
         // and the suspend it answers with completes the command, once.
-        set_arm_error(slot, result);
-        post(kTaskDispatch, slot, kReportArrived);
+        set_arm_error(s, result);
+        post(kTaskDispatch, s, kReportArrived);
         return;
     }
     st.segment_cycles = result;
@@ -564,35 +556,35 @@ void motion_plan_result(int slot, int32_t result) {
         case kCmdStepBack:
         case kCmdPlayBackward:
         case kJumpSegmentCode:
-            playback_plan_result(slot, code);
+            playback_plan_result(s, code);
             return;
         default:
             return;
     }
 }
 
-void motion_velocity_report(int slot) {
-    ArmState& st = slot_of(slot).state;
+void motion_velocity_report(CoreSlot& s) {
+    ArmState& st = s.state;
     if (st.supervision_state == 0) st.supervision_state = st.follow_on_state;
 }
 
 int motion_task_proc(int task_number) {
-    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot);
+    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot_of(slot));
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        const int slot = m.slot & 1;
+        CoreSlot& s = slot_of(m.slot);
         switch (m.sender) {
             case 1:
-                motion_tick(slot);
-                point_generation_tick(slot);
+                motion_tick(s);
+                point_generation_tick(s);
                 break;
             case 2:
-                motion_command(slot, m.code);
+                motion_command(s, m.code);
                 break;
             case 9:
-                motion_velocity_report(slot);
+                motion_velocity_report(s);
                 break;
             case 10:
-                motion_plan_result(slot, m.code);
+                motion_plan_result(s, m.code);
                 break;
             default:
                 break;

@@ -10,6 +10,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Supervision states beyond the motion codes.
 inline constexpr int32_t kStateJointArrival = 88;
 inline constexpr int32_t kStateS3Arrival = 884;
@@ -17,13 +19,13 @@ inline constexpr int32_t kStatePoseArrival = 885;
 inline constexpr int32_t kStatePointArrival = 888;
 
 // Clears the supervision of a slot and gives it its first retry budget.
-void reset_motion_supervision(int slot);
+void reset_motion_supervision(CoreSlot& s);
 
 // One message of each kind; the task procedure calls these by sender.
-void motion_command(int slot, int32_t code);        // sender 2
-void motion_tick(int slot);                         // sender 1
-void motion_plan_result(int slot, int32_t result);  // sender 10
-void motion_velocity_report(int slot);              // sender 9
+void motion_command(CoreSlot& s, int32_t code);        // sender 2
+void motion_tick(CoreSlot& s);                         // sender 1
+void motion_plan_result(CoreSlot& s, int32_t result);  // sender 10
+void motion_velocity_report(CoreSlot& s);              // sender 9
 
 int motion_task_proc(int task_number);
 

@@ -28,8 +28,8 @@ int32_t clamp_joint_target(float* value, float upper, float lower, float present
     return 0;
 }
 
-void set_joint_targets(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void set_joint_targets(CoreSlot& s, int32_t code) {
+    const int slot = s.number;
     ArmPose& stream = s.motion.stream_pose;
     ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
     for (int i = 0; i < kAxisCount; ++i) {
@@ -72,7 +72,7 @@ void set_joint_targets(int slot, int32_t code) {
         if ((mask & (1 << i)) == 0) continue;
         float v = (s.state.axes == 6 && i == 2) ? 0.0f : source[i];
         if (clamp_joint_target(&v, prm.f[kPrmUpperLimit + i], prm.f[kPrmLowerLimit + i], end.joints[i]) != 0)
-            set_arm_error(slot, kErrTargetAngleLimitFirst - i);
+            set_arm_error(s, kErrTargetAngleLimitFirst - i);
         end.joints[i] = v;
         s.block.joint_goal[i] = v;
     }
@@ -101,8 +101,7 @@ bool beyond_inner(const CoreSlot& s, const ArmPose& pose) {
 
 }  // namespace
 
-int32_t set_position_target(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t set_position_target(CoreSlot& s, int32_t code) {
     const ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
     ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
     end = start;
@@ -118,8 +117,7 @@ int32_t set_position_target(int slot, int32_t code) {
     return cut_to_sphere(s, start, end);
 }
 
-int32_t set_orientation_target(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t set_orientation_target(CoreSlot& s, int32_t code) {
     const ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
     ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
     end = start;
@@ -148,8 +146,7 @@ int32_t set_orientation_target(int slot, int32_t code) {
     return beyond_outer(s, end) ? kErrOutsideSphere : 0;
 }
 
-int32_t set_frame_target(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t set_frame_target(CoreSlot& s, int32_t code) {
     ArmPose& start = s.motion.segment.entry[kSegmentStart].pose;
     ArmPose& end = s.motion.segment.entry[kSegmentEnd].pose;
     start = s.block.target_pose;

@@ -9,6 +9,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Clamps one each-axis target into [lower, upper]. Returns 0, or 1 when the
 // value was changed (a value that is not a number keeps `present`).
 int32_t clamp_joint_target(float* value, float upper, float lower, float present);
@@ -16,11 +18,11 @@ int32_t clamp_joint_target(float* value, float upper, float lower, float present
 // Codes 9, 144, 999 (command values), 60 home, 61 escape, 62 safety, 33 and 75
 // (current teaching point). Axes outside the command mask keep the present
 // target; a clamped axis sets -(1030 + axis).
-void set_joint_targets(int slot, int32_t code);
+void set_joint_targets(CoreSlot& s, int32_t code);
 
 // Cartesian targets from the start pose in entry 0 (codes 131/132, 136/139, 141..143).
-int32_t set_position_target(int slot, int32_t code);
-int32_t set_orientation_target(int slot, int32_t code);
-int32_t set_frame_target(int slot, int32_t code);
+int32_t set_position_target(CoreSlot& s, int32_t code);
+int32_t set_orientation_target(CoreSlot& s, int32_t code);
+int32_t set_frame_target(CoreSlot& s, int32_t code);
 
 }  // namespace zr70

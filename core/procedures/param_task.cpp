@@ -30,7 +30,7 @@ void apply_config_flags(int slot) {
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
     s.state.traxel_mode = config.traxel_mode;
-    apply_geometry(slot, config);
+    apply_geometry(slot_of(slot), config);
     publish_config(config, core().shm->host[slot & 1].reply);
 }
 
@@ -49,8 +49,8 @@ void derive_limits(int slot) {
 
 }  // namespace
 
-void apply_parameters(int slot) {
-    CoreSlot& s = slot_of(slot);
+void apply_parameters(CoreSlot& s) {
+    const int slot = s.number;
     HostArea& host = core().shm->host[slot & 1];
     s.block.prm = s.control.prm;
     s.client_prm = s.control.prm;
@@ -59,23 +59,24 @@ void apply_parameters(int slot) {
     derive_limits(slot);
 }
 
-void load_param_file(int slot) {
+void load_param_file(CoreSlot& s) {
+    const int slot = s.number;
     if (slot != 0) return;
-    CoreSlot& s = slot_of(slot);
     const std::string path = parameter_file_name(core().global_arm_number);
     load_parameter_file(path.c_str(), s.control.prm, s.control_params, core().global_arm_number, stdout);
     std::fflush(stdout);
-    apply_parameters(slot);
+    apply_parameters(s);
 }
 
-int32_t save_param_file(int slot) {
+int32_t save_param_file(CoreSlot& s) {
+    const int slot = s.number;
     if (slot != 0) return 0;
     const std::string path = parameter_file_name(core().global_arm_number);
-    return save_parameter_file(path.c_str(), slot_of(slot).control.prm);
+    return save_parameter_file(path.c_str(), s.control.prm);
 }
 
-int32_t load_client_parameters(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t load_client_parameters(CoreSlot& s) {
+    const int slot = s.number;
     Prm image;
     std::memcpy(&image, &core().shm->internal[slot & 1].command.cmd_prm, sizeof image);
     const int r = check_param_image(image, s.state.run_state != 0);
@@ -88,16 +89,15 @@ int32_t load_client_parameters(int slot) {
     return 0;
 }
 
-void load_gain_table(int slot, int kind) {
-    CoreSlot& s = slot_of(slot);
+void load_gain_table(CoreSlot& s, int kind) {
     const float* table =
         (kind == 1) ? s.control.gain_table_a : (kind == 2 ? s.control.gain_table_b : nullptr);
     if (table != nullptr) std::memcpy(&s.control.prm.f[kPrmGainBase], table, sizeof s.control.gain_table_a);
     s.block.prm = s.control.prm;
 }
 
-void reload_simulation_gains(int slot) {
-    load_gain_table(slot, 2);
+void reload_simulation_gains(CoreSlot& s) {
+    load_gain_table(s, 2);
 }
 
 namespace {
@@ -114,8 +114,8 @@ struct ParamFileJob {
 };
 
 void finish_param_request(int slot) {
-    bump_done(slot);
-    reply_post(slot, 0);
+    bump_done(slot_of(slot));
+    reply_post(slot_of(slot), 0);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ int param_file_task_proc(int task_number) {
                     CoreSlot& s = slot_of(slot);
                     s.control.prm = job->prm;
                     s.control_params = job->control_params;
-                    apply_parameters(slot);
+                    apply_parameters(slot_of(slot));
                     finish_param_request(slot);
                 });
         } else if (m.code == kCmdCoreSavesFile) {
@@ -149,7 +149,7 @@ int param_file_task_proc(int task_number) {
             run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
                          [job, slot] {
                              // A failed save is reported in the error word, never passed as success.
-                             if (job->result != 0) set_arm_error(slot, job->result);
+                             if (job->result != 0) set_arm_error(slot_of(slot), job->result);
                              finish_param_request(slot);
                          });
         } else {

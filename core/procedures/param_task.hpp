@@ -9,18 +9,20 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Loads "kinema%d.dat" for slot 0 (other slots return at once) and applies it.
-void load_param_file(int slot);
+void load_param_file(CoreSlot& s);
 // Saves the control step's prm copy; 0, or the error of a failed save.
-int32_t save_param_file(int slot);
+int32_t save_param_file(CoreSlot& s);
 // Applies the control step's prm copy: copies, limits, configuration.
-void apply_parameters(int slot);
+void apply_parameters(CoreSlot& s);
 // Class 5 code 8: the prm image of the command block becomes the arm's.
-int32_t load_client_parameters(int slot);
+int32_t load_client_parameters(CoreSlot& s);
 // Loads gain table A (kind 1) or B (kind 2) into the control step's prm copy,
 // then copies that copy into the working record.
-void load_gain_table(int slot, int kind);
-void reload_simulation_gains(int slot);
+void load_gain_table(CoreSlot& s, int kind);
+void reload_simulation_gains(CoreSlot& s);
 // The control block's pseudo-inverse (words 48..95 from the calibration block).
 void update_control_block_inverse(ControlParams& control);
 

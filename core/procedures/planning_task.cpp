@@ -33,16 +33,15 @@ constexpr SegmentHeaderRow kSegmentHeaders[] = {
     {90, 30, 90, 30, 90},
 };
 
-int32_t current_point_kind(int slot) {
+int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
 }  // namespace
 
-int32_t plan_playback_segment(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_playback_segment(CoreSlot& s, int32_t code) {
     MotionHeader& h = s.motion.header;
     h.motion_code = code;
     const int32_t type = s.state.segment_type;
@@ -58,34 +57,33 @@ int32_t plan_playback_segment(int slot, int32_t code) {
             result = 2;
             break;
         case kInterpEach:
-            result = plan_joint_motion(slot, 1, kInterpEach);
+            result = plan_joint_motion(s, 1, kInterpEach);
             break;
         case kInterpLine:
-            result = plan_line_segment(slot);
+            result = plan_line_segment(s);
             break;
         case kInterpCircle:
         case kInterpArc:
-            result = plan_arc_segment(slot);
+            result = plan_arc_segment(s);
             // Points that fix no circle are reported as such.
             if (result < 0 && result != kErrHalfTurnRotation) result = kErrArcPoints;
             break;
         case kCmdSegmentApproachBack:
-            result = plan_approach_89(slot);
+            result = plan_approach_89(s);
             break;
         case kCmdSegmentApproachForward:
-            result = plan_rmrc_move(slot, 90);
+            result = plan_rmrc_move(s, 90);
             break;
         default:
             return 0;
     }
     h.required_state_number = jump ? row->jump_state_number : row->state_number;
     h.switch_code = jump ? row->jump_switch_code : row->switch_code;
-    if (result < 0) set_arm_error(slot, result);
+    if (result < 0) set_arm_error(s, result);
     return result;
 }
 
-int32_t plan_motion_request(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+int32_t plan_motion_request(CoreSlot& s, int32_t code) {
     ArmState& st = s.state;
     MotionHeader& h = s.motion.header;
     int32_t dwell = 0;
@@ -98,11 +96,11 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdJumpSegment:
             if (st.segment_type != kCmdSegmentApproachForward && st.segment_type != kInterpOutput)
                 dwell = s.motion.segment.entry[kSegmentStart].point.dwell_10ms * 10 / kCycleMs;
-            result = plan_playback_segment(slot, code);
+            result = plan_playback_segment(s, code);
             break;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint:
-            st.start_kind = current_point_kind(slot);
+            st.start_kind = current_point_kind(s);
             [[fallthrough]];
         case kCmdEachAxis:
         case kCmdHome:
@@ -111,17 +109,17 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdRedundancyMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_motion(slot, 0, code);
+            result = plan_joint_motion(s, 0, code);
             break;
         case kCmdTimedJointMove:
             st.segment_type = code;
             h.motion_code = code;
-            result = plan_joint_profile(slot);
+            result = plan_joint_profile(s);
             break;
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
             h.motion_code = code;
-            result = plan_rmrc_move(slot, code);
+            result = plan_rmrc_move(s, code);
             break;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -131,7 +129,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
             h.motion_code = code;
-            result = plan_cartesian_motion(slot);
+            result = plan_cartesian_motion(s);
             break;
         default:
             // Not planned here; the header names the code so that no earlier
@@ -143,8 +141,7 @@ int32_t plan_motion_request(int slot, int32_t code) {
     return result;
 }
 
-void segment_setpoint(int slot, double t, int32_t) {
-    CoreSlot& s = slot_of(slot);
+void segment_setpoint(CoreSlot& s, double t, int32_t) {
     ArmState& st = s.state;
     switch (st.segment_type) {
         case kInterpOutput: {
@@ -157,33 +154,33 @@ void segment_setpoint(int slot, double t, int32_t) {
             // direct-teaching inputs, which this build does not carry; the
             // point's stored output word is published as it stands.
             PointImage image;
-            if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
+            if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
                 st.output_word = image.data.output_word;
             break;
         }
         case kInterpEach: {
             ArmPose pose;
-            joint_profile_eval(pose, slot, t);
+            joint_profile_eval(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kInterpLine: {
             ArmPose pose;
-            line_setpoint(pose, slot, t);
+            line_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kInterpCircle:
         case kInterpArc: {
             ArmPose pose;
-            arc_setpoint(pose, slot, t);
+            arc_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
         case kCmdSegmentApproachBack:
         case kCmdSegmentApproachForward: {
             ArmPose pose;
-            cartesian_setpoint(pose, slot, t);
+            cartesian_setpoint(pose, s, t);
             s.block.target_pose = pose;
             break;
         }
@@ -192,9 +189,8 @@ void segment_setpoint(int slot, double t, int32_t) {
     }
 }
 
-void set_segment_pose(int slot, int entry, bool from_current, const PointPose* node_pose) {
+void set_segment_pose(CoreSlot& s, int entry, bool from_current, const PointPose* node_pose) {
     if (entry < 0 || entry > 2) return;
-    CoreSlot& s = slot_of(slot);
     SegmentPoint& p = s.motion.segment.entry[entry];
     p.pose_valid = 0;
     if (from_current) {
@@ -211,49 +207,46 @@ void set_segment_pose(int slot, int entry, bool from_current, const PointPose* n
 namespace {
 // The teaching point a forward or backward approach goes to, with its pose
 // when it has one (nullptr otherwise).
-bool approach_point(int slot, PointImage& image, PointPose& pose, bool& has_pose) {
+bool approach_point(CoreSlot& s, PointImage& image, PointPose& pose, bool& has_pose) {
     TeachStore& store = teach_store();
-    if (store.copy_point_data(slot, PointRef::kCurrent, 0, image) != 0) return false;
+    if (store.copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return false;
     int32_t selector = 0;
-    if (store.arc_point_type(slot, image.data.interpolation) == kInterpArc &&
-        slot_of(slot).state.at_arc_end == 1)
+    if (store.arc_point_type(s.number, image.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)
         selector = 2;
-    if (selector != 0) store.copy_point_data(slot, PointRef::kCurrent, selector, image);
-    store.copy_point_pose(slot, PointRef::kCurrent, selector, pose);
+    if (selector != 0) store.copy_point_data(s.number, PointRef::kCurrent, selector, image);
+    store.copy_point_pose(s.number, PointRef::kCurrent, selector, pose);
     PointPose zero{};
     has_pose = std::memcmp(&pose, &zero, sizeof pose) != 0;
     return true;
 }
 }  // namespace
 
-void load_segment_forward(int slot) {
-    CoreSlot& s = slot_of(slot);
+void load_segment_forward(CoreSlot& s) {
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentStart].pose.joints[i] = s.block.current_pose.joints[i];
     PointImage image;
     PointPose pose;
     bool has_pose = false;
-    if (!approach_point(slot, image, pose, has_pose)) return;
+    if (!approach_point(s, image, pose, has_pose)) return;
     seg.entry[kSegmentEnd].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentEnd].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(slot, kSegmentStart, true, nullptr);
-    set_segment_pose(slot, kSegmentEnd, false, has_pose ? &pose : nullptr);
+    set_segment_pose(s, kSegmentStart, true, nullptr);
+    set_segment_pose(s, kSegmentEnd, false, has_pose ? &pose : nullptr);
 }
 
-void load_segment_backward(int slot) {
-    CoreSlot& s = slot_of(slot);
+void load_segment_backward(CoreSlot& s) {
     SegmentBuffer& seg = s.motion.segment;
     for (int i = 0; i < kAxisCount; ++i)
         seg.entry[kSegmentEnd].pose.joints[i] = s.block.current_pose.joints[i];
     PointImage image;
     PointPose pose;
     bool has_pose = false;
-    if (!approach_point(slot, image, pose, has_pose)) return;
+    if (!approach_point(s, image, pose, has_pose)) return;
     seg.entry[kSegmentStart].point = image.data;
     for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentStart].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(slot, kSegmentEnd, true, nullptr);
-    set_segment_pose(slot, kSegmentStart, false, has_pose ? &pose : nullptr);
+    set_segment_pose(s, kSegmentEnd, true, nullptr);
+    set_segment_pose(s, kSegmentStart, false, has_pose ? &pose : nullptr);
     // The arm's own end of the approach is a plain NOAP line point.
     PointData& p = seg.entry[kSegmentEnd].point;
     p.speed = s.block.prm.f[kPrmTipSpeed];
@@ -267,9 +260,9 @@ void load_segment_backward(int slot) {
 
 int plan_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        const int slot = m.slot & 1;
-        const int32_t result = plan_motion_request(slot, m.code);
-        post_task(8, slot, result, 10);
+        CoreSlot& s = slot_of(m.slot);
+        const int32_t result = plan_motion_request(s, m.code);
+        post_task(8, s, result, 10);
     });
 }
 

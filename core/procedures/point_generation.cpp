@@ -15,17 +15,16 @@ constexpr int32_t kGenerationDone = kCmdRenumberPoints;  // to task 11, which co
 
 // Inserts one point of the given type (0 CP, 1 line, 4 each-axis, 5 line) after
 // or before the current one, with the work-sphere test.
-int32_t insert_point(int slot, int32_t type, bool before) {
+int32_t insert_point(CoreSlot& s, int32_t type, bool before) {
     TeachStore& store = teach_store();
-    const TeachArmContext ctx = teach_arm_context(slot);
-    const int32_t key = store.active_key(slot);
-    return before ? store.teach_insert_before(slot, key, 1, type, ctx)
-                  : store.teach_insert_after(slot, key, 1, type, ctx);
+    const TeachArmContext ctx = teach_arm_context(s);
+    const int32_t key = store.active_key(s.number);
+    return before ? store.teach_insert_before(s.number, key, 1, type, ctx)
+                  : store.teach_insert_after(s.number, key, 1, type, ctx);
 }
 
-void finish_generation(int slot) {
-    CoreSlot& s = slot_of(slot);
-    if (s.motion.pending_generation_result != 0) set_arm_error(slot, s.motion.pending_generation_result);
+void finish_generation(CoreSlot& s) {
+    if (s.motion.pending_generation_result != 0) set_arm_error(s, s.motion.pending_generation_result);
     s.motion.pending_generation_result = 0;
 }
 }  // namespace
@@ -46,20 +45,19 @@ bool is_point_generation_code(int32_t code) {
     }
 }
 
-void point_generation_command(int slot, int32_t code) {
-    CoreSlot& s = slot_of(slot);
+void point_generation_command(CoreSlot& s, int32_t code) {
     ArmState& st = s.state;
     switch (code) {
         case kCmdCpRecordAfter:
         case kCmdCpRecordBefore:
-            if (teach_store().point_generation_blocked(slot, code) == 0) {
-                set_arm_error(slot, kErrGenerationBlocked);
+            if (teach_store().point_generation_blocked(s.number, code) == 0) {
+                set_arm_error(s, kErrGenerationBlocked);
             } else {
                 st.cp_recording = 1;
                 st.generation_pending = 0;
                 st.generation_code = code;
             }
-            bump_done(slot);
+            bump_done(s);
             return;
         case kCmdLinePointAfter:
         case kCmdEachPointAfter:
@@ -75,15 +73,15 @@ void point_generation_command(int slot, int32_t code) {
             break;
         default:  // 64, 73, 79: inserted before the current point
             if (st.cp_recording == 1) {
-                set_arm_error(slot, kErrCommandInvalid);
-                bump_done(slot);
+                set_arm_error(s, kErrCommandInvalid);
+                bump_done(s);
                 return;
             }
             break;
     }
-    if (teach_store().point_generation_blocked(slot, code) == 0) {
-        set_arm_error(slot, kErrGenerationBlocked);
-        bump_done(slot);
+    if (teach_store().point_generation_blocked(s.number, code) == 0) {
+        set_arm_error(s, kErrGenerationBlocked);
+        bump_done(s);
         return;
     }
     st.cp_recording = 0;
@@ -91,30 +89,29 @@ void point_generation_command(int slot, int32_t code) {
     st.generation_code = code;
 }
 
-void point_generation_tick(int slot) {
-    CoreSlot& s = slot_of(slot);
+void point_generation_tick(CoreSlot& s) {
     ArmState& st = s.state;
     int32_t& pending = s.motion.pending_generation_result;
     if (st.cp_recording == 1) {
         int32_t r = 0;
         if (st.generation_code == kCmdCpRecordAfter) {
-            r = insert_cp_point(slot, teach_store().active_key(slot), false);
+            r = insert_cp_point(s, teach_store().active_key(s.number), false);
         } else if (st.generation_code == kCmdCpRecordBefore) {
             // The first point goes before the current one, every later one after it.
             ++st.cp_point_count;
-            r = insert_cp_point(slot, teach_store().active_key(slot), st.cp_point_count == 1);
+            r = insert_cp_point(s, teach_store().active_key(s.number), st.cp_point_count == 1);
         }
         if (r != 0) pending = r;
         // Memory or the cap of the list ends the recording.
         if (pending == kErrNoMemory || pending == kErrCpLimit) {
             st.generation_code = 0;
             st.cp_recording = 0;
-            teach_store().set_point_each_defaults(slot, s.block.prm);
-            post_task(11, slot, kGenerationDone, 8);
+            teach_store().set_point_each_defaults(s.number, s.block.prm);
+            post_task(11, s, kGenerationDone, 8);
         }
         if (pending != 0) {
-            finish_generation(slot);
-            bump_done(slot);
+            finish_generation(s);
+            bump_done(s);
         }
         return;
     }
@@ -122,22 +119,22 @@ void point_generation_tick(int slot) {
     int32_t r = 0;
     switch (st.generation_code) {
         case kCmdLinePointAfter:
-            r = insert_point(slot, 1, false);
+            r = insert_point(s, 1, false);
             break;
         case kCmdEachPointAfter:
-            r = insert_point(slot, 4, false);
+            r = insert_point(s, 4, false);
             break;
         case kCmdLinePointBefore:
-            r = insert_point(slot, 1, true);
+            r = insert_point(s, 1, true);
             break;
         case kCmdEachPointBefore:
-            r = insert_point(slot, 4, true);
+            r = insert_point(s, 4, true);
             break;
         case kCmdNoapPointAfter:
-            r = insert_point(slot, 5, false);
+            r = insert_point(s, 5, false);
             break;
         case kCmdNoapPointBefore:
-            r = insert_point(slot, 5, true);
+            r = insert_point(s, 5, true);
             break;
         default:
             break;
@@ -146,8 +143,8 @@ void point_generation_tick(int slot) {
     st.generation_code = 0;
     st.generation_pending = 0;
     st.cp_point_count = 0;
-    finish_generation(slot);
-    post_task(11, slot, kGenerationDone, 8);
+    finish_generation(s);
+    post_task(11, s, kGenerationDone, 8);
 }
 
 }  // namespace zr70

@@ -45,8 +45,7 @@ int32_t position_hold(const PositionHoldInputs& in, const PositionHoldOutputs& o
     return overspeed;
 }
 
-void position_hold_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void position_hold_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
     double measured[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i)
@@ -56,8 +55,8 @@ void position_hold_step(int slot) {
     const PositionHoldOutputs out{r.deviation_counters, r.joint_velocity, &r.image[kServoCmdVelocity]};
     const int32_t overspeed = position_hold(in, out);
     for (int i = 0; i < kAxisCount; ++i)
-        if (overspeed & (1 << i)) set_arm_error(slot, kErrJointSpeedFirst - i);
-    copy_current_to_target(slot, 2);
+        if (overspeed & (1 << i)) set_arm_error(s, kErrJointSpeedFirst - i);
+    copy_current_to_target(s, 2);
 }
 
 }  // namespace zr70

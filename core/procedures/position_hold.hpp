@@ -7,6 +7,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // What one cycle of the hold law works from. Angles in rad, speeds in rad/s.
 struct PositionHoldInputs {
     int32_t axis_mask;           // the command axis mask, bit i = axis i
@@ -33,6 +35,6 @@ int32_t position_hold(const PositionHoldInputs& in, const PositionHoldOutputs& o
 // The slot form called by the control step: runs position_hold on the slot's
 // ServoRecord, sets -(1010 + axis) for each over-speed axis and keeps the tip
 // part of the target pose at the current pose (copy_current_to_target, flag 2).
-void position_hold_step(int slot);
+void position_hold_step(CoreSlot& s);
 
 }  // namespace zr70

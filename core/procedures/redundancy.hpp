@@ -6,6 +6,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // RedundancyMode values.
 inline constexpr int32_t kRedundancyMiddle = 0;    // every joint toward the middle of its window
 inline constexpr int32_t kRedundancyAll = 1;       // every joint, with the slow-downs updated
@@ -18,12 +20,12 @@ inline constexpr int32_t kRedundancyHoldS3 = 8;    // S3 held at the reference p
 int32_t redundancy_mask_of(int32_t mode);
 
 // 0, or -1003 for a value outside 0, 1, 2, 4, 8 (then nothing changes).
-int32_t set_redundancy_mode(int slot, int32_t mode);
-void store_redundancy_mode(int slot, int32_t mode);
-int32_t get_redundancy_mode(int slot);
-int32_t get_redundancy_joint_mask(int slot);
-void capture_null_space_reference(int slot);
-void read_null_space_reference(int slot, double out[7]);
+int32_t set_redundancy_mode(CoreSlot& s, int32_t mode);
+void store_redundancy_mode(CoreSlot& s, int32_t mode);
+int32_t get_redundancy_mode(CoreSlot& s);
+int32_t get_redundancy_joint_mask(CoreSlot& s);
+void capture_null_space_reference(CoreSlot& s);
+void read_null_space_reference(CoreSlot& s, double out[7]);
 
 // Elapsed ms of the status words: tick_count x cycle_ms x slots, formed
 // unsigned; above 2^31 the tick count restarts at 0 and so does the word.
@@ -31,6 +33,6 @@ uint32_t elapsed_ms_word(int32_t& tick_count, int32_t cycle_ms, int32_t slots);
 
 // The per-cycle diagnostic words: elapsed ms, the tip position and the hand
 // rotation (row by row) of the current pose.
-void write_arm_status(int slot);
+void write_arm_status(CoreSlot& s);
 
 }  // namespace zr70

@@ -18,11 +18,11 @@ namespace zr70 {
 
 namespace {
 
-ReplyArea& reply_of(int slot) {
-    return core().shm->host[slot & 1].reply;
+ReplyArea& reply_of(CoreSlot& s) {
+    return core().shm->host[s.number & 1].reply;
 }
-uint8_t* reply_bytes(int slot) {
-    return reinterpret_cast<uint8_t*>(&reply_of(slot));
+uint8_t* reply_bytes(CoreSlot& s) {
+    return reinterpret_cast<uint8_t*>(&reply_of(s));
 }
 
 // A completion counter into the reply area; when it moves, the clients asleep
@@ -34,22 +34,21 @@ void publish_completion_counter(int32_t& word, int32_t value) {
 }
 
 // Step 8 of a full publication: the two groups and the counters.
-void copy_groups_and_counters(int slot, bool counters) {
-    CoreSlot& s = slot_of(slot);
+void copy_groups_and_counters(CoreSlot& s, bool counters) {
     // The last six words of the status group (the version words) are staged once at start-up.
-    ReplyArea& reply = reply_of(slot);
+    ReplyArea& reply = reply_of(s);
     std::memcpy(&reply.rep_status, &s.block.status_group, sizeof(StatusGroup));
     std::memcpy(&reply.rep_teach, &s.block.teach_group, sizeof(TeachingGroup));
     if (counters) {
         // Word by word with release order: the result word lands before a
         // client can see the completion counter move.
-        int32_t* dst = reply_of(slot).event_counters;
+        int32_t* dst = reply_of(s).event_counters;
         for (int k = 0; k < 24; ++k) {
             if (k == kEventDone || k == kEventSubDone) continue;
-            store_release(dst[k], event_counter(slot, k));
+            store_release(dst[k], event_counter(s, k));
         }
-        publish_completion_counter(dst[kEventSubDone], event_counter(slot, kEventSubDone));
-        publish_completion_counter(dst[kEventDone], event_counter(slot, kEventDone));
+        publish_completion_counter(dst[kEventSubDone], event_counter(s, kEventSubDone));
+        publish_completion_counter(dst[kEventDone], event_counter(s, kEventDone));
     }
 }
 
@@ -75,13 +74,12 @@ void rotation_to_angles(const ArmPose& pose, float out[6]) {
     out[5] = static_cast<float>(gamma);
 }
 
-void publish_status_words(int slot) {
-    CoreSlot& s = slot_of(slot);
+void publish_status_words(CoreSlot& s) {
     const ArmState& st = s.state;
     StatusGroup& g = s.block.status_group;
     g.rep_drt = st.gravity_sign;
-    g.rep_tim = get_checking_time(slot);
-    g.rep_dlc = get_dlc_mode(slot);
+    g.rep_tim = get_checking_time(s);
+    g.rep_dlc = get_dlc_mode(s);
     g.rep_pdo = s.dio_switch;
     g.rep_redundancy = s.redundancy_mode;
     g.rep_nom = st.traxel_value;
@@ -92,18 +90,17 @@ void publish_status_words(int slot) {
     g.rep_ddm = st.ddm_word;
     g.rep_rmrc_words[0] = st.rmrc_words[0];
     g.rep_rmrc_words[1] = st.rmrc_words[1];
-    g.rep_lmt = static_cast<float>(get_offset_speed(slot));
+    g.rep_lmt = static_cast<float>(get_offset_speed(s));
     g.rep_time_scale = static_cast<float>(st.time_scale);
-    g.rep_pvl = static_cast<float>(get_move_speed(slot));
+    g.rep_pvl = static_cast<float>(get_move_speed(s));
     g.rep_user_override = static_cast<float>(st.user_override);
-    g.rep_effective_override = static_cast<float>(get_effective_override(slot));
+    g.rep_effective_override = static_cast<float>(get_effective_override(s));
 }
 
-void publish_teach_info(int slot) {
-    CoreSlot& s = slot_of(slot);
+void publish_teach_info(CoreSlot& s) {
     const ArmState& st = s.state;
     TeachReplyView view{};
-    teach_reply_view(slot, view);
+    teach_reply_view(s, view);
     TeachingGroup& t = s.block.teach_group;
     t.rep_key = view.key_number;  // rep_list_key is written by class 5 code 240, not here
     t.key_count = view.key_count;
@@ -123,19 +120,18 @@ void publish_teach_info(int slot) {
     t.rep_monitor_jump = view.jump;
 }
 
-void publish_full(int slot) {
-    CoreSlot& s = slot_of(slot);
-    ReplyArea& reply = reply_of(slot);
-    uint8_t* ra = reply_bytes(slot);
+void publish_full(CoreSlot& s) {
+    ReplyArea& reply = reply_of(s);
+    uint8_t* ra = reply_bytes(s);
     s.block.header[3] = s.state.mode[0];
     s.block.header[4] = s.state.mode[1];
     s.block.header[5] = s.state.mode[2];
-    s.block.header[2] = arm_state_number(slot);
+    s.block.header[2] = arm_state_number(s);
     s.block.header[11] = s.state.segment_cycles;
-    publish_teach_info(slot);
+    publish_teach_info(s);
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
-    reply.rep_length = static_cast<float>(work_sphere_distance_of(slot, s.block.current_pose));
+    reply.rep_length = static_cast<float>(work_sphere_distance_of(s, s.block.current_pose));
     float angles[6];
     rotation_to_angles(s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
@@ -148,58 +144,58 @@ void publish_full(int slot) {
     reply.rep_current_pose = s.block.current_pose;
     reply.rep_target = s.block.target_pose;
     reply.rep_offset_set = s.offsets;
-    std::memcpy(core().shm->host[slot & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
-    publish_status_words(slot);
-    copy_groups_and_counters(slot, true);
+    std::memcpy(core().shm->host[s.number & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
+    publish_status_words(s);
+    copy_groups_and_counters(s, true);
 }
 
-void publish_command_answer(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
-    uint8_t* ra = reply_bytes(slot);
-    publish_teach_info(slot);
+void publish_command_answer(CoreSlot& s, int code) {
+    uint8_t* ra = reply_bytes(s);
+    publish_teach_info(s);
     std::memcpy(ra, s.block.header, 60);
     int32_t words[2] = {4, code};
     std::memcpy(ra, words, 8);
-    if (code == kCmdUploadPoint) reply_of(slot).rep_point = s.upload_image;
-    bump_event_counter(slot, kEventDone);
-    publish_status_words(slot);
-    copy_groups_and_counters(slot, true);
+    if (code == kCmdUploadPoint) reply_of(s).rep_point = s.upload_image;
+    bump_event_counter(s, kEventDone);
+    publish_status_words(s);
+    copy_groups_and_counters(s, true);
 }
 
-void publish_servo_state_report(int slot, int code) {
-    uint8_t* ra = reply_bytes(slot);
+void publish_servo_state_report(CoreSlot& s, int code) {
+    uint8_t* ra = reply_bytes(s);
     int32_t words[2] = {5, code};
     std::memcpy(ra, words, 8);
-    copy_groups_and_counters(slot, code == 1 || code == 2);
+    copy_groups_and_counters(s, code == 1 || code == 2);
 }
 
-void publish_periodic(int slot) {
-    publish_status_words(slot);
-    copy_groups_and_counters(slot, true);
+void publish_periodic(CoreSlot& s) {
+    publish_status_words(s);
+    copy_groups_and_counters(s, true);
 }
 
-void reply_message(int sender, int slot, int code) {
+void reply_message(int sender, CoreSlot& s, int code) {
     switch (sender) {
         case 2:
         case 7:
         case -3:
-            publish_full(slot);
+            publish_full(s);
             break;
         case 11:
-            publish_command_answer(slot, code);
+            publish_command_answer(s, code);
             break;
         case 5:
-            publish_servo_state_report(slot, code);
+            publish_servo_state_report(s, code);
             break;
         default:
-            publish_periodic(slot);
+            publish_periodic(s);
             break;
     }
 }
 
 int reply_task_proc(int task_number) {
-    return run_task_loop(task_number,
-                         [](const TaskMessage& m, TaskMessage*) { reply_message(m.sender, m.slot, m.code); });
+    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+        reply_message(m.sender, slot_of(m.slot), m.code);
+    });
 }
 
 }  // namespace zr70

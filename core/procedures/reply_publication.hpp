@@ -5,19 +5,21 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 struct ArmPose;
 
-void publish_status_words(int slot);
-void publish_teach_info(int slot);
+void publish_status_words(CoreSlot& s);
+void publish_teach_info(CoreSlot& s);
 // out[0..2] the tip position, out[3..5] alpha, beta, gamma of R = Rz(gamma) Ry(beta) Rx(alpha).
 void rotation_to_angles(const ArmPose& pose, float out[6]);
 
-void publish_full(int slot);
-void publish_command_answer(int slot, int code);
-void publish_servo_state_report(int slot, int code);
-void publish_periodic(int slot);
+void publish_full(CoreSlot& s);
+void publish_command_answer(CoreSlot& s, int code);
+void publish_servo_state_report(CoreSlot& s, int code);
+void publish_periodic(CoreSlot& s);
 
-void reply_message(int sender, int slot, int code);
+void reply_message(int sender, CoreSlot& s, int code);
 int reply_task_proc(int task_number);
 
 }  // namespace zr70

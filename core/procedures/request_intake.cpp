@@ -187,7 +187,7 @@ void swt_dispatch(int host_id, int slot) {
         std::fflush(stdout);
         // A waiting client must not poll forever for a request that nothing
         // will finish: complete it with -1001.
-        post_task(2, slot, kInternalUnknownCode, 3);
+        post_task(2, slot_of(slot), kInternalUnknownCode, 3);
         return;
     }
 
@@ -207,7 +207,7 @@ void swt_dispatch(int host_id, int slot) {
             std::memcpy(&reply.rep_dio_mask[0], &cmd.cmd_dio_mask[0], 8);
         }
         acknowledge(reply);
-        bump_sub_done(slot);
+        bump_sub_done(slot_of(slot));
         return;
     }
 
@@ -219,7 +219,7 @@ void swt_dispatch(int host_id, int slot) {
     if (sections & kSecC) std::memcpy(dst2 + kSectionC.offset, src2 + kSectionC.offset, kSectionC.size);
     if (sections & kSecF) std::memcpy(dst2 + kSectionF.offset, src2 + kSectionF.offset, kSectionF.size);
     acknowledge(host.reply);
-    post_task(2, slot, 0, 3);
+    post_task(2, slot_of(slot), 0, 3);
 }
 
 int SWTTsk(int task_number) {

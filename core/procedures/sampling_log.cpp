@@ -156,19 +156,19 @@ int32_t end_sampling_log() {
     return 0;
 }
 
-void log_sample(int slot, int n) {
+void log_sample(CoreSlot& s, int n) {
     SamplingLog& g = log_state();
     if (!g.records || n < 0 || n >= g.capacity) return;
-    const ArmPose& pose = slot_of(slot).block.current_pose;
+    const ArmPose& pose = s.block.current_pose;
     LogRecord& rec = g.records[static_cast<size_t>(n)];
     rec.time_ms = n * g.period_ms;
-    rec.state_number = arm_state_number(slot);
+    rec.state_number = arm_state_number(s);
     for (int k = 0; k < kAxisCount; ++k) rec.joints_deg[k] = static_cast<float>(rad_to_deg(pose.joints[k]));
     for (int k = 0; k < 3; ++k) rec.position[k] = pose.position[k];
     for (int k = 0; k < 9; ++k) rec.rotation[k] = pose.rotation[k];
 }
 
-void sampling_log_tick(int slot) {
+void sampling_log_tick(CoreSlot& s) {
     SamplingLog& g = log_state();
     g.in_tick.store(1);
     if (g.logging.load() != 0) {
@@ -179,7 +179,7 @@ void sampling_log_tick(int slot) {
         }
         if (g.phase == 0) {
             const int32_t n = g.sample_count.load();
-            log_sample(slot, n);
+            log_sample(s, n);
             g.sample_count.store(n + 1);
             if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging.store(0);
         }
@@ -201,14 +201,15 @@ struct LogWriteJob {
 };
 
 void finish_log_request(int slot, int32_t r) {
-    if (r != 0) set_arm_error(slot, r);
-    bump_done(slot);
-    reply_post(slot, 0);
+    if (r != 0) set_arm_error(slot_of(slot), r);
+    bump_done(slot_of(slot));
+    reply_post(slot_of(slot), 0);
 }
 
 }  // namespace
 
-void run_log_command(int slot, int code) {
+void run_log_command(CoreSlot& s, int code) {
+    const int slot = s.number;
     if (code == kLogStartCode) {
         const CommandBlock& cmd = core().shm->internal[slot & 1].command;
         return finish_log_request(slot, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
@@ -233,7 +234,7 @@ void run_log_command(int slot, int code) {
 int log_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
-        run_log_command(m.slot, m.code);
+        run_log_command(slot_of(m.slot), m.code);
     });
 }
 

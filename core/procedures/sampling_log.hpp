@@ -14,6 +14,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 inline constexpr int kLogStartCode = kCmdLogStart;
 inline constexpr int kLogEndCode = kCmdLogEnd;
 
@@ -34,14 +36,14 @@ int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s);
 int32_t end_sampling_log();
 
 // Step 8 of task 1's tick for the slot just served.
-void sampling_log_tick(int slot);
+void sampling_log_tick(CoreSlot& s);
 // Fills record n from the slot's current pose; task 1 only, within its tick.
-void log_sample(int slot, int n);
+void log_sample(CoreSlot& s, int n);
 
 // Task 18.
 int log_task_proc(int task_number);
 // One message of task 18 from task 2: runs the code, records an error, completes the request.
-void run_log_command(int slot, int code);
+void run_log_command(CoreSlot& s, int code);
 
 // The log as it stands, for the tests and diagnostics.
 struct SamplingLogState {

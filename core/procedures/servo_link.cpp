@@ -39,8 +39,8 @@ class AmplifierModelTransport final : public ServoTransport {
     }
 };
 
-CommandBlock& command_block(int slot) {
-    return core().shm->internal[slot & 1].command;
+CommandBlock& command_block(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
 
 // Index of a CommandBlock byte offset within its servo-link section.
@@ -48,28 +48,27 @@ constexpr int link_word(int byte_offset) {
     return (byte_offset - kSectionL.offset) / 4;
 }
 
-void frame_header(int slot, uint8_t count, uint8_t letter, ServoFrame& frame) {
+void frame_header(CoreSlot& s, uint8_t count, uint8_t letter, ServoFrame& frame) {
     std::memset(frame.byte, 0, sizeof frame.byte);
     frame.byte[kFrameSource] = kControllerNode;
-    frame.byte[kFrameDestination] = amplifier_node(slot);
+    frame.byte[kFrameDestination] = amplifier_node(s.number);
     frame.byte[kFrameCount] = count;
-    uint8_t& sequence = slot_of(slot).link.sequence;
+    uint8_t& sequence = s.link.sequence;
     frame.byte[count] = sequence;
     frame.byte[count + 1] = letter;
     sequence = static_cast<uint8_t>(sequence + 1);
 }
 
-void send_frame(int slot, int32_t kind, const ServoFrame& frame) {
-    LinkRecord& record = slot_of(slot).link.record;
+void send_frame(CoreSlot& s, int32_t kind, const ServoFrame& frame) {
+    LinkRecord& record = s.link.record;
     record.sender = 4;
-    record.slot = slot;
+    record.slot = s.number;
     record.kind = kind;
     std::memcpy(record.frame, frame.byte, sizeof record.frame);
     send_record_message(kLinkTask, record);
 }
 
-void start_sequence(int slot, int code) {
-    CoreSlot& s = slot_of(slot);
+void start_sequence(CoreSlot& s, int code) {
     ArmState& st = s.state;
     std::memset(&s.link.record, 0, sizeof s.link.record);
     store_word(st.missed_replies, 0);
@@ -79,15 +78,15 @@ void start_sequence(int slot, int code) {
     ServoFrame frame;
     if (st.driver_kind == 0) {
         for (int axis = 7; axis >= 0; --axis) {
-            make_axis_frame(slot, axis, frame);
-            send_frame(slot, kLinkAxisFrame, frame);
+            make_axis_frame(s, axis, frame);
+            send_frame(s, kLinkAxisFrame, frame);
             task_wait_ms(20);
         }
     }
-    make_start_frame(slot, frame);
-    send_frame(slot, kLinkStartFrame, frame);
+    make_start_frame(s, frame);
+    send_frame(s, kLinkStartFrame, frame);
     store_word(st.pending_reply, 1);
-    post_task(17, slot, kStartWatchSteps, 4);
+    post_task(17, s, kStartWatchSteps, 4);
 }
 
 void end_of_control(ArmState& st) {
@@ -97,54 +96,53 @@ void end_of_control(ArmState& st) {
 
 void servo_link_message(const TaskMessage& m) {
     count_task_loop(4, 2);
-    const int slot = m.slot & 1;
-    CoreSlot& s = slot_of(slot);
+    CoreSlot& s = slot_of(m.slot);
     ArmState& st = s.state;
     if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
-        if (count_missed_replies(slot) == 1) post_task(2, slot, 0, 4);
+        if (count_missed_replies(s) == 1) post_task(2, s, 0, 4);
         ServoFrame frame;
-        wait_semaphore(4 * slot, 0);
-        make_cyclic_frame(slot, frame);
-        send_frame(slot, kLinkCyclicFrame, frame);
-        signal_semaphore(4 * slot);
+        wait_semaphore(4 * s.number, 0);
+        make_cyclic_frame(s, frame);
+        send_frame(s, kLinkCyclicFrame, frame);
+        signal_semaphore(4 * s.number);
         return;
     }
     if (m.sender != 2) return;
     switch (m.code) {
         case kCmdStartMachine:
-            set_time_scale(slot, 1.0);
-            load_gain_table(slot, 1);
-            start_sequence(slot, 1);
+            set_time_scale(s, 1.0);
+            load_gain_table(s, 1);
+            start_sequence(s, 1);
             break;
         case kCmdEndMachine: {
             end_of_control(st);
             st.pending_code = kCmdEndMachine;
             ServoFrame frame;
-            make_end_frame(slot, frame);
-            send_frame(slot, kLinkEndFrame, frame);
+            make_end_frame(s, frame);
+            send_frame(s, kLinkEndFrame, frame);
             break;
         }
         case kCmdDriverInit: {
             st.pending_code = kCmdDriverInit;
             ServoFrame frame;
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
-            send_frame(slot, kLinkDriverBlock, frame);
+            send_frame(s, kLinkDriverBlock, frame);
             store_word(st.pending_reply, 50);
-            post_task(17, slot, kDriverWatchSteps, 4);
+            post_task(17, s, kDriverWatchSteps, 4);
             break;
         }
         case kCmdStartSimulation:
             // A scale refused by set_time_scale keeps the one in force.
-            set_time_scale(slot, st.requested_time_scale);
-            load_gain_table(slot, 2);
+            set_time_scale(s, st.requested_time_scale);
+            load_gain_table(s, 2);
             store_word(st.missed_replies, 0);
             store_word(st.startup_count, 0);
-            post_task(5, slot, kCmdStartSimulation, 4);
+            post_task(5, s, kCmdStartSimulation, 4);
             break;
         case kCmdEndSimulation:
             end_of_control(st);
-            post_task(5, slot, kCmdEndSimulation, 4);
+            post_task(5, s, kCmdEndSimulation, 4);
             break;
         default:
             break;
@@ -166,18 +164,17 @@ void count_startup_reply(ArmState& st) {
 
 void servo_state_message(const TaskMessage& m) {
     count_task_loop(5, 2);
-    const int slot = m.slot & 1;
-    CoreSlot& s = slot_of(slot);
+    CoreSlot& s = slot_of(m.slot);
     ArmState& st = s.state;
     if (m.sender == 4) {
         if (m.code == kCmdStartSimulation) {
             task_wait_ms(100);
             store_word(st.run_state, 2);
-            clear_arm_error(slot);
-            bump_done(slot);
+            clear_arm_error(s);
+            bump_done(s);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
-            post_task(14, slot, 2, 5);
+            post_task(14, s, 2, 5);
         }
         return;
     }
@@ -185,13 +182,13 @@ void servo_state_message(const TaskMessage& m) {
         const bool running = load_word(st.run_state) != 0;
         if (running) {
             store_word(s.block.control_request[0], 1);
-            if (external_teach_check(slot) == -1) {
-                set_arm_error(slot, kErrExternalTeachMode);
-                post_task(2, slot, kCmdStop, 5);
+            if (external_teach_check(s) == -1) {
+                set_arm_error(s, kErrExternalTeachMode);
+                post_task(2, s, kCmdStop, 5);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
-            post_task(13, slot, 0, 5);
+            post_task(13, s, 0, 5);
         }
         store_word(st.missed_replies, 0);
         // Only a reply while control runs starts the control step, so a late
@@ -200,8 +197,8 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 17) {
-        set_arm_error(slot, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
-        bump_done(slot);
+        set_arm_error(s, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
+        bump_done(s);
     }
 }
 
@@ -209,58 +206,57 @@ void zero_status_words(CoreSlot& s) {
     for (int k = 14; k <= 27; ++k) s.block.servo_status[k] = 0;
 }
 
-void latch_event_counter(int slot, int k, int32_t v) {
-    std::atomic_ref<int32_t>(slot_of(slot).block.event_counters[k]).store(v, std::memory_order_release);
+void latch_event_counter(CoreSlot& s, int k, int32_t v) {
+    std::atomic_ref<int32_t>(s.block.event_counters[k]).store(v, std::memory_order_release);
 }
 
-void alarm_end(int slot, int32_t error) {
-    store_word(slot_of(slot).state.alarm_armed, 0);
-    set_arm_error(slot, error);
-    post_task(2, slot, 1, 13);
+void alarm_end(CoreSlot& s, int32_t error) {
+    store_word(s.state.alarm_armed, 0);
+    set_arm_error(s, error);
+    post_task(2, s, 1, 13);
 }
 
-void alarm_check(int slot) {
-    CoreSlot& s = slot_of(slot);
+void alarm_check(CoreSlot& s) {
     ArmState& st = s.state;
     auto armed = [&] { return load_word(st.alarm_armed) == 1; };
     if (!armed()) return;
     const int32_t* status = s.block.servo_status;
     const uint32_t master = static_cast<uint32_t>(status[kServoMasterStatus]);
     const uint32_t master_code = (master >> 4) & 0xFF;
-    for (int i = 0; i < 7; ++i) latch_event_counter(slot, kEventAmpStatus + i, status[kServoAxisStatus + i]);
-    latch_event_counter(slot, kEventMasterStatus, status[kServoMasterStatus]);
+    for (int i = 0; i < 7; ++i) latch_event_counter(s, kEventAmpStatus + i, status[kServoAxisStatus + i]);
+    latch_event_counter(s, kEventMasterStatus, status[kServoMasterStatus]);
     const int32_t kind = st.driver_kind;
     if (kind == 0) {
         if (master_code == 17) {
-            alarm_end(slot, kErrEmergencyStop);
-            clear_servo_words(slot);
+            alarm_end(s, kErrEmergencyStop);
+            clear_servo_words(s);
             zero_status_words(s);
         } else {
             st.emergency_stop = 0;
         }
-        publish_status_words(slot);
+        publish_status_words(s);
     }
     if ((kind == 7 || kind == 8) && armed()) {
         const bool emergency = (kind == 7) ? (master & 0x8000) == 0 : (master & 0x5) == 0;
         if (emergency) {
-            alarm_end(slot, kErrEmergencyStop);
-            clear_servo_words(slot);
+            alarm_end(s, kErrEmergencyStop);
+            clear_servo_words(s);
         } else {
             st.emergency_stop = 0;
         }
-        publish_status_words(slot);
+        publish_status_words(s);
     }
     if (kind == 0 && armed() && master_code != 0) {
-        alarm_end(slot, kErrMasterStatus);
-        clear_servo_words(slot);
+        alarm_end(s, kErrMasterStatus);
+        clear_servo_words(s);
         zero_status_words(s);
-        publish_status_words(slot);
+        publish_status_words(s);
     }
     if (kind == 0 && armed()) {
         for (int i = 0; i < 7; ++i) {
             const uint32_t c = (static_cast<uint32_t>(status[kServoAxisStatus + i]) >> 4) & 0xFF;
             if (c == 0) continue;
-            alarm_end(slot, c == 17 ? kErrEmergencyStop : kErrDriverStatusFirst - i);
+            alarm_end(s, c == 17 ? kErrEmergencyStop : kErrDriverStatusFirst - i);
             zero_status_words(s);
             break;
         }
@@ -268,40 +264,40 @@ void alarm_check(int slot) {
     if ((kind == 7 || kind == 8) && armed()) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
-            set_arm_error(slot, kErrDriverStatusFirst - i);
-            post_task(2, slot, 1, 13);
+            set_arm_error(s, kErrDriverStatusFirst - i);
+            post_task(2, s, 1, 13);
         }
     }
 }
 
 void servo_alarm_message(const TaskMessage& m) {
-    const int slot = m.slot & 1;
+    CoreSlot& s = slot_of(m.slot);
     if (m.code == 1) {
-        zero_status_words(slot_of(slot));
-        store_word(slot_of(slot).state.alarm_armed, 1);
+        zero_status_words(s);
+        store_word(s.state.alarm_armed, 1);
     } else if (m.code == 0) {
-        alarm_check(slot);
+        alarm_check(s);
     }
 }
 
 void servo_net_record(const LinkRecord& record) {
-    const int slot = record.slot & 1;
-    CoreSlot& s = slot_of(slot);
+    CoreSlot& s = slot_of(record.slot);
     ServoFrame frame;
     std::memcpy(frame.byte, record.frame, sizeof frame.byte);
     ServoFrame reply;
-    const int32_t answered = servo_transport().carry(slot, record.kind, frame, &reply);
-    if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(slot, reply)) return;
+    const int32_t answered = servo_transport().carry(s.number, record.kind, frame, &reply);
+    if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(s, reply)) return;
     s.link.last_reply = reply;
     const int32_t run = load_word(s.state.run_state);
     if (run == 1 || s.state.link_state == 1) return;
-    if (run != 0) decode_reply_frame(slot, reply);
-    post_task(5, slot, 2, 16);
+    if (run != 0) decode_reply_frame(s, reply);
+    post_task(5, s, 2, 16);
 }
 
 void reply_timeout_message(const TaskMessage& m) {
     if (m.sender != 4) return;
-    ArmState& st = slot_of(m.slot).state;
+    CoreSlot& s = slot_of(m.slot);
+    ArmState& st = s.state;
     const int32_t steps = std::max(m.code, 1);
     for (int k = 0; k < steps; ++k) {
         task_wait_ms(30);
@@ -312,7 +308,7 @@ void reply_timeout_message(const TaskMessage& m) {
     st.pending_code = 0;
     st.pending_reply2 = 0;
     store_word(st.pending_reply, 0);
-    post_task(5, m.slot, pending, 17);
+    post_task(5, s, pending, 17);
 }
 
 }  // namespace
@@ -332,28 +328,27 @@ ServoTransport& servo_transport() {
     return t != nullptr ? *t : amplifier_model_transport();
 }
 
-void make_start_frame(int slot, ServoFrame& frame) {
-    frame_header(slot, kStartFrameCount, kLetterStart, frame);
+void make_start_frame(CoreSlot& s, ServoFrame& frame) {
+    frame_header(s, kStartFrameCount, kLetterStart, frame);
 }
 
-void make_end_frame(int slot, ServoFrame& frame) {
-    frame_header(slot, kEndFrameCount, kLetterEnd, frame);
+void make_end_frame(CoreSlot& s, ServoFrame& frame) {
+    frame_header(s, kEndFrameCount, kLetterEnd, frame);
 }
 
-void make_axis_frame(int slot, int axis, ServoFrame& frame) {
-    frame_header(slot, kAxisFrameCount, kLetterAxis, frame);
+void make_axis_frame(CoreSlot& s, int axis, ServoFrame& frame) {
+    frame_header(s, kAxisFrameCount, kLetterAxis, frame);
     frame.byte[254] = static_cast<uint8_t>(axis);
 }
 
-void make_cyclic_frame(int slot, ServoFrame& frame) {
-    frame_header(slot, kCyclicFrameCount, kLetterCyclic, frame);
-    fill_cyclic_frame(slot, frame);
+void make_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
+    frame_header(s, kCyclicFrameCount, kLetterCyclic, frame);
+    fill_cyclic_frame(s, frame);
 }
 
-void fill_cyclic_frame(int slot, ServoFrame& frame) {
-    CoreSlot& s = slot_of(slot);
+void fill_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
     const ServoCommandImage& image = s.block.servo_command;
-    const int32_t* link = command_block(slot).cmd_link;
+    const int32_t* link = command_block(s).cmd_link;
     for (int i = 0; i < 7; ++i) {
         uint32_t flags = ((static_cast<uint32_t>(image.mask_a) >> i) & 1u) |
                          (((static_cast<uint32_t>(image.servo_on) >> i) & 1u) << 1) |
@@ -373,12 +368,12 @@ void fill_cyclic_frame(int slot, ServoFrame& frame) {
         last = static_cast<uint32_t>(s.state.ddm_word);
     }
     put_u16(frame, kCyclicLastWord, last & 0xFFFF);
-    // The auxiliary axis's velocity input of the model, rad/s.
-    set_model_velocity(slot, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
+    // The auxiliary axis's velocity input of the model, rad/slot.
+    set_model_velocity(s.number, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
 }
 
-int32_t is_reply_frame(int slot, const ServoFrame& reply) {
-    return reply.byte[kFrameSource] == amplifier_node(slot) &&
+int32_t is_reply_frame(CoreSlot& s, const ServoFrame& reply) {
+    return reply.byte[kFrameSource] == amplifier_node(s.number) &&
            reply.byte[kFrameDestination] == kControllerNode && reply.byte[kFrameCount] == kReplyCount &&
            reply.byte[kReplyCount + 1] == 'C';
 }
@@ -399,45 +394,42 @@ void decode_reply_frame(const ServoFrame& reply, int32_t axes, int32_t status[35
     }
 }
 
-void decode_reply_frame(int slot, const ServoFrame& reply) {
-    CoreSlot& s = slot_of(slot);
+void decode_reply_frame(CoreSlot& s, const ServoFrame& reply) {
     int32_t status[kServoStatusWords];
     decode_reply_frame(reply, s.state.axes, status);
     std::memcpy(s.block.servo_status, status, sizeof status);
     if (s.state.driver_kind == 8) {
-        int32_t* link = command_block(slot).cmd_link;
+        int32_t* link = command_block(s).cmd_link;
         link[link_word(1984)] = get_i16(reply, kReplyWord246);
         for (int k = 0; k < 4; ++k) link[link_word(1988) + k] = get_i16(reply, kReplyAnalog + 2 * k);
     }
 }
 
-int32_t count_missed_replies(int slot) {
-    ArmState& st = slot_of(slot).state;
+int32_t count_missed_replies(CoreSlot& s) {
+    ArmState& st = s.state;
     const int32_t missed = load_word(st.missed_replies);
     if (missed <= kMissedReplyLimit) {
         store_word(st.missed_replies, missed + 1);
         return 0;
     }
     store_word(st.missed_replies, 0);
-    set_arm_error(slot, kErrArcnetCommunication);
+    set_arm_error(s, kErrArcnetCommunication);
     return 1;
 }
 
-int32_t external_teach_check(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t external_teach_check(CoreSlot& s) {
     const bool on = (static_cast<uint32_t>(s.block.servo_status[kServoMasterStatus]) & 0x1000u) != 0;
     s.state.teach_switch = on ? 1 : 0;
     const bool rising = on && core().teach_switch_previous == 0;
     core().teach_switch_previous = on ? 1 : 0;
     if (rising && s.state.play_mode == 0) {
         s.state.play_mode = 1;
-        return arm_state_number(slot) != 3 ? -1 : 0;
+        return arm_state_number(s) != 3 ? -1 : 0;
     }
     return 0;
 }
 
-void clear_servo_words(int slot) {
-    CoreSlot& s = slot_of(slot);
+void clear_servo_words(CoreSlot& s) {
     for (int i = 0; i < 7; ++i) s.block.servo_status[kServoAxisStatus + i] = 0;
     if (s.state.driver_kind == 8) s.block.servo_status[21] = 0;
 }

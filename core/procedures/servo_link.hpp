@@ -10,6 +10,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Frame layouts of the controller.
 inline constexpr uint8_t kStartFrameCount = 254;
 inline constexpr uint8_t kEndFrameCount = 254;
@@ -45,27 +47,27 @@ ServoTransport* set_servo_transport(ServoTransport* transport);
 ServoTransport& servo_transport();
 
 // Frame builders; each takes the slot's frame counter and increments it.
-void make_start_frame(int slot, ServoFrame& frame);
-void make_end_frame(int slot, ServoFrame& frame);
-void make_axis_frame(int slot, int axis, ServoFrame& frame);
-void make_cyclic_frame(int slot, ServoFrame& frame);
+void make_start_frame(CoreSlot& s, ServoFrame& frame);
+void make_end_frame(CoreSlot& s, ServoFrame& frame);
+void make_axis_frame(CoreSlot& s, int axis, ServoFrame& frame);
+void make_cyclic_frame(CoreSlot& s, ServoFrame& frame);
 // The cyclic payload from the slot's servo command image and link words.
-void fill_cyclic_frame(int slot, ServoFrame& frame);
+void fill_cyclic_frame(CoreSlot& s, ServoFrame& frame);
 
 // 1 when the frame has the amplifiers' reply header (source 254 - slot,
 // destination 255, COUNT 162, letter 'C').
-int32_t is_reply_frame(int slot, const ServoFrame& reply);
+int32_t is_reply_frame(CoreSlot& s, const ServoFrame& reply);
 // Servo status words from a reply; a six-axis arm (axes 6) reports S3 as 0.
 void decode_reply_frame(const ServoFrame& reply, int32_t axes, int32_t status[35]);
 // Slot form: into the ArmBlock servo status (and, for driver kind 8, the
 // link section of the command block).
-void decode_reply_frame(int slot, const ServoFrame& reply);
+void decode_reply_frame(CoreSlot& s, const ServoFrame& reply);
 
 // 0, or 1 (with -3002) on the twelfth tick in a row without a reply.
-int32_t count_missed_replies(int slot);
+int32_t count_missed_replies(CoreSlot& s);
 // 0, or -1 when the external teach switch came on outside brake stop.
-int32_t external_teach_check(int slot);
-void clear_servo_words(int slot);
+int32_t external_teach_check(CoreSlot& s);
+void clear_servo_words(CoreSlot& s);
 
 int servo_link_task_proc(int task_number);     // 4
 int servo_state_task_proc(int task_number);    // 5

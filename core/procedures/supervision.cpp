@@ -10,56 +10,54 @@
 namespace zr70 {
 
 namespace {
-bool simulating(int slot) {
-    return slot_of(slot).state.run_state == 2;
+bool simulating(CoreSlot& s) {
+    return s.state.run_state == 2;
 }
 double actual_joint_rad(const CoreSlot& s, int i) {
     return static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
 }
-const RequestBlock& request_copy(int slot) {
-    return core().shm->internal[slot & 1].command;
+const RequestBlock& request_copy(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
 
 // Writes entry n of prm in every copy the core keeps: the control step's
 // source, the working record, the clients' copy and its published mirror.
-void store_prm_entry(int slot, int n, float value) {
-    CoreSlot& s = slot_of(slot);
+void store_prm_entry(CoreSlot& s, int n, float value) {
     s.control.prm.f[n] = value;
     s.block.prm.f[n] = value;
     s.client_prm.f[n] = value;
-    core().shm->host[slot & 1].reply.rep_prm.f[n] = value;
+    core().shm->host[s.number & 1].reply.rep_prm.f[n] = value;
 }
-bool six_axis(int slot) {
-    return slot_of(slot).state.axes == 6;
+bool six_axis(CoreSlot& s) {
+    return s.state.axes == 6;
 }
 }  // namespace
 
-void add_wait_time(int slot) {
-    slot_of(slot).motion.checking_timer_ms += kCycleMs;
+void add_wait_time(CoreSlot& s) {
+    s.motion.checking_timer_ms += kCycleMs;
 }
-void clear_wait_time(int slot) {
-    slot_of(slot).motion.checking_timer_ms = 0;
+void clear_wait_time(CoreSlot& s) {
+    s.motion.checking_timer_ms = 0;
 }
 
-int32_t check_watchdog_time(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t check_watchdog_time(CoreSlot& s) {
     if (s.motion.checking_timer_ms < s.checking_time_ms) return 0;
     s.motion.checking_timer_ms = 0;
-    if (get_command_count(slot) == 0) return 1;
-    clear_command_count(slot);
+    if (get_command_count(s) == 0) return 1;
+    clear_command_count(s);
     return 0;
 }
 
-double get_internal_override(int slot) {
-    return slot_of(slot).state.internal_override;
+double get_internal_override(CoreSlot& s) {
+    return s.state.internal_override;
 }
 
-void set_dwell_count(int slot, int32_t value) {
-    slot_of(slot).motion.dwell_count = value;
+void set_dwell_count(CoreSlot& s, int32_t value) {
+    s.motion.dwell_count = value;
 }
 
-int32_t update_playback_counter(int slot, int32_t n) {
-    ArmState& st = slot_of(slot).state;
+int32_t update_playback_counter(CoreSlot& s, int32_t n) {
+    ArmState& st = s.state;
     if (n == 0) {
         st.playback_ms = 0;
         st.playback_counting = 1;
@@ -68,39 +66,36 @@ int32_t update_playback_counter(int slot, int32_t n) {
     }
     return 0;
 }
-int32_t get_playback_counter(int slot) {
-    return slot_of(slot).state.playback_ms;
+int32_t get_playback_counter(CoreSlot& s) {
+    return s.state.playback_ms;
 }
 
-void reset_retries(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reset_retries(CoreSlot& s) {
     s.motion.retry_budget = static_cast<int32_t>(10.0 / s.state.dt);
 }
-int32_t get_retry_budget(int slot) {
-    return slot_of(slot).motion.retry_budget;
+int32_t get_retry_budget(CoreSlot& s) {
+    return s.motion.retry_budget;
 }
-void set_retry_budget(int slot, int32_t value) {
-    slot_of(slot).motion.retry_budget = value;
+void set_retry_budget(CoreSlot& s, int32_t value) {
+    s.motion.retry_budget = value;
 }
 
-int32_t use_retry(int slot) {
-    CoreSlot& s = slot_of(slot);
+int32_t use_retry(CoreSlot& s) {
     const int32_t left = s.motion.retry_budget - 1;
     if (left < 0) {
-        reset_retries(slot);
+        reset_retries(s);
         return kErrNotReached;
     }
     s.motion.retry_budget = left;
     return 1;
 }
 
-int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
+int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
                                  int32_t state) {
-    const CoreSlot& s = slot_of(slot);
-    double tolerance = simulating(slot) ? kJointToleranceSim_rad : kJointTolerance_rad;
+    double tolerance = simulating(s) ? kJointToleranceSim_rad : kJointTolerance_rad;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_deg = image.data.tolerances & 0xFFFF;
             if (tenths_deg != 0) tolerance = tenths_deg / 10.0 * 3.14159265359 / 180.0;
         }
@@ -113,10 +108,10 @@ int32_t check_joints_in_position(int slot, int32_t use_point_tolerance, int32_t*
             *mask |= 1 << i;
     }
     if ((*mask & axis_mask) == axis_mask) {
-        reset_retries(slot);
+        reset_retries(s);
         return 0;
     }
-    return use_retry(slot);
+    return use_retry(s);
 }
 
 double rotation_angle_between(const float C[9], const float D[9]) {
@@ -132,20 +127,18 @@ double rotation_angle_between(const float C[9], const float D[9]) {
     return std::atan2(s / 2.0, (M[0][0] + M[1][1] + M[2][2] - 1.0) / 2.0);
 }
 
-int32_t check_orientation_in_position(int slot) {
-    const CoreSlot& s = slot_of(slot);
-    const double tolerance = simulating(slot) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
+int32_t check_orientation_in_position(CoreSlot& s) {
+    const double tolerance = simulating(s) ? kOrientationToleranceSim_rad : kOrientationTolerance_rad;
     const double angle =
         rotation_angle_between(s.block.current_pose.rotation, s.servo.commanded_pose.rotation);
     return std::fabs(angle) < tolerance ? 1 : 0;
 }
 
-int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* mask) {
-    const CoreSlot& s = slot_of(slot);
-    double tolerance = simulating(slot) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
+int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask) {
+    double tolerance = simulating(s) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_mm =
                 static_cast<int32_t>(static_cast<uint32_t>(image.data.tolerances) >> 16);
             if (tenths_mm != 0) tolerance = tenths_mm / 10.0;
@@ -156,14 +149,14 @@ int32_t check_pose_in_position(int slot, int32_t use_point_tolerance, int32_t* m
             static_cast<double>(s.servo.commanded_pose.position[k]) - s.block.current_pose.position[k];
         if (std::fabs(e) < tolerance) *mask |= 1 << k;
     }
-    if ((*mask & 7) == 7 && check_orientation_in_position(slot) == 1) {
-        reset_retries(slot);
+    if ((*mask & 7) == 7 && check_orientation_in_position(s) == 1) {
+        reset_retries(s);
         return 0;
     }
-    return use_retry(slot);
+    return use_retry(s);
 }
 
-int32_t set_saved_posture(int slot, int32_t code) {
+int32_t set_saved_posture(CoreSlot& s, int32_t code) {
     int first;
     switch (code) {
         case kCmdHomePosture:
@@ -178,8 +171,8 @@ int32_t set_saved_posture(int slot, int32_t code) {
         default:
             return kErrCommandInvalid;
     }
-    const Prm& limits = slot_of(slot).block.prm;
-    const Prm& image = request_copy(slot).cmd_prm;
+    const Prm& limits = s.block.prm;
+    const Prm& image = request_copy(s).cmd_prm;
     float angles[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) {
         angles[i] = image.f[first + i];
@@ -187,17 +180,17 @@ int32_t set_saved_posture(int slot, int32_t code) {
         if (!(angles[i] <= limits.f[kPrmUpperLimit + i]) || !(angles[i] >= limits.f[kPrmLowerLimit + i]))
             return kErrOutOfRange;
     }
-    for (int i = 0; i < kAxisCount; ++i) store_prm_entry(slot, first + i, angles[i]);
-    if (six_axis(slot)) store_prm_entry(slot, first + 2, 0.0f);
+    for (int i = 0; i < kAxisCount; ++i) store_prm_entry(s, first + i, angles[i]);
+    if (six_axis(s)) store_prm_entry(s, first + 2, 0.0f);
     return 0;
 }
 
-int32_t set_speed_limit(int slot, int32_t code) {
-    const Prm& current = slot_of(slot).block.prm;
-    const Prm& image = request_copy(slot).cmd_prm;
+int32_t set_speed_limit(CoreSlot& s, int32_t code) {
+    const Prm& current = s.block.prm;
+    const Prm& image = request_copy(s).cmd_prm;
     switch (code) {
         case kCmdJointVelocities: {
-            const bool six = six_axis(slot);
+            const bool six = six_axis(s);
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
                 const float v = image.f[kPrmJointSpeed + i];
@@ -205,7 +198,7 @@ int32_t set_speed_limit(int slot, int32_t code) {
             }
             for (int i = 0; i < kAxisCount; ++i) {
                 if (six && i == 2) continue;
-                store_prm_entry(slot, kPrmJointSpeed + i, image.f[kPrmJointSpeed + i]);
+                store_prm_entry(s, kPrmJointSpeed + i, image.f[kPrmJointSpeed + i]);
             }
             return 0;
         }
@@ -215,7 +208,7 @@ int32_t set_speed_limit(int slot, int32_t code) {
             const int limit = code == kCmdTipVelocity ? kPrmTipSpeedLimit : kPrmOrientSpeedLimit;
             const float v = image.f[entry];
             if (!(v > 0.0f) || !(v < current.f[limit])) return kErrOutOfRange;
-            store_prm_entry(slot, entry, v);
+            store_prm_entry(s, entry, v);
             return 0;
         }
         default:
@@ -223,9 +216,8 @@ int32_t set_speed_limit(int slot, int32_t code) {
     }
 }
 
-void set_tool_vectors(int slot, int32_t kind_bits) {
-    CoreSlot& s = slot_of(slot);
-    const OffsetSet& asked = request_copy(slot).cmd_offset_set;
+void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
+    const OffsetSet& asked = request_copy(s).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
     for (int k = 0; k < 4; ++k) {
         if ((kind_bits & (1 << k)) == 0) continue;

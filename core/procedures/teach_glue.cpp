@@ -12,8 +12,8 @@
 namespace zr70 {
 
 namespace {
-const CommandBlock& command_of(int slot) {
-    return core().shm->internal[slot & 1].command;
+const CommandBlock& command_of(CoreSlot& s) {
+    return core().shm->internal[s.number & 1].command;
 }
 
 void store_text(int kind, const char* text, TextBlocks& t) {
@@ -28,17 +28,16 @@ TeachStore& teach_store() {
     return core().teach;
 }
 
-void read_input_words(int slot, int32_t out[2]) {
-    const ReplyArea& reply = core().shm->host[slot & 1].reply;
-    const int n = 4 * (slot & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
+void read_input_words(CoreSlot& s, int32_t out[2]) {
+    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
+    const int n = 4 * (s.number & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
     const bool locked = wait_semaphore(n, 0) == 0;
     out[0] = load_acquire(reply.rep_dio_in[0]);
     out[1] = load_acquire(reply.rep_dio_in[1]);
     if (locked) signal_semaphore(n);
 }
 
-TeachArmContext teach_arm_context(int slot) {
-    CoreSlot& s = slot_of(slot);
+TeachArmContext teach_arm_context(CoreSlot& s) {
     TeachArmContext ctx;
     for (int j = 0; j < kAxisCount; ++j)
         ctx.joints_rad[j] = static_cast<float>(s.block.servo_status[kServoJointCounts + j] * kRadPerCount);
@@ -46,65 +45,65 @@ TeachArmContext teach_arm_context(int slot) {
     std::memcpy(ctx.tip_position_mm, &pose.word[7], sizeof ctx.tip_position_mm);
     std::memcpy(ctx.tip_rotation, &pose.word[10], sizeof ctx.tip_rotation);
     ctx.prm = &s.block.prm;
-    ctx.work_sphere_distance_mm = static_cast<float>(work_sphere_distance_of(slot, pose));
+    ctx.work_sphere_distance_mm = static_cast<float>(work_sphere_distance_of(s, pose));
     ctx.work_sphere_radius_mm = static_cast<float>(s.geometry.sphere_radius);
     ctx.dio_condition_masks[0] = s.state.dio_condition_masks[0];
     ctx.dio_condition_masks[1] = s.state.dio_condition_masks[1];
     // The 24-bit input word of the teaching points: bytes 1, 4 and 5 of the input image.
     uint8_t bytes[8];
     int32_t words[2];
-    read_input_words(slot, words);
+    read_input_words(s, words);
     std::memcpy(bytes, words, sizeof bytes);
     ctx.dio_inputs = (int32_t{bytes[1]} << 16) | (int32_t{bytes[4]} << 8) | int32_t{bytes[5]};
     ctx.output_word = &s.state.output_word;
     return ctx;
 }
 
-int32_t insert_cp_point(int slot, int32_t key, bool before) {
+int32_t insert_cp_point(CoreSlot& s, int32_t key, bool before) {
     TeachStore& store = teach_store();
-    if (store.teach_point_count(slot) >= kMaxCpListNodes) return kErrCpLimit;
-    const TeachArmContext ctx = teach_arm_context(slot);
-    return before ? store.teach_insert_before(slot, key, 1, 0, ctx)
-                  : store.teach_insert_after(slot, key, 1, 0, ctx);
+    if (store.teach_point_count(s.number) >= kMaxCpListNodes) return kErrCpLimit;
+    const TeachArmContext ctx = teach_arm_context(s);
+    return before ? store.teach_insert_before(s.number, key, 1, 0, ctx)
+                  : store.teach_insert_after(s.number, key, 1, 0, ctx);
 }
 
-void teach_reply_view(int slot, TeachReplyView& out) {
-    teach_store().snapshot_for_reply(slot, out);
+void teach_reply_view(CoreSlot& s, TeachReplyView& out) {
+    teach_store().snapshot_for_reply(s.number, out);
 }
 
-int32_t teach_current_key(int slot) {
-    return teach_store().active_key(slot);
+int32_t teach_current_key(CoreSlot& s) {
+    return teach_store().active_key(s.number);
 }
 
-int32_t teach_key_at_index(int slot, int32_t n) {
-    return teach_store().key_at_index(slot, n);
+int32_t teach_key_at_index(CoreSlot& s, int32_t n) {
+    return teach_store().key_at_index(s.number, n);
 }
 
-int32_t teach_publish_jump_at(int slot, int32_t k, int32_t i) {
+int32_t teach_publish_jump_at(CoreSlot& s, int32_t k, int32_t i) {
     JumpRecord record{};
-    const int32_t r = teach_store().get_jump_record_at(slot, k, i, record);
-    if (r == 0) core().shm->host[slot & 1].reply.rep_jump = record;
+    const int32_t r = teach_store().get_jump_record_at(s.number, k, i, record);
+    if (r == 0) core().shm->host[s.number & 1].reply.rep_jump = record;
     return r;
 }
 
-int32_t teach_put_jump_record(int slot, int32_t k) {
-    return teach_store().put_jump_record(slot, k, command_of(slot).cmd_jump);
+int32_t teach_put_jump_record(CoreSlot& s, int32_t k) {
+    return teach_store().put_jump_record(s.number, k, command_of(s).cmd_jump);
 }
 
-int32_t teach_set_point_comment(int slot) {
+int32_t teach_set_point_comment(CoreSlot& s) {
     char text[kCommentSize + 1] = {};
-    std::memcpy(text, command_of(slot).cmd_comment, kCommentSize);
-    return teach_store().set_point_comment(slot, text);
+    std::memcpy(text, command_of(s).cmd_comment, kCommentSize);
+    return teach_store().set_point_comment(s.number, text);
 }
 
-int32_t receive_text_block(int slot) {
-    const CommandBlock& cmd = command_of(slot);
+int32_t receive_text_block(CoreSlot& s) {
+    const CommandBlock& cmd = command_of(s);
     const int32_t kind = cmd.cmd_arg0, chunks = cmd.cmd_arg1, number = cmd.cmd_arg2, length = cmd.cmd_arg3;
     if (kind != 1 && kind != 2) return 0;
     // A chunk is copied only when its number and length fit the request.
     if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data))
         return kErrCommandFormat;
-    TextBlocks& t = core().text[slot & 1];
+    TextBlocks& t = core().text[s.number & 1];
     const size_t capacity = (kind == 1) ? sizeof t.assembly : sizeof t.text2;
     if (number == 1) t.ready[kind] = 0;
     const size_t offset = (kind == 1) ? static_cast<size_t>(number - 1) * 256u : 0u;
@@ -126,8 +125,8 @@ int32_t receive_text_block(int slot) {
     return 0;
 }
 
-const TextBlocks& text_blocks(int slot) {
-    return core().text[slot & 1];
+const TextBlocks& text_blocks(CoreSlot& s) {
+    return core().text[s.number & 1];
 }
 
 }  // namespace zr70

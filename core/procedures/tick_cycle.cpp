@@ -24,13 +24,12 @@ namespace {
 constexpr int kDeviationLimit = 10;
 }  // namespace
 
-void copy_servo_status(int slot) {
-    CoreSlot& s = slot_of(slot);
+void copy_servo_status(CoreSlot& s) {
     ServoRecord& r = s.servo;
     std::memcpy(r.request, s.block.control_request, sizeof r.request);
     std::memcpy(r.answer, r.request, sizeof r.answer);
     r.redundancy_joint_mask = r.request[kCtlReqJointMask];
-    r.state_number = arm_state_number(slot);
+    r.state_number = arm_state_number(s);
     r.request[kCtlReqStateNumber] = r.state_number;
     std::memcpy(r.image, &s.block.servo_command, sizeof r.image);
     r.prm = s.block.prm;
@@ -39,15 +38,13 @@ void copy_servo_status(int slot) {
     std::memcpy(r.servo_status, s.block.servo_status, sizeof r.servo_status);
 }
 
-void update_jacobian(int slot) {
-    CoreSlot& s = slot_of(slot);
+void update_jacobian(CoreSlot& s) {
     jacobian_from_counts(s.geometry, &s.block.servo_status[kServoJointCounts], s.jacobian);
 }
 
-void override_ramp(int slot) {
-    CoreSlot& s = slot_of(slot);
+void override_ramp(CoreSlot& s) {
     const double rate = s.control_params.word[kControlRampRateWord];
-    wait_semaphore(4 * slot + 1, 0);
+    wait_semaphore(4 * s.number + 1, 0);
     for (int k = 0; k < 6; ++k) {
         double v = s.force.override_value[k];
         const double t = s.force.targets[k];
@@ -61,34 +58,33 @@ void override_ramp(int slot) {
         s.force.override_value[k] = static_cast<float>(v);
         s.force.override_complement[k] = static_cast<float>(1.0 - v);
     }
-    signal_semaphore(4 * slot + 1);
+    signal_semaphore(4 * s.number + 1);
 }
 
-void io_check_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void io_check_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
-    wait_semaphore(4 * slot, 0);
+    wait_semaphore(4 * s.number, 0);
     std::memcpy(s.block.control_answer, r.answer, sizeof r.answer);
     std::memcpy(&s.block.servo_command, r.image, sizeof r.image);
-    signal_semaphore(4 * slot);
+    signal_semaphore(4 * s.number);
 
     int32_t* answer = s.block.control_answer;
     int32_t* request = s.block.control_request;
     if (answer[kCtlAnsStopRequest] == 2) {
         answer[kCtlAnsStopRequest] = 0;
-        post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
-        bump_done(slot);
+        post_task(kTaskDispatch, s, kReportStop, kTaskIoCheck);
+        bump_done(s);
     } else if (answer[kCtlAnsStopRequest] == 3) {
-        post_task(kTaskDispatch, slot, kReportArrived, kTaskIoCheck);
+        post_task(kTaskDispatch, s, kReportArrived, kTaskIoCheck);
         answer[kCtlAnsStopRequest] = 0;
-        bump_done(slot);
+        bump_done(s);
     }
     const int32_t second = answer[kCtlAnsSecond];
     if (second == 2 || second == 3 || second == 4) {
-        post_task(kTaskDispatch, slot, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45),
+        post_task(kTaskDispatch, s, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45),
                   kTaskIoCheck);
         answer[kCtlAnsSecond] = 0;
-        bump_done(slot);
+        bump_done(s);
     }
     for (int k = 12; k <= 14; ++k) request[k] = answer[k];
     if (answer[kCtlReqLatchHold] == 2) request[kCtlReqLatchHold] = 0;
@@ -98,37 +94,37 @@ void io_check_step(int slot) {
     for (int k = 0; k < kDeviationCounters; ++k) {
         if (r.deviation_counters[k] > kDeviationLimit) {
             std::memset(r.deviation_counters, 0, sizeof r.deviation_counters);
-            set_arm_error(slot, kErrSyncDeviationFirst - k);
-            post_task(kTaskDispatch, slot, kReportStop, kTaskIoCheck);
+            set_arm_error(s, kErrSyncDeviationFirst - k);
+            post_task(kTaskDispatch, s, kReportStop, kTaskIoCheck);
             break;
         }
     }
-    post_task(kTaskReply, slot, kPublishCycle, kTaskIoCheck);
+    post_task(kTaskReply, s, kPublishCycle, kTaskIoCheck);
 }
 
 int control_step_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != kTaskCycle) return;
-        const int slot = m.slot & 1;
-        copy_servo_status(slot);
-        update_joint_pose(slot);
-        update_jacobian(slot);
-        write_arm_status(slot);
-        if (slot_of(slot).state.force_control_possible != 0) override_ramp(slot);
-        servo_cycle_step(slot);
-        post_task(kTaskIoCheck, slot, kCycleCode, kTaskControlStep);
-        const int32_t entered = check_cubes(slot);
+        CoreSlot& s = slot_of(m.slot);
+        copy_servo_status(s);
+        update_joint_pose(s);
+        update_jacobian(s);
+        write_arm_status(s);
+        if (s.state.force_control_possible != 0) override_ramp(s);
+        servo_cycle_step(s);
+        post_task(kTaskIoCheck, s, kCycleCode, kTaskControlStep);
+        const int32_t entered = check_cubes(s);
         if (entered != 0) {
-            slot_of(slot).state.interfering_cube = entered;
-            set_arm_error(slot, kErrInterfering);
-            post_task(kTaskDispatch, slot, kReportStop, kTaskControlStep);
+            s.state.interfering_cube = entered;
+            set_arm_error(s, kErrInterfering);
+            post_task(kTaskDispatch, s, kReportStop, kTaskControlStep);
         }
     });
 }
 
 int io_check_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        if (m.sender == kTaskControlStep) io_check_step(m.slot & 1);
+        if (m.sender == kTaskControlStep) io_check_step(slot_of(m.slot));
     });
 }
 

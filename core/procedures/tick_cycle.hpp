@@ -6,14 +6,16 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // The control step's record from the ArmBlock at the start of a cycle.
-void copy_servo_status(int slot);
+void copy_servo_status(CoreSlot& s);
 // The slot's Jacobian from its joint counts.
-void update_jacobian(int slot);
+void update_jacobian(CoreSlot& s);
 // Force-control override ramp (only when force control is possible).
-void override_ramp(int slot);
+void override_ramp(CoreSlot& s);
 // Task 7's work on one message of task 6.
-void io_check_step(int slot);
+void io_check_step(CoreSlot& s);
 
 int control_step_task_proc(int task_number);  // 6
 int io_check_task_proc(int task_number);      // 7

@@ -34,18 +34,18 @@ void read_order3(const CoreSlot& s, int first, double scale, double out[3]) {
 
 // |v| at or above the limit is scaled to the limit (-1018). A zero vector has
 // no direction to scale along and stays zero.
-void tip_speed_limit(int slot, double v[3]) {
-    const double limit = std::fmax(slot_of(slot).block.prm.f[kPrmTipSpeedLimit], 0.0);
+void tip_speed_limit(CoreSlot& s, double v[3]) {
+    const double limit = std::fmax(s.block.prm.f[kPrmTipSpeedLimit], 0.0);
     const double magnitude = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (magnitude > 0.0 && magnitude >= limit) {
         const double k = limit / magnitude;
         for (int i = 0; i < 3; ++i) v[i] *= k;
-        set_arm_error(slot, kErrTipSpeed);
+        set_arm_error(s, kErrTipSpeed);
     }
 }
 
-void orientation_speed_limit(int slot, double w[3]) {
-    const double limit = slot_of(slot).block.prm.f[kPrmOrientSpeedLimit];
+void orientation_speed_limit(CoreSlot& s, double w[3]) {
+    const double limit = s.block.prm.f[kPrmOrientSpeedLimit];
     bool clamped = false;
     for (int i = 0; i < 3; ++i) {
         if (w[i] > limit) {
@@ -56,7 +56,7 @@ void orientation_speed_limit(int slot, double w[3]) {
             clamped = true;
         }
     }
-    if (clamped) set_arm_error(slot, kErrOrientationSpeed);
+    if (clamped) set_arm_error(s, kErrOrientationSpeed);
 }
 
 void rotation_of(const ArmPose& p, double r[9]) {
@@ -75,11 +75,10 @@ void multiply3(const double a[9], const double b[9], double out[9]) {
 // Translation of one cycle: v (mm/s) scaled by the override and limited, in
 // base axes or through the rotation before the step for tool axes. Moves the
 // target position and gives the step d.
-void translate(int slot, bool tool_axes, double d[3]) {
-    CoreSlot& s = slot_of(slot);
+void translate(CoreSlot& s, bool tool_axes, double d[3]) {
     double v[3];
-    read_order3(s, 0, get_internal_override(slot), v);
-    tip_speed_limit(slot, v);
+    read_order3(s, 0, get_internal_override(s), v);
+    tip_speed_limit(s, v);
     const double dt = s.state.dt;
     if (tool_axes) {
         double r[9];
@@ -94,11 +93,10 @@ void translate(int slot, bool tool_axes, double d[3]) {
 
 // Rotation of one cycle from the order words first..first+2 (rad/s): M R
 // about the base axes, R M about the tool axes.
-void rotate(int slot, int first, bool use_override, bool tool_axes) {
-    CoreSlot& s = slot_of(slot);
+void rotate(CoreSlot& s, int first, bool use_override, bool tool_axes) {
     double w[3];
-    read_order3(s, first, use_override ? get_internal_override(slot) : 1.0, w);
-    orientation_speed_limit(slot, w);
+    read_order3(s, first, use_override ? get_internal_override(s) : 1.0, w);
+    orientation_speed_limit(s, w);
     const double a[3] = {w[0] * s.state.dt, w[1] * s.state.dt, w[2] * s.state.dt};
     double m[9], r[9], out[9];
     rotation_increment(a, m);
@@ -113,8 +111,7 @@ void rotate(int slot, int first, bool use_override, bool tool_axes) {
 
 // The cut back to the inner work sphere along the step d taken from the
 // position `from` (the rest of the pose as it stands now).
-void work_sphere_cut(int slot, const float from[3], const double d[3], bool refuse_at_zero) {
-    CoreSlot& s = slot_of(slot);
+void work_sphere_cut(CoreSlot& s, const float from[3], const double d[3], bool refuse_at_zero) {
     ArmPose& target = s.block.target_pose;
     if (!(work_sphere_distance(s.geometry, target.word) >= s.geometry.sphere_radius)) return;
     ArmPose start = target;
@@ -123,43 +120,40 @@ void work_sphere_cut(int slot, const float from[3], const double d[3], bool refu
     float t = 0.0f;
     work_sphere_intersect(s.geometry, start.word, step, &t);
     for (int i = 0; i < 3; ++i) target.position[i] = static_cast<float>(from[i] + t * d[i]);
-    set_arm_error(slot, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrCutToSphere);
+    set_arm_error(s, refuse_at_zero && t == 0.0f ? kErrOutsideSphere : kErrCutToSphere);
 }
 
-void reach_test(int slot) {
-    CoreSlot& s = slot_of(slot);
+void reach_test(CoreSlot& s) {
     if (!(work_sphere_distance(s.geometry, s.block.target_pose.word) < s.geometry.outer_radius))
-        set_arm_error(slot, kErrOutsideSphere);
+        set_arm_error(s, kErrOutsideSphere);
 }
 
-void tip_translation_step(int slot, bool tool_axes) {
-    CoreSlot& s = slot_of(slot);
+void tip_translation_step(CoreSlot& s, bool tool_axes) {
     float from[3];
     for (int i = 0; i < 3; ++i) from[i] = s.block.target_pose.position[i];
     double d[3];
-    translate(slot, tool_axes, d);
-    work_sphere_cut(slot, from, d, false);
+    translate(s, tool_axes, d);
+    work_sphere_cut(s, from, d, false);
 }
 
-void tip_rotation_step(int slot, bool tool_axes) {
-    rotate(slot, 0, true, tool_axes);
-    reach_test(slot);
+void tip_rotation_step(CoreSlot& s, bool tool_axes) {
+    rotate(s, 0, true, tool_axes);
+    reach_test(s);
 }
 
-void tip_twist_step(int slot, bool tool_axes) {
-    CoreSlot& s = slot_of(slot);
+void tip_twist_step(CoreSlot& s, bool tool_axes) {
     float from[3];
     for (int i = 0; i < 3; ++i) from[i] = s.block.target_pose.position[i];
     double d[3];
-    translate(slot, tool_axes, d);
+    translate(s, tool_axes, d);
     // The angular part runs at the order's own speed, not the override's.
-    rotate(slot, 3, false, tool_axes);
-    work_sphere_cut(slot, from, d, true);
+    rotate(s, 3, false, tool_axes);
+    work_sphere_cut(s, from, d, true);
 }
 
-void zero_step_cut(int slot) {
+void zero_step_cut(CoreSlot& s) {
     const double d[3] = {0.0, 0.0, 0.0};
-    work_sphere_cut(slot, slot_of(slot).block.target_pose.position, d, true);
+    work_sphere_cut(s, s.block.target_pose.position, d, true);
 }
 
 }  // namespace
@@ -200,8 +194,7 @@ void reorthonormalise(double r[9]) {
     }
 }
 
-void axis_velocity_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void axis_velocity_step(CoreSlot& s) {
     const Prm& prm = s.block.prm;
     const int32_t mask = s.block.param_axis_mask;
     for (int i = 0; i < kAxisCount; ++i) {
@@ -210,7 +203,7 @@ void axis_velocity_step(int slot) {
         double v = order_word(s, i);
         if (v > limit || v < -limit) {
             v = v > limit ? limit : -limit;
-            set_arm_error(slot, kErrJointSpeedFirst - i);
+            set_arm_error(s, kErrJointSpeedFirst - i);
         }
         double q = s.block.target_pose.joints[i] + v * s.state.dt;
         const double upper = prm.f[kPrmUpperLimit + i] - kJointMarginRad;
@@ -223,30 +216,29 @@ void axis_velocity_step(int slot) {
     }
 }
 
-void tip_translation_base_step(int slot) {
-    tip_translation_step(slot, false);
+void tip_translation_base_step(CoreSlot& s) {
+    tip_translation_step(s, false);
 }
-void tip_translation_tool_step(int slot) {
-    tip_translation_step(slot, true);
+void tip_translation_tool_step(CoreSlot& s) {
+    tip_translation_step(s, true);
 }
-void tip_rotation_tool_step(int slot) {
-    tip_rotation_step(slot, true);
+void tip_rotation_tool_step(CoreSlot& s) {
+    tip_rotation_step(s, true);
 }
-void tip_rotation_base_step(int slot) {
-    tip_rotation_step(slot, false);
+void tip_rotation_base_step(CoreSlot& s) {
+    tip_rotation_step(s, false);
 }
-void work_sphere_check_step(int slot) {
-    zero_step_cut(slot);
+void work_sphere_check_step(CoreSlot& s) {
+    zero_step_cut(s);
 }
 
-void s3_velocity_step(int slot) {
-    CoreSlot& s = slot_of(slot);
+void s3_velocity_step(CoreSlot& s) {
     const Prm& prm = s.block.prm;
-    const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(slot);
+    const double limit = prm.f[kPrmMaxJointSpeed + kS3] * get_internal_override(s);
     double v = order_word(s, 0);
     if (v > limit || v < -limit) {
         v = v > limit ? limit : -limit;
-        set_arm_error(slot, kErrS3Speed);
+        set_arm_error(s, kErrS3Speed);
     }
     double q = s.block.target_pose.joints[kS3] + v * s.state.dt;
     const double upper = prm.f[kPrmUpperLimit + kS3];
@@ -254,44 +246,44 @@ void s3_velocity_step(int slot) {
     if (q > upper) q = upper;
     if (q < lower) q = lower;
     s.block.target_pose.joints[kS3] = static_cast<float>(q);
-    zero_step_cut(slot);
+    zero_step_cut(s);
 }
 
-void tip_twist_base_step(int slot) {
-    tip_twist_step(slot, false);
+void tip_twist_base_step(CoreSlot& s) {
+    tip_twist_step(s, false);
 }
-void tip_twist_tool_step(int slot) {
-    tip_twist_step(slot, true);
+void tip_twist_tool_step(CoreSlot& s) {
+    tip_twist_step(s, true);
 }
 
-void velocity_step(int slot, int32_t code) {
+void velocity_step(CoreSlot& s, int32_t code) {
     switch (code) {
         case kVelAxis:
-            axis_velocity_step(slot);
+            axis_velocity_step(s);
             break;
         case kVelTipBase:
-            tip_translation_base_step(slot);
+            tip_translation_base_step(s);
             break;
         case kVelTipTool:
-            tip_translation_tool_step(slot);
+            tip_translation_tool_step(s);
             break;
         case kVelRotationTool:
-            tip_rotation_tool_step(slot);
+            tip_rotation_tool_step(s);
             break;
         case kVelSphereCheck:
-            work_sphere_check_step(slot);
+            work_sphere_check_step(s);
             break;
         case kVelRotationBase:
-            tip_rotation_base_step(slot);
+            tip_rotation_base_step(s);
             break;
         case kVelS3:
-            s3_velocity_step(slot);
+            s3_velocity_step(s);
             break;
         case kVelTwistBase:
-            tip_twist_base_step(slot);
+            tip_twist_base_step(s);
             break;
         case kVelTwistTool:
-            tip_twist_tool_step(slot);
+            tip_twist_tool_step(s);
             break;
         default:
             break;
@@ -300,9 +292,9 @@ void velocity_step(int slot, int32_t code) {
 
 int velocity_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        const int slot = m.slot & 1;
-        velocity_step(slot, m.code);
-        post_task(8, slot, m.code, kSender);
+        CoreSlot& s = slot_of(m.slot);
+        velocity_step(s, m.code);
+        post_task(8, s, m.code, kSender);
     });
 }
 

@@ -11,6 +11,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // The velocity modes' codes, as the motion task forwards them.
 inline constexpr int32_t kVelAxis = kCmdEachAxisVelocity;
 inline constexpr int32_t kVelTipBase = kCmdVelBasePosition;
@@ -32,18 +34,18 @@ void reorthonormalise(double r[9]);
 // The steps, each over the slot's velocity order (velocity_input), its
 // target pose, prm, dt and the internal override; errors go to the arm's
 // error word.
-void axis_velocity_step(int slot);
-void tip_translation_base_step(int slot);
-void tip_translation_tool_step(int slot);
-void tip_rotation_tool_step(int slot);
-void work_sphere_check_step(int slot);
-void tip_rotation_base_step(int slot);
-void s3_velocity_step(int slot);
-void tip_twist_base_step(int slot);
-void tip_twist_tool_step(int slot);
+void axis_velocity_step(CoreSlot& s);
+void tip_translation_base_step(CoreSlot& s);
+void tip_translation_tool_step(CoreSlot& s);
+void tip_rotation_tool_step(CoreSlot& s);
+void work_sphere_check_step(CoreSlot& s);
+void tip_rotation_base_step(CoreSlot& s);
+void s3_velocity_step(CoreSlot& s);
+void tip_twist_base_step(CoreSlot& s);
+void tip_twist_tool_step(CoreSlot& s);
 
 // Runs the step of the code (no step for any other code).
-void velocity_step(int slot, int32_t code);
+void velocity_step(CoreSlot& s, int32_t code);
 
 // Thread procedure of task 9: every message names a slot and a code, runs its
 // step and posts the same code back to task 8; a message from 19 ends it.

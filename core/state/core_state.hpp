@@ -173,6 +173,7 @@ struct ServoLinkState {
 };
 
 struct CoreSlot {
+    int32_t number = 0;  // the slot's own number (0 or 1), for messages, traces and block addressing
     // The clients' copy of prm as the core last published it (rep_prm): the
     // core reads this one, never the reply area that any client could write.
     Prm client_prm;
@@ -222,6 +223,7 @@ class ServoTransport;
 // Everything one running core holds: a fresh object at every start, so that a
 // core started again (or one a test constructs) starts from nothing left over.
 struct CoreGlobals {
+    CoreGlobals() { slots[1].number = 1; }
     int32_t global_arm_number = 0;
     DownloadState download;
     int32_t active_slot_count = kServedSlots;

@@ -63,7 +63,7 @@ void set_slot_state(int slot) {
         s.force.targets[k] = 1.0f;
     }
     st.gravity_sign = 1;
-    set_time_scale(slot, 1.0);
+    set_time_scale(s, 1.0);
     st.resume_blocked = 1;
     s.move_speed = 1.0;
     s.offset_speed = 2.0;
@@ -145,7 +145,8 @@ int ini_sys_on_clock(KernelClock clock) {
     reset_sampling_log();
     for (int slot = 0; slot < kArmSlots; ++slot) {
         c.slots[static_cast<size_t>(slot)] = CoreSlot{};
-        load_param_file(slot);
+        c.slots[static_cast<size_t>(slot)].number = slot;
+        load_param_file(slot_of(slot));
         set_slot_limits(slot);
         set_slot_state(slot);
         for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);
@@ -155,7 +156,7 @@ int ini_sys_on_clock(KernelClock clock) {
     zr70::create_task_kernel(clock);
     zr70::create_tasks(core_task_table());
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        set_io_flag(slot, 5, 0);
+        set_io_flag(slot_of(slot), 5, 0);
         slot_of(slot).state.force_control_possible = 0;
         std::printf("> Impossible force control.\n");
     }
@@ -171,7 +172,7 @@ int ini_sys_on_clock(KernelClock clock) {
     for (int slot = 0; slot < kArmSlots; ++slot) {
         // Clients take the core as started once they read the version.
         store_release(core().shm->host[slot].reply.core_version, kCoreVersion);
-        post_task(kTaskReply, slot, 0, kTaskDispatch);
+        post_task(kTaskReply, slot_of(slot), 0, kTaskDispatch);
         settle_ms(10);
     }
     return 0;
@@ -197,7 +198,7 @@ int ter_sys() {
 
 int req_int(int slot) {
     if (slot != 0 || !g_started) return -1;
-    post_task(3, slot, 0, -2);
+    post_task(3, slot_of(slot), 0, -2);
     return 0;
 }
 

@@ -51,8 +51,8 @@ class CommandTask : public testing::TeachTaskFixture {
         cmd().cmd_arg1 = key;
         cmd().cmd_point_pose = p.pose;
         slot_of(0).block.download_point = p.image;
-        command_task_message(2, 0, 40);
-        return get_arm_error(0);
+        command_task_message(2, slot_of(0), 40);
+        return get_arm_error(slot_of(0));
     }
     // A whole key as the library sends it: 'S', 'C' ... 'C', 'E' ('E' alone for one point).
     int32_t download_key(int32_t key, const std::vector<Sent>& points) {
@@ -68,8 +68,8 @@ class CommandTask : public testing::TeachTaskFixture {
         Sent point;
     };
     Upload upload() {
-        command_task_message(2, 0, 41);
-        Upload u{get_arm_error(0),
+        command_task_message(2, slot_of(0), 41);
+        Upload u{get_arm_error(slot_of(0)),
                  slot_of(0).block.header[7],
                  slot_of(0).block.header[8],
                  slot_of(0).block.header[9],
@@ -87,12 +87,12 @@ class CommandTask : public testing::TeachTaskFixture {
         return out;
     }
     int32_t teach(int code, int32_t value = 0, int32_t a0 = 0, int32_t a1 = 0) {
-        clear_arm_error(0);
+        clear_arm_error(slot_of(0));
         slot_of(0).block.param_value = value;
         cmd().cmd_arg0 = a0;
         cmd().cmd_arg1 = a1;
-        command_task_message(8, 0, code);
-        return get_arm_error(0);
+        command_task_message(8, slot_of(0), code);
+        return get_arm_error(slot_of(0));
     }
 };
 
@@ -247,8 +247,8 @@ TEST_F(KeyReplacement, ALastPointThatFailsKeepsTheOldKey) {
 TEST_F(CommandTask, UploadOfAnEmptySlotAnswersNoData) {
     EXPECT_EQ(upload().result, kErrNoPlaybackData);
     // Other codes from the dispatch task clear the error and do nothing.
-    command_task_message(2, 0, 39);
-    EXPECT_EQ(get_arm_error(0), 0);
+    command_task_message(2, slot_of(0), 39);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
 }
 
 TEST_F(CommandTask, HostCopiesOfTheCurrentPoint) {
@@ -380,13 +380,13 @@ TEST_F(CommandTask, SavedPosturesAndToolWords) {
 }
 
 TEST_F(CommandTask, MessagesFromOtherSendersAreRefused) {
-    const int32_t done = event_counter(0, kEventDone);
-    command_task_message(5, 0, 20);
-    EXPECT_EQ(get_arm_error(0), kErrUnexpectedSender);
-    EXPECT_EQ(event_counter(0, kEventDone), done + 1);
+    const int32_t done = event_counter(slot_of(0), kEventDone);
+    command_task_message(5, slot_of(0), 20);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrUnexpectedSender);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), done + 1);
     // The motion task's codes complete the command themselves.
     EXPECT_EQ(teach(20), kErrNoPlaybackData);
-    EXPECT_EQ(event_counter(0, kEventDone), done + 2);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), done + 2);
     EXPECT_EQ(teach(999), 0);
 }
 
@@ -416,31 +416,31 @@ class TextBlock : public testing::TeachTaskFixture {
         cmd().cmd_arg2 = number;
         cmd().cmd_arg3 = length;
         std::memset(cmd().cmd_data, fill, sizeof cmd().cmd_data);
-        return receive_text_block(0);
+        return receive_text_block(slot_of(0));
     }
 };
 
 TEST_F(TextBlock, ThreeChunksAssembleOneText) {
     EXPECT_EQ(chunk(1, 3, 1, 256, 'a'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 0);
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 0);
     EXPECT_EQ(chunk(1, 3, 2, 256, 'b'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 0);
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 0);
     EXPECT_EQ(chunk(1, 3, 3, 100, 'c'), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 1);
-    const std::string text = text_blocks(0).text1;
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 1);
+    const std::string text = text_blocks(slot_of(0)).text1;
     ASSERT_EQ(text.size(), 612u);
     EXPECT_EQ(text, std::string(256, 'a') + std::string(256, 'b') + std::string(100, 'c'));
 }
 
 TEST_F(TextBlock, ChunksOutsideTheRequestAreRefused) {
     EXPECT_EQ(chunk(2, 1, 1, 10, 'x'), 0);
-    ASSERT_EQ(std::string(text_blocks(0).text2), std::string(10, 'x'));
+    ASSERT_EQ(std::string(text_blocks(slot_of(0)).text2), std::string(10, 'x'));
     struct Case {
         int32_t number, length;
     };
     for (const Case c : {Case{0, 10}, Case{-3, 10}, Case{1, 257}, Case{1, -1}}) {
         EXPECT_EQ(chunk(2, 1, c.number, c.length, 'y'), kErrCommandFormat) << c.number << "/" << c.length;
-        EXPECT_EQ(std::string(text_blocks(0).text2), std::string(10, 'x'));
+        EXPECT_EQ(std::string(text_blocks(slot_of(0)).text2), std::string(10, 'x'));
     }
     EXPECT_EQ(chunk(3, 1, 1, 10, 'z'), 0);  // another kind: nothing
 }
@@ -449,9 +449,9 @@ TEST_F(TextBlock, BytesBeyondTheBufferAreDropped) {
     // Chunk 40 of kind 1 starts at byte 9984: only 15 of its bytes and the zero fit, and chunk 41
     // falls wholly outside.
     for (int32_t n = 1; n <= 41; ++n) EXPECT_EQ(chunk(1, 41, n, 256, static_cast<char>('a' + n % 26)), 0);
-    EXPECT_EQ(text_blocks(0).ready[1], 1);
-    EXPECT_EQ(std::strlen(text_blocks(0).text1), 9999u);
-    EXPECT_EQ(text_blocks(0).text1[9998], static_cast<char>('a' + 40 % 26));
+    EXPECT_EQ(text_blocks(slot_of(0)).ready[1], 1);
+    EXPECT_EQ(std::strlen(text_blocks(slot_of(0)).text1), 9999u);
+    EXPECT_EQ(text_blocks(slot_of(0)).text1[9998], static_cast<char>('a' + 40 % 26));
 }
 
 using CpRecording = testing::TeachTaskFixture;
@@ -459,11 +459,11 @@ using CpRecording = testing::TeachTaskFixture;
 TEST_F(CpRecording, ListStopsGrowingAtTheCapWithItsError) {
     int32_t r = 0;
     int32_t inserted = 0;
-    while ((r = insert_cp_point(0, 0, inserted == 1)) == 0) ++inserted;
+    while ((r = insert_cp_point(slot_of(0), 0, inserted == 1)) == 0) ++inserted;
     EXPECT_EQ(r, kErrCpLimit);
     EXPECT_EQ(inserted, kMaxCpListNodes);
     EXPECT_EQ(teach_store().teach_point_count(0), kMaxCpListNodes);
-    EXPECT_EQ(insert_cp_point(0, 0, false), kErrCpLimit);
+    EXPECT_EQ(insert_cp_point(slot_of(0), 0, false), kErrCpLimit);
 }
 
 }  // namespace

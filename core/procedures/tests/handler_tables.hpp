@@ -67,7 +67,7 @@ class HandlerTables : public ::testing::Test {
 
     // The codes posted to task 8 up to now, in order.
     static std::vector<int32_t> posted_since_last() {
-        post_task(8, 0, kMarker, 2);
+        post_task(8, slot_of(0), kMarker, 2);
         step_cycles(0);
         std::vector<int32_t> out;
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -99,14 +99,14 @@ struct Case {
 // Runs one case: the handler of the state before, given the code, must accept
 // or refuse it, leave the new triples, post the codes and complete as listed.
 inline void check_case(const Case& c) {
-    clear_arm_modes(0);
-    set_arm_mode(0, c.mode.a, c.mode.b, c.mode.c);
-    set_return_mode(0, c.return_mode.a, c.return_mode.b, c.return_mode.c);
-    clear_arm_error(0);
-    const int32_t done_before = event_counter(0, kEventDone);
+    clear_arm_modes(slot_of(0));
+    set_arm_mode(slot_of(0), c.mode.a, c.mode.b, c.mode.c);
+    set_return_mode(slot_of(0), c.return_mode.a, c.return_mode.b, c.return_mode.c);
+    clear_arm_error(slot_of(0));
+    const int32_t done_before = event_counter(slot_of(0), kEventDone);
     const std::string what = "state (" + std::to_string(c.mode.a) + "," + std::to_string(c.mode.b) + "," +
                              std::to_string(c.mode.c) + ") code " + std::to_string(c.code);
-    EXPECT_EQ(dispatch_mode_command(0, c.code), c.accepted) << what;
+    EXPECT_EQ(dispatch_mode_command(slot_of(0), c.code), c.accepted) << what;
     const ArmState& st = slot_of(0).state;
     EXPECT_EQ(st.mode[0], c.new_mode.a) << what;
     EXPECT_EQ(st.mode[1], c.new_mode.b) << what;
@@ -117,7 +117,7 @@ inline void check_case(const Case& c) {
         EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
     }
     EXPECT_EQ(HandlerTables::posted_since_last(), c.posts) << what;
-    EXPECT_EQ(event_counter(0, kEventDone) - done_before, c.done) << what;
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone) - done_before, c.done) << what;
 }
 
 }  // namespace zr70::testing

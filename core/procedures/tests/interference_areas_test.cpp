@@ -260,7 +260,7 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     auto run = [&](int code, int32_t a0, int32_t a1) {
         cmd.cmd_arg0 = a0;
         cmd.cmd_arg1 = a1;
-        return run_cube_command(0, code);
+        return run_cube_command(slot_of(0), code);
     };
     auto move_tip = [&](float x, float y, float z) {
         s.block.current_pose.position[0] = x;
@@ -309,11 +309,11 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
 
     // The cycle's test sees the slot's tip.
     move_tip(0, 0, 0);
-    EXPECT_EQ(check_cubes(0), 0);
+    EXPECT_EQ(check_cubes(slot_of(0)), 0);
     move_tip(25, 35, 45);
-    EXPECT_EQ(cube_contains_tcp(0, 5), 1 << 5);
-    EXPECT_EQ(check_cubes(0), 1 << 5);
-    EXPECT_EQ(check_cubes(0), 0);
+    EXPECT_EQ(cube_contains_tcp(slot_of(0), 5), 1 << 5);
+    EXPECT_EQ(check_cubes(slot_of(0)), 1 << 5);
+    EXPECT_EQ(check_cubes(slot_of(0)), 0);
 
     EXPECT_EQ(run(235, -1, 0), 0);
     EXPECT_EQ(s.cubes.cube[5].enabled, 0);
@@ -335,24 +335,24 @@ TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
     const float upper[3] = {100, 100, 100}, lower[3] = {-100, -100, -100};
     std::memcpy(cmd.cmd_xyz, upper, sizeof upper);
     std::memcpy(cmd.cmd_ypr, lower, sizeof lower);
-    ASSERT_EQ(define_cube(0, 0, kCubeDefineNumbers), 0);
-    ASSERT_EQ(enable_cube(0, 0, 1), 0);
-    ASSERT_EQ(check_cubes(0), 1);  // the tip at the origin is inside
+    ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
+    ASSERT_EQ(enable_cube(slot_of(0), 0, 1), 0);
+    ASSERT_EQ(check_cubes(slot_of(0)), 1);  // the tip at the origin is inside
 
     std::atomic<bool> stop{false};
     std::atomic<int> entries{0};
     std::thread cycle([&] {
         while (!stop.load())
-            if (check_cubes(0) & 1) entries.fetch_add(1);
+            if (check_cubes(slot_of(0)) & 1) entries.fetch_add(1);
     });
     for (int i = 0; i < 20000; ++i) {
         // Area 0 is redefined with its corners exchanged: the same box, while a mix of the old and
         // the new corners would be a box of zero width away from the tip. Area 1 comes and goes.
         std::memcpy(cmd.cmd_xyz, (i & 1) ? lower : upper, sizeof upper);
         std::memcpy(cmd.cmd_ypr, (i & 1) ? upper : lower, sizeof lower);
-        ASSERT_EQ(define_cube(0, 0, kCubeDefineNumbers), 0);
-        ASSERT_EQ(clear_cube(0, 1), 0);
-        ASSERT_EQ(define_cube(0, 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
+        ASSERT_EQ(clear_cube(slot_of(0), 1), 0);
+        ASSERT_EQ(define_cube(slot_of(0), 1, kCubeDefineCentre), 0);
     }
     stop.store(true);
     cycle.join();

@@ -212,7 +212,7 @@ class PlaybackQuestions : public testing::TeachTaskFixture {
   protected:
     void SetUp() override {
         TeachTaskFixture::SetUp();
-        const TeachArmContext ctx = teach_arm_context(0);
+        const TeachArmContext ctx = teach_arm_context(slot_of(0));
         for (int id = 1; id <= 3; ++id) {
             ASSERT_EQ(teach_store().teach_insert_after(0, 4, 0, 4, ctx), 0);
             ASSERT_EQ(teach_store().set_point_attribute(0, 504, id, 0.0f, 0, 0, slot_of(0).block.prm), 0);
@@ -227,12 +227,12 @@ class PlaybackQuestions : public testing::TeachTaskFixture {
 TEST_F(PlaybackQuestions, RepeatCountsDownAtTheFirstPoint) {
     state().repeat_count = 2;
     std::vector<int32_t> answers;
-    for (int i = 0; i < 3; ++i) answers.push_back(playback_repeat_check(0));
+    for (int i = 0; i < 3; ++i) answers.push_back(playback_repeat_check(slot_of(0)));
     EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0}));
     EXPECT_EQ(state().playback_counting, 0);
 
     state().repeat_count = -1;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(playback_repeat_check(0), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(playback_repeat_check(slot_of(0)), 1);
     EXPECT_EQ(state().repeat_count, -1);
     EXPECT_EQ(state().playback_counting, 1);
 
@@ -240,43 +240,43 @@ TEST_F(PlaybackQuestions, RepeatCountsDownAtTheFirstPoint) {
     state().repeat_count = 0;
     state().playback_ms = 500;
     go_next();
-    EXPECT_EQ(playback_repeat_check(0), 1);
+    EXPECT_EQ(playback_repeat_check(slot_of(0)), 1);
     go_head();
     state().playback_key = 9;
-    EXPECT_EQ(playback_repeat_check(0), 1);
+    EXPECT_EQ(playback_repeat_check(slot_of(0)), 1);
     EXPECT_EQ(state().playback_ms, 500);
 }
 
 TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
     JumpTarget target;
-    EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);  // no JUMP number
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);  // no JUMP number
 
     ASSERT_EQ(teach_store().set_point_attribute(0, 312, 5, 0.0f, 0, 0, slot_of(0).block.prm), 0);
-    EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);
-    EXPECT_EQ(get_arm_error(0), kErrJumpMissing);
-    clear_arm_error(0);
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrJumpMissing);
+    clear_arm_error(slot_of(0));
 
     JumpRecord record{};
     record.number = 5;
     record.conditions[0] = condition(1, kJumpIf, kJumpRisingEdge, kJumpUserInputs, 0x10, 0, 4, 3);
     ASSERT_EQ(teach_store().put_jump_record(0, 4, record), 0);
-    EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
     rep().rep_dio_in[1] = 0x10;
-    EXPECT_EQ(eval_jump_record(0, target), kJumpTaken);
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpTaken);
     EXPECT_EQ(target.key, 4);
     // The edge has passed: the input stays high.
-    EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
     EXPECT_EQ(target.node, nullptr);
 
     // The target of a jump: where the segment goes.
     rep().rep_dio_in[1] = 0;
-    eval_jump_record(0, target);
+    eval_jump_record(slot_of(0), target);
     rep().rep_dio_in[1] = 0x10;
-    ASSERT_EQ(eval_jump_record(0, target), kJumpTaken);
+    ASSERT_EQ(eval_jump_record(slot_of(0), target), kJumpTaken);
     state().playback_motion = 14;
     state().segment_type = kInterpEach;
     NextSegment segment;
-    ASSERT_EQ(prepare_next_segment(0, 77, target, segment), 1);
+    ASSERT_EQ(prepare_next_segment(slot_of(0), 77, target, segment), 1);
     EXPECT_EQ(segment.end.id, 3);
     EXPECT_EQ(segment.start.id, 1);
     EXPECT_EQ(state().playback_step_word, 77);
@@ -286,10 +286,10 @@ TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
     go_next();
     go_next();
     ASSERT_EQ(teach_store().teach_delete_current(0), 0);
-    EXPECT_EQ(prepare_next_segment(0, 78, target, segment), 0);
+    EXPECT_EQ(prepare_next_segment(slot_of(0), 78, target, segment), 0);
 
     state().jump_disabled = 1;
-    EXPECT_EQ(eval_jump_record(0, target), kJumpGoOn);
+    EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
 }
 
 }  // namespace

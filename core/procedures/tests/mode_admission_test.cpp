@@ -38,21 +38,21 @@ TEST(ModeAdmission, TableGivesHandlerAndPublishedState) {
     for (const StateCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "," + std::to_string(c.sub) + "," + std::to_string(c.flag));
         set_state(c.mode, c.sub, c.flag);
-        EXPECT_EQ(mode_handler_index(0, c.mode, c.sub), c.handler);
-        EXPECT_EQ(arm_state_number(0), c.published);
+        EXPECT_EQ(mode_handler_index(slot_of(0), c.mode, c.sub), c.handler);
+        EXPECT_EQ(arm_state_number(slot_of(0)), c.published);
     }
 }
 
 TEST(ModeAdmission, OutsideTheTableIsAModeManagementError) {
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     set_state(6, 0, 0);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(dispatch_mode_command(0, 60), 0);
+    EXPECT_EQ(dispatch_mode_command(slot_of(0), 60), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(get_arm_error(0), -4000);
-    EXPECT_EQ(mode_handler_index(0, 0, 15), -1);
-    EXPECT_EQ(mode_handler_index(0, -1, 0), -1);
-    clear_arm_error(0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -4000);
+    EXPECT_EQ(mode_handler_index(slot_of(0), 0, 15), -1);
+    EXPECT_EQ(mode_handler_index(slot_of(0), -1, 0), -1);
+    clear_arm_error(slot_of(0));
 }
 
 TEST(ModeAdmission, RefusalsAndTraces) {
@@ -72,20 +72,20 @@ TEST(ModeAdmission, RefusalsAndTraces) {
         SCOPED_TRACE(c.trace);
         set_state(c.mode, c.sub, c.flag);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(dispatch_mode_command(0, c.code), c.admitted);
+        EXPECT_EQ(dispatch_mode_command(slot_of(0), c.code), c.admitted);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
     }
 }
 
 TEST(ModeAdmission, StateCopiesGoToTheWorkingRecord) {
-    set_arm_mode(0, 3, 3, 0);
+    set_arm_mode(slot_of(0), 3, 3, 0);
     const ArmBlock& b = slot_of(0).block;
     EXPECT_EQ(b.control_request[2], 23);
     EXPECT_EQ(b.control_request[3], 3);
     EXPECT_EQ(b.control_request[4], 3);
     EXPECT_EQ(b.control_request[5], 0);
-    clear_arm_modes(0);
-    EXPECT_EQ(arm_state_number(0), 3);
+    clear_arm_modes(slot_of(0));
+    EXPECT_EQ(arm_state_number(slot_of(0)), 3);
 }
 
 }  // namespace

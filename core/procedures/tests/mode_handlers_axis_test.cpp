@@ -79,21 +79,21 @@ TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
 }
 
 TEST_F(HandlerTables, SuspendAndResumeMoveTheCommandCodes) {
-    clear_arm_modes(0);
-    set_arm_mode(0, 2, 1, 0);
-    set_mode_command(0, 0, 9, 0);
+    clear_arm_modes(slot_of(0));
+    set_arm_mode(slot_of(0), 2, 1, 0);
+    set_mode_command(slot_of(0), 0, 9, 0);
     slot_of(0).state.resume_blocked = 1;
-    ASSERT_EQ(dispatch_mode_command(0, 25), 1);
+    ASSERT_EQ(dispatch_mode_command(slot_of(0), 25), 1);
     const ArmState& st = slot_of(0).state;
     EXPECT_EQ(st.resume_blocked, 0);
     EXPECT_EQ(st.command[0], 25);
     EXPECT_EQ(st.command[2], 9);
     EXPECT_EQ(st.return_mode[0], 2);
-    EXPECT_EQ(arm_state_number(0), 23);
-    ASSERT_EQ(dispatch_mode_command(0, 26), 1);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 23);
+    ASSERT_EQ(dispatch_mode_command(slot_of(0), 26), 1);
     EXPECT_EQ(st.command[0], 9);  // the suspended command is current again
     EXPECT_EQ(st.resume_blocked, 1);
-    EXPECT_EQ(arm_state_number(0), 8);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 8);
     EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{25, 26}));
 }
 

@@ -72,33 +72,33 @@ TEST_F(HandlerTables, RateControlStatesGiveTheTriplesAndPosts) {
 }
 
 TEST_F(HandlerTables, EntryPhasePostsTheStoredCodeAndSuspendOfAVelocityModeBlocksResume) {
-    clear_arm_modes(0);
-    set_arm_mode(0, 4, 0, 0);
-    set_mode_triple2(0, 4, 1, 0);
-    set_mode_command(0, 0, 131, 131);
-    ASSERT_EQ(dispatch_mode_command(0, 4), 1);
+    clear_arm_modes(slot_of(0));
+    set_arm_mode(slot_of(0), 4, 0, 0);
+    set_mode_triple2(slot_of(0), 4, 1, 0);
+    set_mode_command(slot_of(0), 0, 131, 131);
+    ASSERT_EQ(dispatch_mode_command(slot_of(0), 4), 1);
     const ArmState& st = slot_of(0).state;
-    EXPECT_EQ(arm_state_number(0), 13);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 13);
     EXPECT_EQ(st.command[0], 131);
     EXPECT_EQ(st.follow_mode[0], 0);
     EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{131}));
 
     // A velocity mode under supervision: its suspend blocks the resume.
     slot_of(0).state.supervision_state = 133;
-    ASSERT_EQ(dispatch_mode_command(0, 25), 1);
+    ASSERT_EQ(dispatch_mode_command(slot_of(0), 25), 1);
     EXPECT_EQ(st.resume_blocked, 1);
-    EXPECT_EQ(arm_state_number(0), 24);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 24);
     slot_of(0).state.supervision_state = 0;
     EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{25}));
 
     // A frame move with a rotation that is no rotation: -1060 and done.
-    set_arm_mode(0, 4, 1, 0);
+    set_arm_mode(slot_of(0), 4, 1, 0);
     for (float& w : slot_of(0).block.frame_move.word) w = 0.0f;
-    const int32_t done_before = event_counter(0, kEventDone);
-    ASSERT_EQ(dispatch_mode_command(0, 142), 1);
-    EXPECT_EQ(get_arm_error(0), -1060);
-    EXPECT_EQ(event_counter(0, kEventDone) - done_before, 1);
-    EXPECT_EQ(arm_state_number(0), 13);
+    const int32_t done_before = event_counter(slot_of(0), kEventDone);
+    ASSERT_EQ(dispatch_mode_command(slot_of(0), 142), 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1060);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone) - done_before, 1);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 13);
     EXPECT_TRUE(posted_since_last().empty());
 }
 

@@ -56,10 +56,10 @@ class SamplingLog : public ::testing::Test {
     void request(int code, int32_t period_ms = 0, int32_t duration_s = 0) {
         block_->internal[0].command.cmd_arg0 = period_ms;
         block_->internal[0].command.cmd_arg1 = duration_s;
-        run_log_command(0, code);
+        run_log_command(slot_of(0), code);
     }
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) sampling_log_tick(0);
+        for (int i = 0; i < n; ++i) sampling_log_tick(slot_of(0));
     }
     std::vector<std::string> log_lines() const {
         std::vector<std::string> lines;
@@ -150,13 +150,13 @@ TEST(SamplingLogFormat, DecimalPointDoesNotFollowTheLocale) {
 
 TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogEmpty);
-    EXPECT_EQ(event_counter(0, kEventDone), 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), 1);
     EXPECT_FALSE(std::filesystem::exists(log_file_name(kArm)));
 
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogStartCode, 15, 5);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     SamplingLogState st = sampling_log_state();
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
@@ -166,25 +166,25 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
 
     // Ended before the first tick: -1503 and the log goes on.
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogEmpty);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
     EXPECT_EQ(sampling_log_state().logging, 1);
 
     ticks(25);  // samples on ticks 0, 10 and 20
     EXPECT_EQ(sampling_log_state().sample_count, 3);
 
     // A second start is refused and does not restart the running log.
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogStartCode, 10, 30);
-    EXPECT_EQ(get_arm_error(0), kErrLogRunning);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogRunning);
     st = sampling_log_state();
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.sample_count, 3);
-    EXPECT_EQ(event_counter(0, kEventDone), 4);  // every request completes
+    EXPECT_EQ(event_counter(slot_of(0), kEventDone), 4);  // every request completes
 
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].substr(0, 6), "   40,");
@@ -198,13 +198,13 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
 TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
     CoreSlot& s = slot_of(0);
     request(kLogStartCode, 10, 1);  // 100 records
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     for (int tick = 0; tick < 600; ++tick) {
         // The pose moves every tick, so each record shows the tick it was taken on.
         s.block.current_pose.joints[0] = static_cast<float>(tick) * 0.001f;
         s.block.current_pose.position[0] = static_cast<float>(tick);
         const int32_t before = sampling_log_state().sample_count;
-        cycle_tick(0);  // task 1's whole tick; its cycle messages go nowhere without tasks
+        cycle_tick(slot_of(0));  // task 1's whole tick; its cycle messages go nowhere without tasks
         const int32_t after = sampling_log_state().sample_count;
         const bool sample_tick = tick % 5 == 0 && tick < 500;
         EXPECT_EQ(after - before, sample_tick ? 1 : 0) << tick;
@@ -213,13 +213,13 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
     EXPECT_EQ(sampling_log_state().logging, 0);  // stopped by itself when full
 
     request(kLogEndCode);
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 100u);
     for (int n : {0, 1, 57, 99}) {
         LogRecord expect{};
         expect.time_ms = n * 10;
-        expect.state_number = arm_state_number(0);
+        expect.state_number = arm_state_number(slot_of(0));
         const int tick = 5 * n;
         expect.joints_deg[0] = static_cast<float>(rad_to_deg(static_cast<float>(tick) * 0.001f));
         expect.position[0] = static_cast<float>(tick);
@@ -236,7 +236,7 @@ TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
     EXPECT_EQ(sampling_log_state().sample_count, 3000);
     EXPECT_EQ(sampling_log_state().logging, 0);
     request(kLogEndCode);
-    ASSERT_EQ(get_arm_error(0), 0);
+    ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3000u);
     for (size_t i = 0; i < lines.size(); i += 499) EXPECT_EQ(std::stoi(lines[i]), static_cast<int>(i) * 10);
@@ -254,7 +254,7 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     std::filesystem::current_path(gone);
     std::filesystem::remove(gone);
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), kErrLogFile);
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogFile);
     SamplingLogState st = sampling_log_state();
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 7);
@@ -262,9 +262,9 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     EXPECT_EQ(sampling_log_state().sample_count, 7);
 
     std::filesystem::current_path(folder_);
-    clear_arm_error(0);
+    clear_arm_error(slot_of(0));
     request(kLogEndCode);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(log_lines().size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(log_file_name(kArm) + ".tmp"));
 }
@@ -274,7 +274,7 @@ TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
     ticks(496);  // full on this tick: 100 records, the phase counter left mid-period
     ASSERT_EQ(sampling_log_state().logging, 0);
     request(kLogStartCode, 20, 1);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(sampling_log_state().sample_count, 0);
     ticks(1);
     EXPECT_EQ(sampling_log_state().sample_count, 1);
@@ -293,7 +293,7 @@ namespace {
 TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
     std::atomic<bool> stop{false};
     std::thread ticker([&] {
-        while (!stop.load()) sampling_log_tick(0);
+        while (!stop.load()) sampling_log_tick(slot_of(0));
     });
     int written = 0;
     for (int round = 0; round < 60; ++round) {

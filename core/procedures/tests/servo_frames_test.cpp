@@ -33,12 +33,12 @@ class Frames : public ::testing::Test {
 
 TEST_F(Frames, ControllerFramesByteByByte) {
     ServoFrame f;
-    make_start_frame(0, f);
+    make_start_frame(slot_of(0), f);
     for (int k = 0; k < 256; ++k) {
         const int want = k == 0 ? 255 : k == 1 ? 254 : k == 2 ? 254 : k == 254 ? 0 : k == 255 ? 'S' : 0;
         ASSERT_EQ(f.byte[k], want) << k;
     }
-    make_axis_frame(0, 5, f);
+    make_axis_frame(slot_of(0), 5, f);
     for (int k = 0; k < 256; ++k) {
         const int want = k == 0     ? 255
                          : k == 1   ? 254
@@ -49,14 +49,14 @@ TEST_F(Frames, ControllerFramesByteByByte) {
                                     : 0;
         ASSERT_EQ(f.byte[k], want) << k;
     }
-    make_end_frame(1, f);  // slot 1: amplifiers at node 253
+    make_end_frame(slot_of(1), f);  // slot 1: amplifiers at node 253
     EXPECT_EQ(f.byte[1], 253);
     EXPECT_EQ(f.byte[255], 'E');
     EXPECT_EQ(f.byte[254], 0);  // slot 1 has its own frame counter
     slot_of(0).link.sequence = 255;
-    make_start_frame(0, f);
+    make_start_frame(slot_of(0), f);
     EXPECT_EQ(f.byte[254], 255);
-    make_start_frame(0, f);
+    make_start_frame(slot_of(0), f);
     EXPECT_EQ(f.byte[254], 0);  // 8 bits, wraps
 }
 
@@ -77,7 +77,7 @@ TEST_F(Frames, CyclicFramePayload) {
     link[10] = 0x3333;
     s.state.ddm_word = 0x4444;
     ServoFrame f;
-    make_cyclic_frame(0, f);
+    make_cyclic_frame(slot_of(0), f);
     EXPECT_EQ(f.byte[0], 255);
     EXPECT_EQ(f.byte[1], 254);
     EXPECT_EQ(f.byte[2], 204);
@@ -96,11 +96,11 @@ TEST_F(Frames, CyclicFramePayload) {
     EXPECT_DOUBLE_EQ(model_velocity(0, 7), 2.0);
     for (int k = 3; k < 204; ++k) ASSERT_EQ(f.byte[k], 0) << k;
     s.state.driver_kind = 8;
-    make_cyclic_frame(0, f);
+    make_cyclic_frame(slot_of(0), f);
     EXPECT_EQ(get_u16(f, 254), 0x3333);
     EXPECT_EQ(f.byte[204], 1);
     s.state.driver_kind = 7;
-    make_cyclic_frame(0, f);
+    make_cyclic_frame(slot_of(0), f);
     EXPECT_EQ(get_u16(f, 254), 0);
 }
 
@@ -120,8 +120,8 @@ TEST_F(Frames, ModelReplyLayoutAndDecoding) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(get_u16(reply, 248 + 2 * k), k);
     EXPECT_EQ(get_i32(reply, 166), static_cast<int32_t>(0.002 / kRadPerCount));
     EXPECT_EQ(get_i32(reply, 186), static_cast<int32_t>(-0.001 / kRadPerCount));  // toward zero
-    EXPECT_TRUE(is_reply_frame(0, reply));
-    EXPECT_FALSE(is_reply_frame(1, reply));
+    EXPECT_TRUE(is_reply_frame(slot_of(0), reply));
+    EXPECT_FALSE(is_reply_frame(slot_of(1), reply));
 
     // An axis record's value word and status word, then the six-axis view.
     put_u16(reply, 164 + 10 * 2, 0x0110);
@@ -184,9 +184,9 @@ TEST_F(Frames, NonFiniteAndHugeVelocitiesNeverCorruptTheCounts) {
 TEST_F(Frames, TwelfthTickWithoutAReplyIsTheError) {
     ArmState& st = slot_of(0).state;
     st.missed_replies = 0;
-    for (int k = 1; k <= 11; ++k) ASSERT_EQ(count_missed_replies(0), 0) << k;
-    EXPECT_EQ(count_missed_replies(0), 1);
-    EXPECT_EQ(get_arm_error(0), -3002);
+    for (int k = 1; k <= 11; ++k) ASSERT_EQ(count_missed_replies(slot_of(0)), 0) << k;
+    EXPECT_EQ(count_missed_replies(slot_of(0)), 1);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -3002);
     EXPECT_EQ(st.missed_replies, 0);
 }
 
@@ -197,12 +197,12 @@ TEST_F(Frames, ExternalTeachSwitchEdge) {
     s.state.mode[1] = 2;
     core().teach_switch_previous = 0;
     s.block.servo_status[kServoMasterStatus] = 0xC000 | 0x1000;
-    EXPECT_EQ(external_teach_check(0), -1);
+    EXPECT_EQ(external_teach_check(slot_of(0)), -1);
     EXPECT_EQ(s.state.play_mode, 1);
     EXPECT_EQ(s.state.teach_switch, 1);
-    EXPECT_EQ(external_teach_check(0), 0);  // no new edge
+    EXPECT_EQ(external_teach_check(slot_of(0)), 0);  // no new edge
     s.block.servo_status[kServoMasterStatus] = 0xC000;
-    EXPECT_EQ(external_teach_check(0), 0);
+    EXPECT_EQ(external_teach_check(slot_of(0)), 0);
     EXPECT_EQ(s.state.teach_switch, 0);
 }
 

@@ -42,7 +42,7 @@ int32_t request(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0,
 // A teaching code as the motion task forwards it; the result word after its completion.
 int32_t forward_from_motion_task(int code, int sender = 8) {
     const int32_t done = counts().done;
-    post_task(11, 0, code, sender);
+    post_task(11, slot_of(0), code, sender);
     EXPECT_TRUE(wait_for([&] { return counts().done != done; }));
     return counts().result;
 }

@@ -69,7 +69,7 @@ struct Taught {
 // EACH points of key 1 in the order given, quick ramps, the head current.
 void teach_each_points(const std::vector<Taught>& points) {
     TeachStore& store = teach_store();
-    TeachArmContext ctx = teach_arm_context(0);
+    TeachArmContext ctx = teach_arm_context(slot_of(0));
     int32_t id = 0;
     for (const Taught& p : points) {
         for (int i = 0; i < kAxisCount; ++i) ctx.joints_rad[i] = static_cast<float>(p.deg[i] * kDeg);
@@ -102,10 +102,10 @@ void arm_at_current_point() {
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
     ASSERT_TRUE(wait_for([] { return word(slot0().state.link_running) == 1; }));
     run_to_completion(1, 9, 0, 127);
-    ASSERT_EQ(arm_state_number(0), 23);
+    ASSERT_EQ(arm_state_number(slot_of(0)), 23);
     run_to_completion(1, 75);
     ASSERT_EQ(load_acquire(reply().result_code), 0);
-    ASSERT_EQ(arm_state_number(0), 22);
+    ASSERT_EQ(arm_state_number(slot_of(0)), 22);
 }
 
 // The index of the taught point the arm stands at, -1 between points.
@@ -171,7 +171,7 @@ TEST(Playback, ForwardPlaysEveryEachPointInOrderAndEndsAtTheLast) {
     EXPECT_EQ(supervision(), 0);
     EXPECT_EQ(teach_store().current_point_number(0), 3);
     // The end of a single pass leaves the arm in the playback servo lock.
-    EXPECT_EQ(arm_state_number(0), 15);
+    EXPECT_EQ(arm_state_number(slot_of(0)), 15);
 }
 
 TEST(Playback, BackwardPlaysFromTheLastPointToTheHead) {
@@ -240,7 +240,7 @@ constexpr bool kCartesianSegments = false;
 TEST(Playback, MixedEachLineArcPlaysForwardAndBackward) {
     if (!kCartesianSegments) GTEST_SKIP() << "line and arc segments are not planned in this build";
     TeachStore& store = teach_store();
-    TeachArmContext ctx = teach_arm_context(0);
+    TeachArmContext ctx = teach_arm_context(slot_of(0));
     const double deg[6][kAxisCount] = {
         {0, 20, 0, 40, 0, 30, 0},  {6, 20, 0, 40, 0, 30, 0},  {12, 22, 0, 40, 0, 28, 0},
         {16, 26, 0, 38, 0, 26, 0}, {20, 30, 0, 36, 0, 24, 0}, {26, 24, 0, 40, 4, 20, 6},

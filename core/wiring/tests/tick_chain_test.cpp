@@ -105,7 +105,7 @@ TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     start_simulation();
     CoreSlot& s = slot_of(0);
     s.block.param_axis_mask = 127;
-    set_arm_mode(0, 3, 2, 1);  // each-axis servo lock, no start-up ramp
+    set_arm_mode(slot_of(0), 3, 2, 1);  // each-axis servo lock, no start-up ramp
     wait_ticks(5);
     const float target = 0.3f;  // within the 25-degree band of S1
     const int32_t t0 = ticks();
@@ -122,7 +122,7 @@ TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     // A step far past the band keeps S1 out of it for more than ten cycles.
     std::atomic_ref<float>(s.block.target_pose.joints[0]).store(target + 1.0f, std::memory_order_release);
     ASSERT_TRUE(wait_for([] { return result() == -2080; }));
-    set_arm_mode(0, 0, 0, 0);
+    set_arm_mode(slot_of(0), 0, 0, 0);
     send_request(4, 302);
     ASSERT_TRUE(wait_for([] { return state().run_state == 0 && word(state().link_running) == 0; }));
 }

@@ -59,26 +59,26 @@ TEST_F(CartesianPlanning, RelativeLineOfTheDefaultsPlansTheFormulaCycles) {
     place(1, 500, 0, 600);
     s().motion.header.motion_code = 131;
     // 100 mm at 200 mm/s with 0.15 s ramps: T = 0.15 + 0.5 = 0.65 s, N2 = 325.
-    EXPECT_EQ(plan_cartesian_motion(0), 326);
+    EXPECT_EQ(plan_cartesian_motion(slot_of(0)), 326);
     const CartesianPlan& p = s().cartesian;
     EXPECT_EQ(p.N0, 75);
     EXPECT_EQ(p.N1, 250);
     EXPECT_EQ(p.N2, 325);
-    EXPECT_EQ(get_governing_quantity(0), 1);
+    EXPECT_EQ(get_governing_quantity(slot_of(0)), 1);
     // Continuity: the profile reaches L at N2 and is monotonic on the way.
     ArmPose pose{};
     double last = -1.0;
     for (int k = 1; k < p.N2; ++k) {
-        cartesian_setpoint(pose, 0, k);
+        cartesian_setpoint(pose, slot_of(0), k);
         EXPECT_GE(pose.position[0], last - 1e-4) << k;
         EXPECT_NEAR(pose.position[1], 0.0, 1e-4);
         last = pose.position[0];
     }
     EXPECT_NEAR(last, 500.0, 0.05);
-    cartesian_setpoint(pose, 0, p.N2);
+    cartesian_setpoint(pose, slot_of(0), p.N2);
     EXPECT_FLOAT_EQ(pose.position[0], 500.0f);
     // Half way in time is half way along (the profile is symmetric).
-    cartesian_setpoint(pose, 0, p.N2 / 2.0);
+    cartesian_setpoint(pose, slot_of(0), p.N2 / 2.0);
     EXPECT_NEAR(pose.position[0], 450.0, 0.01);
 }
 
@@ -87,19 +87,19 @@ TEST_F(CartesianPlanning, ShortLineAndRotationGovernedLine) {
     place(1, 400.1, 0, 600);
     s().motion.header.motion_code = 44;
     entry(0).point.speed = 100.0f;
-    EXPECT_EQ(plan_cartesian_motion(0), 2);
+    EXPECT_EQ(plan_cartesian_motion(slot_of(0)), 2);
 
     // 90 degrees about z with 1 mm of travel: rotation governs, and the
     // translation ends on the same cycle.
     place(1, 401, 0, 600);
     rot_z(kPi / 2, entry(1).pose.rotation);
-    const int32_t n = plan_cartesian_motion(0);
-    EXPECT_EQ(get_governing_quantity(0), 2);
+    const int32_t n = plan_cartesian_motion(slot_of(0));
+    EXPECT_EQ(get_governing_quantity(slot_of(0)), 2);
     const CartesianPlan& p = s().cartesian;
     EXPECT_NEAR(p.S[1], kPi / 2, 1e-6);
     EXPECT_NEAR(p.u[2], 1.0, 1e-6);
     ArmPose pose{};
-    cartesian_setpoint(pose, 0, p.N2 - 1);
+    cartesian_setpoint(pose, slot_of(0), p.N2 - 1);
     EXPECT_NEAR(pose.position[0], 401.0, 1e-3);
     EXPECT_NEAR(pose.rotation[3], 1.0, 1e-4);  // sin 90 degrees
     EXPECT_GT(n, 2);
@@ -157,7 +157,7 @@ TEST_F(CartesianPlanning, ArcSweepsThroughItsMiddlePointInEitherDirection) {
         entry(0).point.speed = 100.0f;
         entry(0).point.second_speed = 0.3f;
         entry(0).point.profile = kProfileTrap;
-        ASSERT_GT(plan_arc_segment(0), 2);
+        ASSERT_GT(plan_arc_segment(slot_of(0)), 2);
         const CartesianPlan& p = s().cartesian;
         EXPECT_NEAR(p.S[0] * 180 / kPi, c.sweep_deg, 1e-3);
         EXPECT_NEAR(p.r, 100.0, 1e-3);
@@ -165,7 +165,7 @@ TEST_F(CartesianPlanning, ArcSweepsThroughItsMiddlePointInEitherDirection) {
         double closest_mid = 1e9;
         ArmPose pose{};
         for (int k = 1; k < p.N2; ++k) {
-            arc_pose_at(0, pose, k);
+            arc_pose_at(slot_of(0), pose, k);
             const double dx = pose.position[0] - 400.0, dy = pose.position[1];
             EXPECT_NEAR(std::hypot(dx, dy), 100.0, 1e-3) << k;
             EXPECT_NEAR(pose.position[2], 600.0, 1e-3);
@@ -174,7 +174,7 @@ TEST_F(CartesianPlanning, ArcSweepsThroughItsMiddlePointInEitherDirection) {
                                                             pose.position[1] - entry(1).pose.position[1])));
         }
         EXPECT_LT(closest_mid, 0.5);
-        arc_pose_at(0, pose, p.N2);
+        arc_pose_at(slot_of(0), pose, p.N2);
         EXPECT_FLOAT_EQ(pose.position[0], entry(2).pose.position[0]);
     }
 }
@@ -187,20 +187,20 @@ TEST_F(CartesianPlanning, CircleReturnsToItsStartAndCollinearPointsFail) {
     entry(0).point.speed = 100.0f;
     entry(0).point.profile = kProfileTrap;
     entry(0).pose.joints[2] = 0.25f;
-    ASSERT_GT(plan_arc_segment(0), 2);
+    ASSERT_GT(plan_arc_segment(slot_of(0)), 2);
     const CartesianPlan& p = s().cartesian;
     EXPECT_NEAR(p.S[0], 6.28318530718, 1e-9);
     EXPECT_EQ(p.S[1], 0.0);
     ArmPose pose{};
-    arc_pose_at(0, pose, p.N2 - 1);
+    arc_pose_at(slot_of(0), pose, p.N2 - 1);
     EXPECT_NEAR(pose.position[0], 500.0, 0.05);
     EXPECT_NEAR(pose.position[1], 0.0, 0.05);
-    arc_pose_at(0, pose, p.N2);
+    arc_pose_at(slot_of(0), pose, p.N2);
     EXPECT_FLOAT_EQ(pose.position[0], 500.0f);
     EXPECT_FLOAT_EQ(s().motion.segment_end_point.joints[2], entry(0).pose.joints[2]);
 
     place(1, 400, 0, 600);
-    EXPECT_LT(plan_arc_segment(0), 0);
+    EXPECT_LT(plan_arc_segment(slot_of(0)), 0);
 }
 
 TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
@@ -215,9 +215,9 @@ TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
     rot_z(kPi / 2, f1.rotation);
     f1.position[0] = 100.0f;
     f2.position[1] = 50.0f;
-    ASSERT_GT(plan_line_segment(0), 2);
+    ASSERT_GT(plan_line_segment(slot_of(0)), 2);
     ArmPose pose{};
-    line_setpoint(pose, 0, 0);
+    line_setpoint(pose, slot_of(0), 0);
     EXPECT_EQ(s().state.at_arc_end, 1);
     EXPECT_EQ(s().state.at_point, 0);
     // F = Rz(90) (identity)^T: (400, -50, 600) turned is (50, 400, 600), plus (100, 0, 0).
@@ -225,7 +225,7 @@ TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
     EXPECT_NEAR(pose.position[1], 400.0, 1e-3);
     EXPECT_NEAR(pose.position[2], 600.0, 1e-3);
     EXPECT_NEAR(pose.rotation[3], 1.0, 1e-6);
-    line_setpoint(pose, 0, 1e9);
+    line_setpoint(pose, slot_of(0), 1e9);
     EXPECT_NEAR(pose.position[1], 500.0, 1e-3);
     EXPECT_EQ(s().state.at_point, 1);
 }
@@ -241,7 +241,7 @@ TEST(Offsets, IntegratorsStepAtTheLimitedRate) {
     const float expect_rel[] = {2, 4, 5, 5};
     const float expect_abs[] = {-2, -3, -3, -3};
     for (int cycle = 0; cycle < 4; ++cycle) {
-        for (int m = 1; m <= 4; ++m) offset_integrator(0, m);
+        for (int m = 1; m <= 4; ++m) offset_integrator(slot_of(0), m);
         EXPECT_FLOAT_EQ(s.frame_state.integrated[1][0], expect_rel[cycle]) << cycle;
         EXPECT_FLOAT_EQ(s.frame_state.integrated[2][1], expect_abs[cycle]) << cycle;
     }
@@ -249,7 +249,7 @@ TEST(Offsets, IntegratorsStepAtTheLimitedRate) {
     EXPECT_FLOAT_EQ(s.offsets.vectors[2][1], -3.0f);
     ArmPose pose{};
     pose.position[0] = 10.0f;
-    offset_sum(0, pose);
+    offset_sum(slot_of(0), pose);
     EXPECT_FLOAT_EQ(pose.position[0], 15.0f);
     EXPECT_FLOAT_EQ(pose.position[1], -3.0f);
     EXPECT_DOUBLE_EQ(clip_offset_step(0.0, 0.0), 0.0);

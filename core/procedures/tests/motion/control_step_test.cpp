@@ -179,8 +179,8 @@ class SlotStep : public ::testing::Test {
         s_->block.control_request[kCtlReqModeTriple + 2] = flag;
     }
     void cycle() {
-        copy_servo_status(kSlot);
-        servo_cycle_step(kSlot);
+        copy_servo_status(slot_of(kSlot));
+        servo_cycle_step(slot_of(kSlot));
     }
     static constexpr int kSlot = 1;
     OwnCore own_;  // nothing left by an earlier test
@@ -235,9 +235,9 @@ TEST_F(SlotStep, CartesianEntryKeepsE1OnItsSide) {
         mode(4, 2, 1);
         // The entry action alone: the window step of the same cycle restores
         // the windows of sub-modes other than 8 and 11 again.
-        copy_servo_status(kSlot);
-        record_mode_history(kSlot, 4, 2, 1);
-        dispatch_mode_transition(kSlot, 4, 0);
+        copy_servo_status(slot_of(kSlot));
+        record_mode_history(slot_of(kSlot), 4, 2, 1);
+        dispatch_mode_transition(slot_of(kSlot), 4, 0);
         if (count > 0) {
             EXPECT_FLOAT_EQ(s_->servo.lower_window[3], 0.0f);
             EXPECT_FLOAT_EQ(s_->servo.upper_window[3], 2.0f);
@@ -260,7 +260,7 @@ TEST_F(SlotStep, StartUpRampHoldsStillThenGrowsToTheMaximum) {
     EXPECT_EQ(s_->servo.image[kServoCmdVelocity], static_cast<int32_t>(static_cast<float>(step) * 5000.0));
     for (int k = 0; k < 1000; ++k) cycle();
     EXPECT_FLOAT_EQ(s_->servo.speed_limits[0], 1.0f);
-    EXPECT_EQ(get_arm_error(kSlot), 0);  // the ramp never raises over-speed
+    EXPECT_EQ(get_arm_error(slot_of(kSlot)), 0);  // the ramp never raises over-speed
 }
 
 TEST(Redundancy, ModesMasksAndTarget) {
@@ -276,19 +276,19 @@ TEST(Redundancy, ModesMasksAndTarget) {
                         {3, -1003, 0}, {5, -1003, 0}, {-1, -1003, 0}, {16, -1003, 0}};
     for (const Row& r : rows) {
         s.block.target_pose.joints[2] = -1.0f;
-        EXPECT_EQ(set_redundancy_mode(slot, r.mode), r.result) << r.mode;
-        EXPECT_EQ(get_redundancy_joint_mask(slot), r.mask) << r.mode;
+        EXPECT_EQ(set_redundancy_mode(slot_of(slot), r.mode), r.result) << r.mode;
+        EXPECT_EQ(get_redundancy_joint_mask(slot_of(slot)), r.mask) << r.mode;
         if (r.result == 0) {
-            EXPECT_EQ(get_redundancy_mode(slot), r.mode);
+            EXPECT_EQ(get_redundancy_mode(slot_of(slot)), r.mode);
             EXPECT_FLOAT_EQ(s.block.target_pose.joints[2], static_cast<float>(40000 * kRadPerCount));
             EXPECT_EQ(s.block.control_request[kCtlReqJointMask], r.mask);
         } else {
-            EXPECT_EQ(get_redundancy_mode(slot), 0);
+            EXPECT_EQ(get_redundancy_mode(slot_of(slot)), 0);
             EXPECT_FLOAT_EQ(s.block.target_pose.joints[2], -1.0f);
         }
     }
     double ref[7];
-    read_null_space_reference(slot, ref);
+    read_null_space_reference(slot_of(slot), ref);
     EXPECT_DOUBLE_EQ(ref[2], 40000 * kRadPerCount);
 }
 
@@ -298,7 +298,7 @@ TEST(TipStatus, ElapsedTimeAndPoseWords) {
     CoreSlot& s = slot_of(1);
     s.state.tick_count = 1234;
     for (int k = 0; k < 25; ++k) s.block.current_pose.word[k] = static_cast<float>(k);
-    write_arm_status(1);
+    write_arm_status(slot_of(1));
     const ReplyArea& reply = block.host[1].reply;
     EXPECT_EQ(reply.rep_debug_elapsed_ms, 2468);
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(reply.rep_debug_xyz[k], 7.0f + k);

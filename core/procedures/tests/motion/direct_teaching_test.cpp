@@ -34,7 +34,7 @@ class DirectSlot : public ::testing::Test {
         s.state.axes = 7;
         s.state.dt = 0.002;
         s.state.gravity_sign = 1;
-        set_teach_axis_mask(0, kTeachMaskNoS3);
+        set_teach_axis_mask(slot_of(0), kTeachMaskNoS3);
         for (int i = 0; i < 7; ++i) {
             s.servo.upper_window[i] = s.block.prm.f[kPrmUpperLimit + i];
             s.servo.lower_window[i] = s.block.prm.f[kPrmLowerLimit + i];
@@ -70,18 +70,18 @@ TEST_F(DirectSlot, HorizontalArmLoadsTheShoulderAndElbowAndTheSignFlipsEveryTorq
         set_joints(q);
         slot_of(0).state.gravity_sign = 1;
         double up[7], down[7];
-        gravity_torque(0, kTeachMaskNoS3, up);
-        set_gravity_sign(0, -1);
-        gravity_torque(0, kTeachMaskNoS3, down);
+        gravity_torque(slot_of(0), kTeachMaskNoS3, up);
+        set_gravity_sign(slot_of(0), -1);
+        gravity_torque(slot_of(0), kTeachMaskNoS3, down);
         EXPECT_EQ(up[kS1], 0.0);
         EXPECT_EQ(up[kS3], 0.0);
         for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(down[i], -up[i]) << i;
     }
     const double horizontal[7] = {0, 90 * kDeg, 0, 0, 0, 0, 0};
     set_joints(horizontal);
-    set_gravity_sign(0, 1);
+    set_gravity_sign(slot_of(0), 1);
     double tau[7];
-    gravity_torque(0, kTeachMaskNoS3, tau);
+    gravity_torque(slot_of(0), kTeachMaskNoS3, tau);
     EXPECT_GT(std::fabs(tau[kS2]), 1000.0);
     EXPECT_GT(std::fabs(tau[kE1]), 1000.0);
     // The shoulder carries the elbow's load and the upper arm's own.
@@ -90,20 +90,20 @@ TEST_F(DirectSlot, HorizontalArmLoadsTheShoulderAndElbowAndTheSignFlipsEveryTorq
     const double turned[7] = {1.3, 90 * kDeg, 0, 0, 0, 0, 0};
     set_joints(turned);
     double tau_turned[7];
-    gravity_torque(0, kTeachMaskNoS3, tau_turned);
+    gravity_torque(slot_of(0), kTeachMaskNoS3, tau_turned);
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(tau_turned[i], tau[i], 1e-6) << i;
 }
 
 TEST_F(DirectSlot, SignAndMaskSettersStoreOnlyTheirValues) {
     const int32_t signs[][2] = {{-1, -1}, {1, 1}, {0, 1}, {-2, 1}, {5, 1}};
     for (const auto& c : signs) {
-        set_gravity_sign(0, c[0]);
-        EXPECT_EQ(get_gravity_sign(0), c[1]) << c[0];
+        set_gravity_sign(slot_of(0), c[0]);
+        EXPECT_EQ(get_gravity_sign(slot_of(0)), c[1]) << c[0];
     }
     const int32_t masks[][2] = {{123, 123}, {126, 126}, {127, 123}, {0, 123}, {1, 123}, {-1, 123}};
     for (const auto& c : masks) {
-        set_teach_axis_mask(0, c[0]);
-        EXPECT_EQ(get_teach_axis_mask(0), c[1]) << c[0];
+        set_teach_axis_mask(slot_of(0), c[0]);
+        EXPECT_EQ(get_teach_axis_mask(slot_of(0)), c[1]) << c[0];
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(DirectSlot, SoftLimitPushesInwardsInTheLastFifteenDegrees) {
         q[c.axis] = limit + (c.upper ? -1 : 1) * c.offset_deg * kDeg;
         set_joints(q);
         int32_t cmd[7] = {100, 100, 100, 100, 100, 100, 100};
-        soft_limit_damping(0, c.axis, cmd, kTorqueLimit);
+        soft_limit_damping(slot_of(0), c.axis, cmd, kTorqueLimit);
         EXPECT_NEAR(cmd[c.axis], 100 + c.push, 1);  // the count's rounding of the angle
         for (int i = 0; i < 7; ++i) {
             if (i != c.axis) {
@@ -148,7 +148,8 @@ TEST_F(DirectSlot, FrictionStartsOnTheFifthCycleOfMotionAndAReversalResetsIt) {
     const auto cycle = [&](double dq) {
         for (int axis : {kS2, kE1, kW1}) q[axis] += dq;
         set_joints(q);
-        const double terms[3] = {friction_term(0, kS2), friction_term(0, kE1), friction_term(0, kW1)};
+        const double terms[3] = {friction_term(slot_of(0), kS2), friction_term(slot_of(0), kE1),
+                                 friction_term(slot_of(0), kW1)};
         for (int i = 0; i < 7; ++i) slot_of(0).direct_teach.previous_angles[i] = static_cast<float>(q[i]);
         return std::array<double, 3>{terms[0], terms[1], terms[2]};
     };
@@ -166,8 +167,8 @@ TEST_F(DirectSlot, FrictionStartsOnTheFifthCycleOfMotionAndAReversalResetsIt) {
     EXPECT_EQ(cycle(0)[1], 0.0);
     EXPECT_EQ(cycle(-step)[1], 0.0);
     // Other axes have none.
-    EXPECT_EQ(friction_term(0, kS1), 0.0);
-    EXPECT_EQ(friction_term(0, 4), 0.0);
+    EXPECT_EQ(friction_term(slot_of(0), kS1), 0.0);
+    EXPECT_EQ(friction_term(slot_of(0), 4), 0.0);
 }
 
 TEST_F(DirectSlot, StepCommandsTorqueAxesAndHoldsTheOthers) {
@@ -175,13 +176,13 @@ TEST_F(DirectSlot, StepCommandsTorqueAxesAndHoldsTheOthers) {
     set_joints(q);
     for (int i = 0; i < 7; ++i) record().commanded_pose.joints[i] = static_cast<float>(q[i] + 0.01);
     for (int i = 0; i < 7; ++i) record().image[kServoCmdVelocity + i] = 777;  // the last hold velocities
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     ServoRecord& r = record();
     EXPECT_EQ(r.image[kServoCmdMaskA], 0);
     EXPECT_EQ(r.image[kServoCmdServoOn], 127);
     EXPECT_EQ(r.image[kServoCmdMaskC], kTeachMaskNoS3);
     double tau[7];
-    gravity_torque(0, kTeachMaskNoS3, tau);
+    gravity_torque(slot_of(0), kTeachMaskNoS3, tau);
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         if (i == kS3) {
@@ -201,14 +202,14 @@ TEST_F(DirectSlot, StepCommandsTorqueAxesAndHoldsTheOthers) {
     for (int i = 0; i < 7; ++i)
         EXPECT_FLOAT_EQ(slot_of(0).direct_teach.previous_angles[i],
                         static_cast<float>(r.servo_status[kServoJointCounts + i] * kRadPerCount));
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(r.answer[kCtlAnsStopRequest], 0);
 }
 
 TEST_F(DirectSlot, HoldVelocityIsBoundedByTheJointSpeed) {
-    set_teach_axis_mask(0, kTeachMaskNoS1);
+    set_teach_axis_mask(slot_of(0), kTeachMaskNoS1);
     record().commanded_pose.joints[kS1] = 2.0f;  // far from the arm at 0
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     EXPECT_EQ(record().image[kServoCmdVelocity + kS1],
               static_cast<int32_t>(prm().f[kPrmMaxJointSpeed] * 5000));
     EXPECT_EQ(record().image[kServoCmdMaskC], kTeachMaskNoS1);
@@ -220,7 +221,7 @@ TEST_F(DirectSlot, LargeTorqueIsClampedAndATinyDivisorReplaced) {
     const double q[7] = {0, 90 * kDeg, 0, 0, 0, 0.3, 0};
     set_joints(q);
     prm().f[kPrmTorqueDivisor] = 0.5f;
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     EXPECT_EQ(prm().f[kPrmTorqueDivisor], 100.0f);
     EXPECT_EQ(slot_of(0).block.prm.f[kPrmTorqueDivisor], 100.0f);
     EXPECT_EQ(std::abs(record().image[kServoCmdAxisCommand + kW1]), 14124);
@@ -248,16 +249,16 @@ TEST_F(DirectSlot, FirstJointOutsideItsWindowStopsWithItsError) {
         // A later joint outside too: only the first counts.
         slot_of(0).block.current_pose.joints[6] =
             c.axis == 6 ? slot_of(0).block.current_pose.joints[6] : r.upper_window[6] + 1.0f;
-        direct_teach_step(0);
-        EXPECT_EQ(get_arm_error(0), c.error);
+        direct_teach_step(slot_of(0));
+        EXPECT_EQ(get_arm_error(slot_of(0)), c.error);
         EXPECT_EQ(r.answer[kCtlAnsStopRequest], 2);
     }
     // At the window's edges is inside.
     SetUp();
     slot_of(0).block.current_pose.joints[2] = record().upper_window[2];
     slot_of(0).block.current_pose.joints[4] = record().lower_window[4];
-    direct_teach_step(0);
-    EXPECT_EQ(get_arm_error(0), 0);
+    direct_teach_step(slot_of(0));
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(record().answer[kCtlAnsStopRequest], 0);
 }
 
@@ -265,22 +266,22 @@ TEST_F(DirectSlot, DigitalInputConditionDrivesTheOutputMask) {
     ReplyArea& reply = core().shm->host[0].reply;
     reply.rep_dio_in[0] = 0x0000AB00;  // byte 1
     reply.rep_dio_in[1] = 0x0000DCEF;  // bytes 4 and 5
-    EXPECT_EQ(read_dio_inputs(0), 0xABEFDC);
+    EXPECT_EQ(read_dio_inputs(slot_of(0)), 0xABEFDC);
 
     CoreSlot& s = slot_of(0);
     s.state.output_word = 0x1;
     s.state.dio_condition_masks[0] = 0x000004;  // bit 2 of byte 5: 0xDC has it
     s.state.dio_condition_masks[1] = 0x30;
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     EXPECT_EQ(s.state.output_word, 0x31);
     reply.rep_dio_in[1] = 0x0000D8EF;  // bit 2 gone
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     EXPECT_EQ(s.state.output_word, 0x1);
     // No condition: the outputs are cleared.
     s.state.output_word = 0x31;
     s.state.dio_condition_masks[0] = 0;
     reply.rep_dio_in[1] = 0x0000DCEF;
-    direct_teach_step(0);
+    direct_teach_step(slot_of(0));
     EXPECT_EQ(s.state.output_word, 0x1);
 }
 

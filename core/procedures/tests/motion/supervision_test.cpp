@@ -33,7 +33,7 @@ class SlotFixture : public ::testing::Test {
         s.state.run_state = 2;
         s.state.user_override = s.state.internal_override = 1.0;
         s.checking_time_ms = 100;
-        reset_motion_supervision(0);
+        reset_motion_supervision(slot_of(0));
     }
     void TearDown() override { core().shm = nullptr; }
     CoreSlot& slot() { return slot_of(0); }
@@ -44,35 +44,35 @@ class SlotFixture : public ::testing::Test {
 TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
     slot().block.joint_goal[0] = 0.5f;  // the arm stands at 0
     slot().state.supervision_state = kStateJointArrival;
-    reset_retries(0);
-    ASSERT_EQ(get_retry_budget(0), 5000);
+    reset_retries(slot_of(0));
+    ASSERT_EQ(get_retry_budget(slot_of(0)), 5000);
     for (int k = 0; k < 5000; ++k) {
-        motion_tick(0);
-        ASSERT_EQ(get_arm_error(0), 0) << k;
+        motion_tick(slot_of(0));
+        ASSERT_EQ(get_arm_error(slot_of(0)), 0) << k;
     }
-    motion_tick(0);
-    EXPECT_EQ(get_arm_error(0), kErrNotReached);
+    motion_tick(slot_of(0));
+    EXPECT_EQ(get_arm_error(slot_of(0)), kErrNotReached);
     // The state stays until the stop clears it; the check starts over.
     EXPECT_EQ(slot().state.supervision_state, kStateJointArrival);
-    EXPECT_EQ(get_retry_budget(0), 5000);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 5000);
 }
 
 TEST_F(SlotFixture, ArrivalNeedsEveryAxisOnTheSameCheckAndRestoresTheBudget) {
-    set_retry_budget(0, 7);
+    set_retry_budget(slot_of(0), 7);
     int32_t mask = 0;
     slot().block.joint_goal[1] = static_cast<float>(0.02 * kDeg);  // beyond 0.01 degree
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 1);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 1);
     EXPECT_EQ(mask, 0x7F & ~2);
-    EXPECT_EQ(get_retry_budget(0), 6);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 6);
     slot().block.joint_goal[1] = static_cast<float>(0.009 * kDeg);
     mask = 0;
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 0);
-    EXPECT_EQ(get_retry_budget(0), 5000);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 0);
+    EXPECT_EQ(get_retry_budget(slot_of(0)), 5000);
     // Outside simulation the band is 0.1 degree.
     slot().state.run_state = 1;
     slot().block.joint_goal[1] = static_cast<float>(0.09 * kDeg);
     mask = 0;
-    EXPECT_EQ(check_joints_in_position(0, 0, &mask, 0x7F, 88), 0);
+    EXPECT_EQ(check_joints_in_position(slot_of(0), 0, &mask, 0x7F, 88), 0);
 }
 
 TEST_F(SlotFixture, OrientationCheckMeasuresTheAngleBetweenRotations) {
@@ -87,23 +87,23 @@ TEST_F(SlotFixture, OrientationCheckMeasuresTheAngleBetweenRotations) {
 
 TEST_F(SlotFixture, WatchdogExpiresWithoutARequestInAWholeCheckingTime) {
     slot().checking_time_ms = 0;
-    EXPECT_EQ(check_watchdog_time(0), 1);  // checking time 0: the first tick
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 1);  // checking time 0: the first tick
     slot().checking_time_ms = 100;
-    clear_wait_time(0);
+    clear_wait_time(slot_of(0));
     for (int k = 0; k < 50; ++k) {
-        EXPECT_EQ(check_watchdog_time(0), 0);
-        add_wait_time(0);
+        EXPECT_EQ(check_watchdog_time(slot_of(0)), 0);
+        add_wait_time(slot_of(0));
     }
-    bump_command_count(0);
-    EXPECT_EQ(check_watchdog_time(0), 0);  // a request came: the count restarts
-    for (int k = 0; k < 50; ++k) add_wait_time(0);
-    EXPECT_EQ(check_watchdog_time(0), 1);
+    bump_command_count(slot_of(0));
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 0);  // a request came: the count restarts
+    for (int k = 0; k < 50; ++k) add_wait_time(slot_of(0));
+    EXPECT_EQ(check_watchdog_time(slot_of(0)), 1);
 }
 
 TEST_F(SlotFixture, StreamedJointsAreClampedIntoTheLimitsInStream77) {
     slot().state.supervision_state = 77;
     slot().motion.stream_pose.joints[0] = 4.0f;
-    motion_tick(0);
+    motion_tick(slot_of(0));
     EXPECT_FLOAT_EQ(slot().motion.stream_pose.joints[0], slot().block.prm.f[kPrmUpperLimit]);
     EXPECT_FLOAT_EQ(slot().block.target_pose.joints[0], slot().block.prm.f[kPrmUpperLimit]);
 }
@@ -113,14 +113,14 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     image = slot().block.prm;
     image.f[kPrmHomePosture + 0] = 0.3f;
     image.f[kPrmHomePosture + 2] = 0.7f;
-    EXPECT_EQ(set_saved_posture(0, 57), 0);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 57), 0);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().control.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(core().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture + 2], 0.0f);  // six-axis: no S3
     image.f[kPrmSafetyPosture + 1] = 3.0f;                           // above the S2 limit
-    EXPECT_EQ(set_saved_posture(0, 59), kErrOutOfRange);
-    EXPECT_EQ(set_saved_posture(0, 60), kErrCommandInvalid);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 59), kErrOutOfRange);
+    EXPECT_EQ(set_saved_posture(slot_of(0), 60), kErrCommandInvalid);
 
     struct Case {
         int32_t code;
@@ -143,7 +143,7 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
         image = slot().block.prm;
         image.f[c.entry] = c.value;
         const float before = slot().block.prm.f[c.entry];
-        EXPECT_EQ(set_speed_limit(0, c.code), c.result) << c.code << " " << c.value;
+        EXPECT_EQ(set_speed_limit(slot_of(0), c.code), c.result) << c.code << " " << c.value;
         EXPECT_FLOAT_EQ(slot().block.prm.f[c.entry], c.result == 0 ? c.value : before) << c.code;
     }
 }
@@ -153,9 +153,9 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     slot().block.param_axis_mask = 4 | 1;
     slot().block.param_axis_values[0] = 3.5f;  // above 177 degrees
     slot().block.param_axis_values[2] = 1.0f;  // S3 of a six-axis arm stays 0
-    set_joint_targets(0, 9);
+    set_joint_targets(slot_of(0), 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[0], slot().block.prm.f[kPrmUpperLimit]);
-    EXPECT_EQ(get_arm_error(0), -1030);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1030);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[2], 0.0f);
     for (int i : {1, 3, 4, 5, 6})
         EXPECT_FLOAT_EQ(slot().block.joint_goal[i], 0.1f * static_cast<float>(i)) << i;
@@ -164,12 +164,12 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     // A value that is not a number is out of range too: the present target stays.
     slot().block.param_axis_mask = 2;
     slot().block.param_axis_values[1] = std::nanf("");
-    set_joint_targets(0, 9);
+    set_joint_targets(slot_of(0), 9);
     EXPECT_FLOAT_EQ(slot().block.joint_goal[1], 0.1f);
-    EXPECT_EQ(get_arm_error(0), -1031);
+    EXPECT_EQ(get_arm_error(slot_of(0)), -1031);
 
     slot().block.param_axis_mask = 127;
-    set_joint_targets(0, 61);
+    set_joint_targets(slot_of(0), 61);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_FLOAT_EQ(slot().block.joint_goal[i], slot().block.prm.f[kPrmEscapePosture + i]) << i;
 }

@@ -67,7 +67,7 @@ class VelocitySlot : public ::testing::Test {
         for (float x : v) slot_of(0).velocity_input[k++] = x;
     }
     ArmPose& target() { return slot_of(0).block.target_pose; }
-    int32_t error() { return get_arm_error(0); }
+    int32_t error() { return get_arm_error(slot_of(0)); }
 
     std::unique_ptr<ArmSharedBlock> block_;
 };
@@ -97,7 +97,7 @@ TEST_F(VelocitySlot, JointOrderMovesOnlyTheMaskedAxesAndClampsTheSpeed) {
         slot_of(0).block.param_axis_mask = c.mask;
         for (int i = 0; i < 7; ++i) slot_of(0).velocity_input[i] = c.speeds[i];
         const ArmPose before = target();
-        for (int cycle = 0; cycle < 10; ++cycle) velocity_step(0, kVelAxis);
+        for (int cycle = 0; cycle < 10; ++cycle) velocity_step(slot_of(0), kVelAxis);
         for (int i = 0; i < 7; ++i)
             EXPECT_NEAR(target().joints[i] - before.joints[i], 10 * c.expected_step[i], 1e-5) << i;
         EXPECT_EQ(error(), c.error);
@@ -114,7 +114,7 @@ TEST_F(VelocitySlot, JointOrderStopsAHundredthOfADegreeInsideEitherLimit) {
             slot_of(0).block.param_axis_mask = 1 << axis;
             for (float& v : slot_of(0).velocity_input) v = 0;
             slot_of(0).velocity_input[axis] = direction * 100.0f;
-            for (int cycle = 0; cycle < 5000; ++cycle) velocity_step(0, kVelAxis);
+            for (int cycle = 0; cycle < 5000; ++cycle) velocity_step(slot_of(0), kVelAxis);
             const double limit = direction > 0 ? prm.f[kPrmUpperLimit + axis] : prm.f[kPrmLowerLimit + axis];
             EXPECT_NEAR(target().joints[axis], limit - direction * 0.01 * kDeg, 1e-6);
         }
@@ -125,8 +125,8 @@ TEST_F(VelocitySlot, OrderWordThatIsNotANumberMovesNothing) {
     slot_of(0).block.param_axis_mask = 127;
     order({std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, 0, std::numeric_limits<float>::infinity()});
     const ArmPose before = target();
-    velocity_step(0, kVelAxis);
-    velocity_step(0, kVelTwistBase);
+    velocity_step(slot_of(0), kVelAxis);
+    velocity_step(slot_of(0), kVelTwistBase);
     for (int w = 0; w < kPoseWords; ++w) EXPECT_FLOAT_EQ(target().word[w], before.word[w]) << w;
 }
 
@@ -149,7 +149,7 @@ TEST_F(VelocitySlot, TipOrderAtTheLimitIsRescaledWithMinus1018) {
         slot_of(0).state.internal_override = c.override_value;
         order({c.v[0], c.v[1], c.v[2]});
         const ArmPose before = target();
-        velocity_step(0, kVelTipBase);
+        velocity_step(slot_of(0), kVelTipBase);
         Eigen::Vector3d d;
         for (int i = 0; i < 3; ++i) d(i) = target().position[i] - before.position[i];
         EXPECT_NEAR(d.norm(), c.expected_speed * kDt, 1e-3);
@@ -164,7 +164,7 @@ TEST_F(VelocitySlot, ToolOrderStepsAlongTheHandAxes) {
     const Eigen::Matrix3d r = rotation_matrix(target().rotation);
     const Eigen::Vector3d p0(target().position[0], target().position[1], target().position[2]);
     order({0, 0, 100});  // along the approach axis
-    velocity_step(0, kVelTipTool);
+    velocity_step(slot_of(0), kVelTipTool);
     const Eigen::Vector3d p1(target().position[0], target().position[1], target().position[2]);
     EXPECT_LT((p1 - p0 - r * Eigen::Vector3d(0, 0, 100 * kDt)).norm(), 1e-4);
     EXPECT_EQ(error(), 0);
@@ -177,13 +177,13 @@ TEST_F(VelocitySlot, RotationAboutBaseAndToolAxesComposeOnEitherSide) {
     ASSERT_GT((r0 - Eigen::Matrix3d::Identity()).norm(), 0.1);  // tool not aligned with the base
 
     order({static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
-    velocity_step(0, kVelRotationBase);
+    velocity_step(slot_of(0), kVelRotationBase);
     const Eigen::Matrix3d base = rotation_matrix(target().rotation);
     EXPECT_LT((base - m * r0).norm(), 1e-6);
 
     SetUp();
     order({static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
-    velocity_step(0, kVelRotationTool);
+    velocity_step(slot_of(0), kVelRotationTool);
     const Eigen::Matrix3d tool = rotation_matrix(target().rotation);
     EXPECT_LT((tool - r0 * m).norm(), 1e-6);
     EXPECT_GT((tool - base).norm(), 1e-4);
@@ -202,7 +202,7 @@ TEST_F(VelocitySlot, RotationIncrementMatchesAxisAngleProduct) {
 TEST_F(VelocitySlot, LongRotationJogKeepsTheRotationOrthonormal) {
     order({0.7f, 0.4f, -0.9f, 0, 0, 0, 0});
     for (int cycle = 0; cycle < 50000; ++cycle) {
-        velocity_step(0, cycle % 2 == 0 ? kVelRotationTool : kVelRotationBase);
+        velocity_step(slot_of(0), cycle % 2 == 0 ? kVelRotationTool : kVelRotationBase);
     }
     const Eigen::Matrix3d r = rotation_matrix(target().rotation);
     EXPECT_LT((r.transpose() * r - Eigen::Matrix3d::Identity()).norm(), 1e-5);
@@ -214,7 +214,7 @@ TEST_F(VelocitySlot, OrientationSpeedIsClampedPerComponent) {
     const float limit = slot_of(0).block.prm.f[kPrmOrientSpeedLimit];
     const Eigen::Matrix3d r0 = rotation_matrix(target().rotation);
     order({0, 3 * limit, 0});
-    velocity_step(0, kVelRotationBase);
+    velocity_step(slot_of(0), kVelRotationBase);
     EXPECT_EQ(error(), -1019);
     EXPECT_LT((rotation_matrix(target().rotation) - ypr(0, limit * kDt, 0) * r0).norm(), 1e-6);
 }
@@ -224,14 +224,14 @@ TEST_F(VelocitySlot, TwistIgnoresTheOverrideForItsRotationOnly) {
     const Eigen::Matrix3d r0 = rotation_matrix(target().rotation);
     const ArmPose before = target();
     order({100, 0, 0, 0, 0, 0.5f});
-    velocity_step(0, kVelTwistBase);
+    velocity_step(slot_of(0), kVelTwistBase);
     EXPECT_NEAR(target().position[0] - before.position[0], 0.25 * 100 * kDt, 1e-4);
     EXPECT_LT((rotation_matrix(target().rotation) - ypr(0, 0, 0.5 * kDt) * r0).norm(), 1e-6);
 
     SetUp();
     slot_of(0).state.internal_override = 0.25;
     order({100, 0, 0, 0, 0, 0.5f});
-    velocity_step(0, kVelTwistTool);
+    velocity_step(slot_of(0), kVelTwistTool);
     const Eigen::Vector3d step = r0 * Eigen::Vector3d(0.25 * 100 * kDt, 0, 0);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(target().position[i] - before.position[i], step(i), 1e-4);
     EXPECT_LT((rotation_matrix(target().rotation) - r0 * ypr(0, 0, 0.5 * kDt)).norm(), 1e-6);
@@ -242,13 +242,13 @@ TEST_F(VelocitySlot, S3OrderStopsExactlyAtItsLimitAndLeavesTheTip) {
     slot_of(0).state.internal_override = 0.5;
     const ArmPose before = target();
     order({10});
-    velocity_step(0, kVelS3);
+    velocity_step(slot_of(0), kVelS3);
     EXPECT_NEAR(target().joints[2] - before.joints[2], 0.5 * 2 * kDt, 1e-6);  // limit 2 rad/s x override
     EXPECT_EQ(error(), -1012);
-    for (int cycle = 0; cycle < 5000; ++cycle) velocity_step(0, kVelS3);
+    for (int cycle = 0; cycle < 5000; ++cycle) velocity_step(slot_of(0), kVelS3);
     EXPECT_EQ(target().joints[2], prm.f[kPrmUpperLimit + 2]);
     order({-10});
-    for (int cycle = 0; cycle < 10000; ++cycle) velocity_step(0, kVelS3);
+    for (int cycle = 0; cycle < 10000; ++cycle) velocity_step(slot_of(0), kVelS3);
     EXPECT_EQ(target().joints[2], prm.f[kPrmLowerLimit + 2]);
     for (int w = kPosePositionWord; w < kPoseWords; ++w) EXPECT_EQ(target().word[w], before.word[w]) << w;
 }
@@ -268,7 +268,7 @@ TEST_F(VelocitySlot, TipPushedOutEndsOnTheInnerSphereAlongItsLastStep) {
     order({static_cast<float>(speed * out(0)), static_cast<float>(speed * out(1)),
            static_cast<float>(speed * out(2))});
     const ArmPose before = target();
-    velocity_step(0, kVelTipBase);
+    velocity_step(slot_of(0), kVelTipBase);
     EXPECT_EQ(error(), kErrCutToSphere);
     EXPECT_NEAR(work_sphere_distance(g, target().word), g.sphere_radius, 0.01);
     Eigen::Vector3d d;
@@ -276,7 +276,7 @@ TEST_F(VelocitySlot, TipPushedOutEndsOnTheInnerSphereAlongItsLastStep) {
     EXPECT_NEAR(d.norm(), 1.5, 0.01);
     EXPECT_NEAR(d.normalized().dot(out), 1.0, 1e-4);
     // Later steps outwards keep it there.
-    for (int cycle = 0; cycle < 100; ++cycle) velocity_step(0, kVelTipBase);
+    for (int cycle = 0; cycle < 100; ++cycle) velocity_step(slot_of(0), kVelTipBase);
     EXPECT_LT(work_sphere_distance(g, target().word), g.sphere_radius + 0.01);
     EXPECT_GT(work_sphere_distance(g, target().word), g.sphere_radius - 2.0);
 }
@@ -288,7 +288,7 @@ TEST_F(VelocitySlot, CheckAndS3StepsBeyondTheSphereReportOutsideReach) {
         SetUp();
         target().position[0] += static_cast<float>(2 * g.sphere_radius);
         const ArmPose before = target();
-        velocity_step(0, code);
+        velocity_step(slot_of(0), code);
         EXPECT_EQ(error(), kErrOutsideSphere);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(target().position[i], before.position[i]);
     }
@@ -297,7 +297,7 @@ TEST_F(VelocitySlot, CheckAndS3StepsBeyondTheSphereReportOutsideReach) {
     target().position[0] += static_cast<float>(2 * g.sphere_radius);
     order({0, 0, 1});
     const ArmPose before = target();
-    velocity_step(0, kVelRotationBase);
+    velocity_step(slot_of(0), kVelRotationBase);
     EXPECT_EQ(error(), kErrOutsideSphere);
     EXPECT_NE(target().rotation[0], before.rotation[0]);
 }
@@ -339,7 +339,7 @@ TEST_F(VelocitySlot, TipOrderFollowedByTheRateControlMovesTheTipAlongItsDirectio
            static_cast<float>(speed * direction(2))});
     for (int cycle = 0; cycle < 500; ++cycle) {  // 1 s
         slot_of(0).block.target_pose = arm.target;
-        velocity_step(0, kVelTipBase);
+        velocity_step(slot_of(0), kVelTipBase);
         arm.previous_target = arm.target;
         arm.target = arm.commanded = slot_of(0).block.target_pose;
         CartesianServoOutputs out{};
@@ -359,7 +359,7 @@ TEST_F(VelocitySlot, TipOrderFollowedByTheRateControlMovesTheTipAlongItsDirectio
     const Eigen::Vector3d moved = chain_tip(arm.geometry, q) - start;
     EXPECT_NEAR(moved.dot(direction), speed * 1.0, 0.5);
     EXPECT_LT((moved - moved.dot(direction) * direction).norm(), 0.5);
-    EXPECT_EQ(get_arm_error(0), 0);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
 }
 
 }  // namespace
