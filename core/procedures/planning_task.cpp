@@ -221,32 +221,30 @@ bool approach_point(CoreSlot& s, PointImage& image, PointPose& pose, bool& has_p
 }
 }  // namespace
 
-void load_segment_forward(CoreSlot& s) {
+namespace {
+// The approach between the arm's present joints (at arm_end) and the current teaching point
+// (at point_end); false when there is no point to approach.
+bool load_approach(CoreSlot& s, int arm_end, int point_end) {
     SegmentBuffer& seg = s.motion.segment;
-    for (int i = 0; i < kAxisCount; ++i)
-        seg.entry[kSegmentStart].pose.joints[i] = s.block.current_pose.joints[i];
+    for (int i = 0; i < kAxisCount; ++i) seg.entry[arm_end].pose.joints[i] = s.block.current_pose.joints[i];
     PointImage image;
     PointPose pose;
     bool has_pose = false;
-    if (!approach_point(s, image, pose, has_pose)) return;
-    seg.entry[kSegmentEnd].point = image.data;
-    for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentEnd].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(s, kSegmentStart, true, nullptr);
-    set_segment_pose(s, kSegmentEnd, false, has_pose ? &pose : nullptr);
+    if (!approach_point(s, image, pose, has_pose)) return false;
+    seg.entry[point_end].point = image.data;
+    for (int i = 0; i < kAxisCount; ++i) seg.entry[point_end].pose.joints[i] = image.data.joints[i];
+    set_segment_pose(s, arm_end, true, nullptr);
+    set_segment_pose(s, point_end, false, has_pose ? &pose : nullptr);
+    return true;
 }
+}  // namespace
 
+void load_segment_forward(CoreSlot& s) {
+    load_approach(s, kSegmentStart, kSegmentEnd);
+}
 void load_segment_backward(CoreSlot& s) {
+    if (!load_approach(s, kSegmentEnd, kSegmentStart)) return;
     SegmentBuffer& seg = s.motion.segment;
-    for (int i = 0; i < kAxisCount; ++i)
-        seg.entry[kSegmentEnd].pose.joints[i] = s.block.current_pose.joints[i];
-    PointImage image;
-    PointPose pose;
-    bool has_pose = false;
-    if (!approach_point(s, image, pose, has_pose)) return;
-    seg.entry[kSegmentStart].point = image.data;
-    for (int i = 0; i < kAxisCount; ++i) seg.entry[kSegmentStart].pose.joints[i] = image.data.joints[i];
-    set_segment_pose(s, kSegmentEnd, true, nullptr);
-    set_segment_pose(s, kSegmentStart, false, has_pose ? &pose : nullptr);
     // The arm's own end of the approach is a plain NOAP line point.
     PointData& p = seg.entry[kSegmentEnd].point;
     p.speed = s.block.prm.f[kPrmTipSpeed];
