@@ -54,7 +54,7 @@ void BM_ChainOneCycle(benchmark::State& state) {
     ServoFrame frame, reply;
     for (auto _ : state) {
         make_cyclic_frame(slot_of(slot), frame);
-        simulate_servo_reply(slot, frame, reply);
+        simulate_servo_reply(slot_of(slot), frame, reply);
         decode_reply_frame(slot_of(slot), reply);
         copy_servo_status(slot_of(slot));
         update_joint_pose(slot_of(slot));

@@ -24,9 +24,9 @@ void integrate_axis(AmplifierState& model, int axis, double dt, ServoFrame& repl
     put_i32(reply, kReplyAxisRecords + kReplyAxisRecordBytes * axis + 2, count);
 }
 
-using ModelRoutine = void (*)(int slot, ServoFrame& reply);
-void model_entry(int slot, ServoFrame& reply) {
-    build_model_reply(slot, reply);
+using ModelRoutine = void (*)(CoreSlot& s, ServoFrame& reply);
+void model_entry(CoreSlot& s, ServoFrame& reply) {
+    build_model_reply(s, reply);
 }
 
 // Indexed by run_state x 3 + link_state; in this system every state answers with the model.
@@ -53,31 +53,29 @@ void build_model_reply(AmplifierState& model, int slot, int32_t run_state, int32
     reply.byte[kReplyCount + 1] = 'C';
 }
 
-void build_model_reply(int slot, ServoFrame& reply) {
-    CoreSlot& s = slot_of(slot);
-    build_model_reply(s.amplifier, slot, s.state.run_state, s.state.link_state, s.state.dt, reply);
+void build_model_reply(CoreSlot& s, ServoFrame& reply) {
+    build_model_reply(s.amplifier, s.number, s.state.run_state, s.state.link_state, s.state.dt, reply);
 }
 
-void simulate_servo_reply(int slot, const ServoFrame&, ServoFrame& reply) {
-    const ArmState& st = slot_of(slot).state;
+void simulate_servo_reply(CoreSlot& s, const ServoFrame&, ServoFrame& reply) {
+    const ArmState& st = s.state;
     const int32_t run = st.run_state, link = st.link_state;
     if (run >= 0 && run <= 2 && link >= 0 && link <= 2) {
-        kModelTable[static_cast<size_t>(run) * 3 + static_cast<size_t>(link)](slot, reply);
+        kModelTable[static_cast<size_t>(run) * 3 + static_cast<size_t>(link)](s, reply);
     } else {
-        build_model_reply(slot, reply);
+        build_model_reply(s, reply);
     }
 }
 
-void set_model_velocity(int slot, int axis, double velocity_rad_s) {
+void set_model_velocity(CoreSlot& s, int axis, double velocity_rad_s) {
     if (axis < 0 || axis >= kModelVelocities) return;
-    std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis])
+    std::atomic_ref<double>(s.amplifier.velocity_rad_s[axis])
         .store(velocity_rad_s, std::memory_order_relaxed);
 }
 
-double model_velocity(int slot, int axis) {
+double model_velocity(CoreSlot& s, int axis) {
     if (axis < 0 || axis >= kModelVelocities) return 0.0;
-    return std::atomic_ref<double>(slot_of(slot).amplifier.velocity_rad_s[axis])
-        .load(std::memory_order_relaxed);
+    return std::atomic_ref<double>(s.amplifier.velocity_rad_s[axis]).load(std::memory_order_relaxed);
 }
 
 }  // namespace zr70

@@ -9,6 +9,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Reply layout of the amplifiers.
 inline constexpr uint8_t kReplyCount = 162;
 inline constexpr int kReplyAxisRecords = 164;  // eight 10-byte records
@@ -24,14 +26,14 @@ inline constexpr uint16_t kModelMasterStatus = 0xC000;
 void build_model_reply(AmplifierState& model, int slot, int32_t run_state, int32_t link_state, double dt,
                        ServoFrame& reply);
 
-// Slot forms: the slot's model with its run and link state and dt.
-void build_model_reply(int slot, ServoFrame& reply);
+// Slot form: the slot's own model with its run and link state and dt.
+void build_model_reply(CoreSlot& s, ServoFrame& reply);
 // Selects the model-table entry by (run_state x 3 + link_state); every entry
 // answers with the model. The command frame is not looked at.
-void simulate_servo_reply(int slot, const ServoFrame& command, ServoFrame& reply);
+void simulate_servo_reply(CoreSlot& s, const ServoFrame& command, ServoFrame& reply);
 
 // Velocity inputs, rad/s.
-void set_model_velocity(int slot, int axis, double velocity_rad_s);
-double model_velocity(int slot, int axis);
+void set_model_velocity(CoreSlot& s, int axis, double velocity_rad_s);
+double model_velocity(CoreSlot& s, int axis);
 
 }  // namespace zr70

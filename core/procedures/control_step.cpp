@@ -357,8 +357,7 @@ void servo_cycle_step(CoreSlot& s) {
     // The model integrates the limited command an amplifier receives, never
     // the unlimited joint_velocity of the servo law.
     for (int i = 0; i < kAxisCount; ++i)
-        set_model_velocity(s.number, i,
-                           static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
+        set_model_velocity(s, i, static_cast<double>(r.image[kServoCmdVelocity + i]) / kCommandPerRadS);
 }
 
 }  // namespace zr70

@@ -34,7 +34,7 @@ class AmplifierModelTransport final : public ServoTransport {
   public:
     int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) override {
         if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
-        simulate_servo_reply(slot, frame, *reply);
+        simulate_servo_reply(slot_of(slot), frame, *reply);
         return 1;
     }
 };
@@ -369,7 +369,7 @@ void fill_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
     }
     put_u16(frame, kCyclicLastWord, last & 0xFFFF);
     // The auxiliary axis's velocity input of the model, rad/slot.
-    set_model_velocity(s.number, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
+    set_model_velocity(s, 7, static_cast<double>(link[link_word(1944)]) / 5000.0);
 }
 
 int32_t is_reply_frame(CoreSlot& s, const ServoFrame& reply) {

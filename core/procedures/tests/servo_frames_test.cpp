@@ -93,7 +93,7 @@ TEST_F(Frames, CyclicFramePayload) {
     EXPECT_EQ(get_u16(f, 250), 2);
     EXPECT_EQ(get_u16(f, 252), 10000);
     EXPECT_EQ(get_u16(f, 254), 0x4444);
-    EXPECT_DOUBLE_EQ(model_velocity(0, 7), 2.0);
+    EXPECT_DOUBLE_EQ(model_velocity(slot_of(0), 7), 2.0);
     for (int k = 3; k < 204; ++k) ASSERT_EQ(f.byte[k], 0) << k;
     s.state.driver_kind = 8;
     make_cyclic_frame(slot_of(0), f);
@@ -105,10 +105,10 @@ TEST_F(Frames, CyclicFramePayload) {
 }
 
 TEST_F(Frames, ModelReplyLayoutAndDecoding) {
-    set_model_velocity(0, 0, 1.0);
-    set_model_velocity(0, 2, -0.5);
+    set_model_velocity(slot_of(0), 0, 1.0);
+    set_model_velocity(slot_of(0), 2, -0.5);
     ServoFrame reply;
-    build_model_reply(0, reply);
+    build_model_reply(slot_of(0), reply);
     EXPECT_EQ(reply.byte[0], 254);
     EXPECT_EQ(reply.byte[1], 255);
     EXPECT_EQ(reply.byte[2], 162);
@@ -149,8 +149,8 @@ TEST_F(Frames, ModelIntegratesTheCommandsWithTheTimeScale) {
     for (int scale : {1, 3}) {
         slot_of(0).state.dt = 0.002 * scale;
         for (double vi : v) {
-            set_model_velocity(0, 4, vi);
-            build_model_reply(0, reply);
+            set_model_velocity(slot_of(0), 4, vi);
+            build_model_reply(slot_of(0), reply);
             integral += vi * 0.002 * scale;
             EXPECT_EQ(get_i32(reply, 166 + 40), static_cast<int32_t>(std::trunc(integral / kRadPerCount)));
         }
@@ -158,26 +158,26 @@ TEST_F(Frames, ModelIntegratesTheCommandsWithTheTimeScale) {
     EXPECT_NEAR(m.position_rad[4], integral, 1e-12);
     // Outside simulation nothing moves and the counts stay 0 in the frame.
     slot_of(0).state.run_state = 0;
-    build_model_reply(0, reply);
+    build_model_reply(slot_of(0), reply);
     EXPECT_EQ(get_i32(reply, 166 + 40), 0);
     EXPECT_NEAR(m.position_rad[4], integral, 1e-12);
 }
 
 TEST_F(Frames, NonFiniteAndHugeVelocitiesNeverCorruptTheCounts) {
     ServoFrame reply;
-    set_model_velocity(0, 1, 0.5);
-    build_model_reply(0, reply);
+    set_model_velocity(slot_of(0), 1, 0.5);
+    build_model_reply(slot_of(0), reply);
     const int32_t before = get_i32(reply, 176);
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        set_model_velocity(0, 1, bad);
-        build_model_reply(0, reply);
+        set_model_velocity(slot_of(0), 1, bad);
+        build_model_reply(slot_of(0), reply);
         EXPECT_EQ(get_i32(reply, 176), before);
     }
-    set_model_velocity(0, 1, 1e12);
-    build_model_reply(0, reply);
+    set_model_velocity(slot_of(0), 1, 1e12);
+    build_model_reply(slot_of(0), reply);
     EXPECT_EQ(get_i32(reply, 176), std::numeric_limits<int32_t>::max());
-    set_model_velocity(0, 1, -1e13);
-    build_model_reply(0, reply);
+    set_model_velocity(slot_of(0), 1, -1e13);
+    build_model_reply(slot_of(0), reply);
     EXPECT_EQ(get_i32(reply, 176), std::numeric_limits<int32_t>::min());
 }
 
