@@ -20,8 +20,7 @@ namespace zr70 {
 
 namespace {
 
-void apply_config_flags(int slot) {
-    CoreSlot& s = slot_of(slot);
+void apply_config_flags(CoreSlot& s) {
     const ArmConfig config = config_from_params(s.control.prm);
     print_config_lines(config, stdout);
     std::fflush(stdout);
@@ -30,19 +29,18 @@ void apply_config_flags(int slot) {
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
     s.state.traxel_mode = config.traxel_mode;
-    apply_geometry(slot_of(slot), config);
-    publish_config(config, core().shm->host[slot & 1].reply);
+    apply_geometry(s, config);
+    publish_config(config, core().shm->host[s.number & 1].reply);
 }
 
-void derive_limits(int slot) {
-    CoreSlot& s = slot_of(slot);
+void derive_limits(CoreSlot& s) {
     const JointLimits limits = derive_joint_limits(s.control.prm);
     std::memcpy(s.control.max_speed, limits.max_speed, sizeof limits.max_speed);
     std::memcpy(s.control.upper_limit, limits.upper, sizeof limits.upper);
     std::memcpy(s.control.lower_limit, limits.lower, sizeof limits.lower);
     std::memcpy(s.control.soft_upper_limit, limits.soft_upper, sizeof limits.soft_upper);
     std::memcpy(s.control.soft_lower_limit, limits.soft_lower, sizeof limits.soft_lower);
-    apply_config_flags(slot);
+    apply_config_flags(s);
     std::memcpy(s.control.gain_table_a, &s.control.prm.f[kPrmGainBase], sizeof s.control.gain_table_a);
     update_control_block_inverse(s.control_params);
 }
@@ -56,7 +54,7 @@ void apply_parameters(CoreSlot& s) {
     s.client_prm = s.control.prm;
     host.reply.rep_prm = s.client_prm;
     host.mirror.control_params = s.control_params;
-    derive_limits(slot);
+    derive_limits(s);
 }
 
 void load_param_file(CoreSlot& s) {
@@ -85,7 +83,7 @@ int32_t load_client_parameters(CoreSlot& s) {
     s.block.prm = image;
     s.client_prm = image;
     core().shm->host[slot & 1].reply.rep_prm = image;
-    derive_limits(slot);
+    derive_limits(s);
     return 0;
 }
 
@@ -113,9 +111,9 @@ struct ParamFileJob {
     int32_t result = 0;
 };
 
-void finish_param_request(int slot) {
-    bump_done(slot_of(slot));
-    reply_post(slot_of(slot), 0);
+void finish_param_request(CoreSlot& s) {
+    bump_done(s);
+    reply_post(s, 0);
 }
 
 }  // namespace
@@ -123,9 +121,10 @@ void finish_param_request(int slot) {
 int param_file_task_proc(int task_number) {
     return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
+        CoreSlot& s = slot_of(m.slot);
         const int slot = m.slot;
         if (m.code == kCmdCoreLoadsFile) {
-            if (slot != 0) return finish_param_request(slot);
+            if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->arm = core().global_arm_number;
             job->path = parameter_file_name(job->arm);
@@ -135,25 +134,27 @@ int param_file_task_proc(int task_number) {
                     std::fflush(stdout);
                 },
                 [job, slot] {
+                    // The job completes on the task's own turn: resolve the slot there, once.
                     CoreSlot& s = slot_of(slot);
                     s.control.prm = job->prm;
                     s.control_params = job->control_params;
-                    apply_parameters(slot_of(slot));
-                    finish_param_request(slot);
+                    apply_parameters(s);
+                    finish_param_request(s);
                 });
         } else if (m.code == kCmdCoreSavesFile) {
-            if (slot != 0) return finish_param_request(slot);
+            if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->path = parameter_file_name(core().global_arm_number);
-            job->prm = slot_of(slot).control.prm;
+            job->prm = s.control.prm;
             run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
                          [job, slot] {
+                             CoreSlot& s = slot_of(slot);
                              // A failed save is reported in the error word, never passed as success.
-                             if (job->result != 0) set_arm_error(slot_of(slot), job->result);
-                             finish_param_request(slot);
+                             if (job->result != 0) set_arm_error(s, job->result);
+                             finish_param_request(s);
                          });
         } else {
-            finish_param_request(slot);
+            finish_param_request(s);
         }
     });
 }

@@ -143,8 +143,8 @@ void acknowledge(ReplyArea& reply) {
 }
 }  // namespace
 
-void swt_dispatch(int host_id, int slot) {
-    slot &= 1;
+void swt_dispatch(int host_id, CoreSlot& s) {
+    const int slot = s.number & 1;
     HostArea& host = core().shm->host[slot];
     InternalArea& internal = core().shm->internal[slot];
     if (host_id != -2) {
@@ -187,7 +187,7 @@ void swt_dispatch(int host_id, int slot) {
         std::fflush(stdout);
         // A waiting client must not poll forever for a request that nothing
         // will finish: complete it with -1001.
-        post_task(2, slot_of(slot), kInternalUnknownCode, 3);
+        post_task(2, s, kInternalUnknownCode, 3);
         return;
     }
 
@@ -207,7 +207,7 @@ void swt_dispatch(int host_id, int slot) {
             std::memcpy(&reply.rep_dio_mask[0], &cmd.cmd_dio_mask[0], 8);
         }
         acknowledge(reply);
-        bump_sub_done(slot_of(slot));
+        bump_sub_done(s);
         return;
     }
 
@@ -219,12 +219,12 @@ void swt_dispatch(int host_id, int slot) {
     if (sections & kSecC) std::memcpy(dst2 + kSectionC.offset, src2 + kSectionC.offset, kSectionC.size);
     if (sections & kSecF) std::memcpy(dst2 + kSectionF.offset, src2 + kSectionF.offset, kSectionF.size);
     acknowledge(host.reply);
-    post_task(2, slot_of(slot), 0, 3);
+    post_task(2, s, 0, 3);
 }
 
 int SWTTsk(int task_number) {
     return run_task_loop(task_number,
-                         [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, m.slot); });
+                         [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, slot_of(m.slot)); });
 }
 
 }  // namespace zr70

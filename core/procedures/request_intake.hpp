@@ -7,6 +7,8 @@
 
 namespace zr70 {
 
+struct CoreSlot;
+
 // Sections of a request, as byte ranges copied to the same offsets.
 enum RequestSectionFlag : uint16_t {
     kSecP = 1 << 0,     // 60..123 axis mask, joint values, triples, values
@@ -37,7 +39,8 @@ extern const std::array<SectionRow, 120> kSectionTable;
 // Sections of a code, or 0 for an unknown code.
 uint16_t request_sections(int32_t code);
 
-void swt_dispatch(int host_id, int slot);
+// Takes the request of the host id on the slot; the slot is given as its records.
+void swt_dispatch(int host_id, CoreSlot& s);
 int SWTTsk(int task_number);
 
 // Forget the last request taken (at core start-up).

@@ -200,10 +200,10 @@ struct LogWriteJob {
     int32_t result = 0;
 };
 
-void finish_log_request(int slot, int32_t r) {
-    if (r != 0) set_arm_error(slot_of(slot), r);
-    bump_done(slot_of(slot));
-    reply_post(slot_of(slot), 0);
+void finish_log_request(CoreSlot& s, int32_t r) {
+    if (r != 0) set_arm_error(s, r);
+    bump_done(s);
+    reply_post(s, 0);
 }
 
 }  // namespace
@@ -212,11 +212,11 @@ void run_log_command(CoreSlot& s, int code) {
     const int slot = s.number;
     if (code == kLogStartCode) {
         const CommandBlock& cmd = core().shm->internal[slot & 1].command;
-        return finish_log_request(slot, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
+        return finish_log_request(s, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
     }
-    if (code != kLogEndCode) return finish_log_request(slot, 0);
+    if (code != kLogEndCode) return finish_log_request(s, 0);
     SamplingLog& g = log_state();
-    if (g.sample_count.load() == 0) return finish_log_request(slot, kErrLogEmpty);
+    if (g.sample_count.load() == 0) return finish_log_request(s, kErrLogEmpty);
     g.logging.store(0);
     wait_for_tick_outside(g);
     auto job = std::make_shared<LogWriteJob>();
@@ -225,9 +225,10 @@ void run_log_command(CoreSlot& s, int code) {
     job->count = g.sample_count.load();
     run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
                  [job, slot] {
+                     CoreSlot& s = slot_of(slot);
                      // A failed write keeps the records for another try.
                      if (job->result == 0) release_records(log_state());
-                     finish_log_request(slot, job->result);
+                     finish_log_request(s, job->result);
                  });
 }
 
