@@ -65,19 +65,10 @@ AxisVelocityForm::AxisVelocityForm() : SingleForm(QStringLiteral("AxisVelocityFo
     Command1.on().mouse_up = [](int i, int16_t, int16_t, float, float) {
         if (i == kMinusButton || i == kPlusButton) AxisHoldDirection = 0;
     };
-    const auto key_down = [](int, int16_t& key, int16_t) {
-        const int16_t code = key;
-        PassFunctionKey(code);
-        AxisVelocityKey(code);
-    };
-    Command1.on().key_down = key_down;
-    Command2.on().key_down = key_down;
     Command2.on().click = [this](int) { JogExit(*this); };
 
-    guard_ = new HeldDirectionGuard(
-        this, [this] { Release(); }, LabelNumLock.get());
-    for (const auto& [i, button] : Command1.elements()) guard_->Watch(button);
-    guard_->Watch(Command2.get());
+    guard_ = BindKeypadPanelKeys(this, Command1, Command2, LabelNumLock.get(), AxisVelocityKey,
+                                 [this] { Release(); });
 }
 
 void AxisVelocityForm::ShowSubForm(int16_t Index) {

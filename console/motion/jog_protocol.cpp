@@ -152,6 +152,23 @@ HeldDirectionGuard::HeldDirectionGuard(Form* panel, std::function<void()> releas
     if (panel != nullptr) panel->installEventFilter(this);
 }
 
+HeldDirectionGuard* BindKeypadPanelKeys(Form* panel, ControlArray<QPushButton>& keypad,
+                                        Control<QPushButton>& exit, QLabel* numlock_notice,
+                                        std::function<void(int16_t)> key_routine,
+                                        std::function<void()> release) {
+    const auto key_down = [key_routine = std::move(key_routine)](int, int16_t& key, int16_t) {
+        const int16_t code = key;
+        PassFunctionKey(code);
+        key_routine(code);
+    };
+    keypad.on().key_down = key_down;
+    exit.on().key_down = key_down;
+    auto* guard = new HeldDirectionGuard(panel, std::move(release), numlock_notice);
+    for (const auto& [i, button] : keypad.elements()) guard->Watch(button);
+    guard->Watch(exit.get());
+    return guard;
+}
+
 void HeldDirectionGuard::Watch(QWidget* control) {
     if (control != nullptr) control->installEventFilter(this);
 }

@@ -233,6 +233,14 @@ class HeldDirectionGuard : public QObject {
     bool stopped_ = false;
 };
 
+// The keys of a one-quantity keypad panel: a key pressed on its buttons or on "Exit" goes to
+// the function-key bar first, then to the panel's key routine; the returned guard (owned by
+// the panel) watches the panel, its buttons and "Exit", and shows the NumLock notice.
+HeldDirectionGuard* BindKeypadPanelKeys(Form* panel, ControlArray<QPushButton>& keypad,
+                                        Control<QPushButton>& exit, QLabel* numlock_notice,
+                                        std::function<void(int16_t)> key_routine,
+                                        std::function<void()> release);
+
 // The notice a keypad panel shows while NumLock is off.
 inline constexpr const char* kNumLockNotice = "NumLock is off: the numeric keypad gives no digits.";
 

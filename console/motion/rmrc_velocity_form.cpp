@@ -118,23 +118,14 @@ RMRCVelocityForm::RMRCVelocityForm() : SingleForm(QStringLiteral("RMRCVelocityFo
     Command1.on().mouse_up = [](int i, int16_t, int16_t, float, float) {
         if (i >= 0 && i < 8 && i != kUpButton && i != kDownButton) RmrcHoldDirection = 0;
     };
-    const auto key_down = [](int, int16_t& key, int16_t) {
-        const int16_t code = key;
-        PassFunctionKey(code);
-        RmrcVelocityKey(code);
-    };
-    Command1.on().key_down = key_down;
-    Command2.on().key_down = key_down;
     Command2.on().click = [this](int) {
         Zr().sus_arm(ArmNo, 1);
         RmrcJogExiting = -1;
         Unload();
     };
 
-    guard_ = new HeldDirectionGuard(
-        this, [this] { Release(); }, LabelNumLock.get());
-    for (const auto& [i, button] : Command1.elements()) guard_->Watch(button);
-    guard_->Watch(Command2.get());
+    guard_ = BindKeypadPanelKeys(this, Command1, Command2, LabelNumLock.get(), RmrcVelocityKey,
+                                 [this] { Release(); });
 }
 
 void RMRCVelocityForm::ShowSubForm(int16_t Index) {
