@@ -50,7 +50,7 @@ void line_interior(CoreSlot& s, ArmPose& pose) {
 
 void point_output_word(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
         s.state.output_word = image.data.output_word;
 }
 

@@ -174,9 +174,9 @@ void coefficients(CartesianPlan& p, int j) {
 bool rmrc_end_through_frames(CoreSlot& s, int32_t code) {
     if (code != kCmdRmrcMoveToPoint) return true;
     PointImage current, previous;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, current) != 0) return true;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, current) != 0) return true;
     if (current.data.interpolation != kInterpEach) return true;
-    if (teach_store().copy_point_data(s.number, PointRef::kPrevious, 0, previous) != 0) return false;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kPrevious, 0, previous) != 0) return false;
     return !(previous.data.kind == 0 || previous.data.interpolation == kInterpEach);
 }
 

@@ -46,7 +46,7 @@ void cartesian_servo_step(CoreSlot& s) {
     // The point speeds count only while a playback segment runs (mode flag set).
     if (r.control_triple[2] != 0 && in.s3.governing_quantity != 0) {
         PointImage point;
-        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, point) == 0) {
+        if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, point) == 0) {
             in.s3.point_speed = point.data.speed;
             in.s3.point_second_speed = point.data.second_speed;
         }

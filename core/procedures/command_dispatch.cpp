@@ -22,7 +22,7 @@ namespace zr70 {
 namespace {
 
 const uint8_t* command_bytes(CoreSlot& s) {
-    return reinterpret_cast<const uint8_t*>(&core().shm->internal[s.number & 1].command);
+    return reinterpret_cast<const uint8_t*>(&command_of(s));
 }
 int32_t command_word(CoreSlot& s, int byte_offset) {
     int32_t v;
@@ -230,7 +230,7 @@ int exec_data_command(CoreSlot& s, int code) {
             finish(s);
             return 0;
         case kCmdGetProject:
-            std::memcpy(core().shm->host[s.number & 1].reply.rep_data, s.state.user_block, 256);
+            std::memcpy(reply_of(s).rep_data, s.state.user_block, 256);
             finish(s);
             return 0;
         default:
@@ -317,7 +317,7 @@ int exec_setting_command(CoreSlot& s, int code) {
                 clear_arm_error(s);
                 // The reply task publishes the whole teaching group: stage the word there too.
                 s.block.teach_group.rep_list_key = k;
-                core().shm->host[s.number & 1].reply.rep_teach.rep_list_key = k;
+                reply_of(s).rep_teach.rep_list_key = k;
             } else {
                 set_arm_error(s, k);
             }
@@ -386,7 +386,7 @@ void accept_frames(CoreSlot& s) {
         }
     }
     std::memcpy(s.block.frames, frames, sizeof frames);
-    ReplyArea& reply = core().shm->host[s.number & 1].reply;
+    ReplyArea& reply = reply_of(s);
     reply.rep_frames[0] = frames[0];
     reply.rep_frames[1] = frames[1];
 }
@@ -446,8 +446,7 @@ int exec_sub_command(CoreSlot& s, int code) {
             if (s.force.mode != 0) {
                 const int n = 4 * (s.number & 1) + 1;
                 zr70::wait_semaphore(n, 0);
-                std::memcpy(s.force.targets, core().shm->internal[s.number & 1].command2.cmd_force_targets,
-                            48);
+                std::memcpy(s.force.targets, internal_area(s).command2.cmd_force_targets, 48);
                 zr70::signal_semaphore(n);
             } else {
                 set_arm_error(s, kErrNotInForceControl);
@@ -475,7 +474,7 @@ int exec_sub_command(CoreSlot& s, int code) {
 
 int exec_control_block_command(CoreSlot& s, int code) {
     if (code == kCmdControlBlock) {
-        std::memcpy(&s.control_params, &core().shm->internal[s.number & 1].command2, sizeof(ControlParams));
+        std::memcpy(&s.control_params, &internal_area(s).command2, sizeof(ControlParams));
         update_control_block_inverse(s.control_params);
         clear_arm_error(s);
     } else {
@@ -500,7 +499,7 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
         }
         bump_command_count(s);
         bump_event_counter(s, kEventRequestsTaken);
-        std::memcpy(s.block.header, command_bytes(s), 60);
+        std::memcpy(s.block.header, command_bytes(s), kRequestHeaderBytes);
         s.block.header[2] = arm_state_number(s);
         const int32_t request_class = s.block.header[0];
         const int32_t request_code = s.block.header[1];

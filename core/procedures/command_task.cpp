@@ -22,12 +22,6 @@ namespace zr70 {
 
 namespace {
 
-const CommandBlock& command_of(CoreSlot& s) {
-    return core().shm->internal[s.number & 1].command;
-}
-ReplyArea& reply_of(CoreSlot& s) {
-    return core().shm->host[s.number & 1].reply;
-}
 ArcPhase phase_of(CoreSlot& s) {
     ArmState& st = s.state;
     return ArcPhase{st.at_arc_end, st.at_point};
@@ -38,8 +32,8 @@ ArcPhase phase_of(CoreSlot& s) {
 
 // The stand-in key of a download that replaces an existing key: a number no client counts up
 // to, taken from the top of the range.
-int32_t free_staging_number() {
-    TeachStore& store = teach_store();
+int32_t free_staging_number(CoreSlot& s) {
+    TeachStore& store = teach_store(s);
     int32_t n = INT32_MAX;
     while (n > 0 && store.check_key_number(n) != n) --n;
     return n;
@@ -48,8 +42,8 @@ int32_t free_staging_number() {
 // A replacement that an earlier download left unfinished: its partial list goes, the key it was
 // to replace stays as it was.
 void discard_staging(CoreSlot& s) {
-    DownloadState& d = core().download;
-    if (d.staging_key != 0) teach_store().delete_key(s.number, d.staging_key);
+    DownloadState& d = core_of(s).download;
+    if (d.staging_key != 0) teach_store(s).delete_key(s.number, d.staging_key);
     d.staging_key = 0;
     d.replaced_key = 0;
 }
@@ -60,8 +54,8 @@ void discard_staging(CoreSlot& s) {
 void drop_unfinished_download(CoreSlot& s) {
     int32_t* tw = s.state.transfer_words;
     if (tw[kTransferAppended] == 0) return;
-    TeachStore& store = teach_store();
-    DownloadState& d = core().download;
+    TeachStore& store = teach_store(s);
+    DownloadState& d = core_of(s).download;
     if (d.staging_key != 0) {
         discard_staging(s);
     } else if (d.created_key != 0) {
@@ -81,8 +75,8 @@ void drop_unfinished_download(CoreSlot& s) {
 // The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
 // A new download never continues an unfinished one: that one is dropped first.
 void start_download(CoreSlot& s, int32_t k) {
-    TeachStore& store = teach_store();
-    DownloadState& d = core().download;
+    TeachStore& store = teach_store(s);
+    DownloadState& d = core_of(s).download;
     drop_unfinished_download(s);
     store.save_key_state(s.number);
     discard_staging(s);
@@ -94,7 +88,7 @@ void start_download(CoreSlot& s, int32_t k) {
     if (in_use) {
         // The old key's points and JUMP records stay until the new list is complete, so that
         // an interrupted download loses nothing.
-        d.staging_key = free_staging_number();
+        d.staging_key = free_staging_number(s);
         d.replaced_key = k;
         d.key_word = d.staging_key;
     }
@@ -104,8 +98,8 @@ void start_download(CoreSlot& s, int32_t k) {
 }
 
 // The key an append starts when the slot's list is empty.
-int32_t append_key(int32_t k) {
-    const DownloadState& d = core().download;
+int32_t append_key(CoreSlot& s, int32_t k) {
+    const DownloadState& d = core_of(s).download;
     return d.staging_key != 0 ? d.staging_key : k;
 }
 
@@ -116,7 +110,7 @@ int32_t append_teach_batch(CoreSlot& s, int32_t key) {
     const PointPose& pose = command_of(s).cmd_point_pose;
     const bool ptp = image.data.kind == kPointKindPtp;
     const TeachArmContext ctx = teach_arm_context(s);
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
 
     int32_t selector = 0;
     int32_t r = 0;
@@ -159,8 +153,8 @@ int32_t append_teach_batch(CoreSlot& s, int32_t key) {
 // The end phase: the list goes to its head and is numbered, and a replacement takes the old
 // key's place (or, when its last point failed, is dropped and the old key stays).
 void finish_download(CoreSlot& s, int32_t last_result) {
-    TeachStore& store = teach_store();
-    DownloadState& d = core().download;
+    TeachStore& store = teach_store(s);
+    DownloadState& d = core_of(s).download;
     store.teach_go_head(s.number, phase_of(s));
     store.renumber_points(s.number);
     if (d.staging_key != 0) {
@@ -187,7 +181,7 @@ void finish_download(CoreSlot& s, int32_t last_result) {
 
 void send_point_image(CoreSlot& s) {
     int32_t& sub = s.state.transfer_words[kTransferUploadSub];
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     TeachNodeCopy n;
     if (store.copy_current_node(s.number, n) != 0) return;
     if (sub < 0 || sub > 2 || n.node[sub].present == 0) sub = 0;  // the list changed meanwhile
@@ -209,7 +203,7 @@ void send_point_image(CoreSlot& s) {
 // After a step is deleted: the list is kept in the active key, or the key goes when no point is
 // left and the slot is deselected.
 void keep_or_drop_key(CoreSlot& s) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     if (store.teach_point_count(s.number) > 0) {
         store.save_key_state(s.number);
         return;
@@ -241,7 +235,7 @@ void take_tool_words(CoreSlot& s) {
 }
 
 int32_t delete_key_command(CoreSlot& s, int32_t a0) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     ArmState& st = s.state;
     const int32_t k = a0 != 0 ? a0 : store.active_key(s.number);
     if (k == 0) return kErrNoPlaybackData;
@@ -259,7 +253,7 @@ int32_t delete_key_command(CoreSlot& s, int32_t a0) {
 
 // Codes 701 to 716: an arc or circle main point and its two auxiliary points.
 int32_t arc_command(CoreSlot& s, int code) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     const int32_t base = code >= kCmdCirclePoint1 ? kCmdCirclePoint1 : kCmdArcPoint1;
     const int32_t step = (code - base) % 3;  // 0 main point, 1 first, 2 second auxiliary point
     const bool noap = (code - base) >= 3;
@@ -287,7 +281,7 @@ int32_t receive_teach_batch(CoreSlot& s) {
     const int32_t phase = cmd.cmd_arg0 & 0xFF;
     const int32_t k = cmd.cmd_arg1;
     ArmState& st = s.state;
-    DownloadState& d = core().download;
+    DownloadState& d = core_of(s).download;
     // A key number no key can have is refused before anything changes.
     const bool starts =
         phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
@@ -303,7 +297,7 @@ int32_t receive_teach_batch(CoreSlot& s) {
             start_download(s, k);
             st.transfer_words[kTransferCircle] = 0;
             st.transfer_words[kTransferArc] = 0;
-            r = append_teach_batch(s, append_key(k));
+            r = append_teach_batch(s, append_key(s, k));
             break;
         case kPhaseContinue:
             r = append_teach_batch(s, d.key_word);
@@ -311,7 +305,7 @@ int32_t receive_teach_batch(CoreSlot& s) {
         case kPhaseEnd:
             // A single point, or a last point without a first: the key starts here.
             if (st.transfer_words[kTransferAppended] == 0) start_download(s, k);
-            r = append_teach_batch(s, append_key(k));
+            r = append_teach_batch(s, append_key(s, k));
             finish_download(s, r);
             break;
         default:
@@ -322,7 +316,7 @@ int32_t receive_teach_batch(CoreSlot& s) {
 }
 
 int32_t send_teach_batch(CoreSlot& s) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     const int32_t count = store.teach_point_count(s.number);
     if (count == 0) return kErrNoPlaybackData;
     int32_t& index = s.state.transfer_words[kTransferUploadIndex];
@@ -348,7 +342,7 @@ int32_t send_teach_batch(CoreSlot& s) {
 }
 
 int32_t copy_point_for_host(CoreSlot& s, int32_t code, int32_t selector) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     TeachNodeCopy n;
     if (store.copy_current_node(s.number, n) != 0) return kErrNoPlaybackData;
     ReplyArea& reply = reply_of(s);
@@ -378,7 +372,7 @@ int32_t copy_point_for_host(CoreSlot& s, int32_t code, int32_t selector) {
 
 int32_t run_teach_command(CoreSlot& s, int code) {
     ArmState& st = s.state;
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     const CommandBlock& cmd = command_of(s);
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
@@ -507,7 +501,7 @@ void command_task_message(int sender, CoreSlot& s, int code) {
             result = receive_teach_batch(s);
         else if (code == kCmdUploadPoint)
             result = send_teach_batch(s);
-        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(s.number);
+        st.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
         if (result != 0)
             set_arm_error(s, result);
         else if (!keeps_error)
@@ -518,7 +512,7 @@ void command_task_message(int sender, CoreSlot& s, int code) {
     }
     if (sender == 8) {
         const int32_t result = run_teach_command(s, code);
-        st.transfer_words[kTransferPointCount] = teach_store().teach_point_count(s.number);
+        st.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
         if (result != 0) set_arm_error(s, result);
         bump_done(s);
         return;

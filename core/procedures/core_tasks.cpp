@@ -51,10 +51,12 @@ void cycle_tick(CoreSlot& s) {
 }
 
 int cycle_task_proc(int task_number) {
-    int slot = 0;
-    return run_task_loop(task_number, [&slot](const TaskMessage&, TaskMessage*) {
-        cycle_tick(slot_of(slot));
-        if (++slot >= core().active_slot_count) slot = 0;
+    // The handler keeps its own slot counter: under the test clock this procedure returns
+    // once the handler is installed, and the handler runs on long after.
+    return run_task_loop(task_number, [slot = 0](const TaskMessage&, TaskMessage*) mutable {
+        CoreSlot& s = slot_of(slot);
+        cycle_tick(s);
+        if (++slot >= core_of(s).active_slot_count) slot = 0;
     });
 }
 

@@ -128,8 +128,8 @@ void soft_limit_damping(CoreSlot& s, int axis, int32_t cmd[kAxisCount], const in
 }
 
 int32_t read_dio_inputs(CoreSlot& s) {
-    if (core().shm == nullptr) return 0;
-    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
+    if (core_of(s).shm == nullptr) return 0;
+    const ReplyArea& reply = reply_of(s);
     const uint32_t w0 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[0]));
     const uint32_t w1 = static_cast<uint32_t>(load_acquire(reply.rep_dio_in[1]));
     // Bytes of the two little-endian words: byte 1 of word 0, bytes 4 and 5 = bytes 0 and 1 of word 1.

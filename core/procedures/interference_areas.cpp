@@ -42,7 +42,7 @@ CubeTable& table_of(CoreSlot& s) {
 }
 
 CubeDefinition definition_from_slot(CoreSlot& s) {
-    const CommandBlock& cmd = core().shm->internal[s.number & 1].command;
+    const CommandBlock& cmd = command_of(s);
     CubeDefinition def{};
     std::memcpy(def.position, cmd.cmd_xyz, sizeof def.position);
     std::memcpy(def.orientation, cmd.cmd_ypr, sizeof def.orientation);
@@ -202,7 +202,7 @@ int32_t publish_cube(CoreSlot& s, int n) {
         const int32_t r = read_cube(table_of(s), n, &record);
         if (r != 0) return r;
     }
-    std::memcpy(&core().shm->host[s.number & 1].reply.rep_cube, &record, sizeof record);
+    std::memcpy(&reply_of(s).rep_cube, &record, sizeof record);
     return 0;
 }
 
@@ -218,7 +218,7 @@ int32_t check_cubes(CoreSlot& s) {
 }
 
 int32_t run_cube_command(CoreSlot& s, int code) {
-    const CommandBlock& cmd = core().shm->internal[s.number & 1].command;
+    const CommandBlock& cmd = command_of(s);
     const int32_t a0 = cmd.cmd_arg0;
     const int32_t a1 = cmd.cmd_arg1;
     switch (code) {

@@ -282,7 +282,7 @@ void joint_profile_eval(ArmPose& pose_out, CoreSlot& s, double k) {
     pose_out = s.block.target_pose;
     if (s.state.mode[2] != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
+        if (teach_store(s).copy_point_data(slot, PointRef::kCurrent, 0, image) == 0)
             s.state.output_word = image.data.output_word;
     }
     joint_profile_eval(s.motion.joint_plan, k, pose_out.joints);

@@ -71,7 +71,7 @@ int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& conditi
 }
 
 int32_t eval_jump_conditions(const JumpRecord& record, const JumpInputs& inputs, int32_t timers_ms[8],
-                             int32_t cycle_ms, JumpTargetLookup lookup, JumpTarget& target) {
+                             int32_t cycle_ms, const JumpTargetLookup& lookup, JumpTarget& target) {
     target = JumpTarget{};
     for (int i = 0; i < 8; ++i) {
         const JumpCondition& c = record.conditions[i];
@@ -89,22 +89,16 @@ int32_t eval_jump_conditions(const JumpRecord& record, const JumpInputs& inputs,
     return kJumpGoOn;
 }
 
-namespace {
-int32_t lookup_in_store(int32_t key, int32_t id, JumpTarget& target) {
-    return teach_store().find_point_by_id(key, id, target);
-}
-}  // namespace
-
 int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
     target = JumpTarget{};
     ArmState& st = s.state;
     if (st.jump_disabled != 0) return kJumpGoOn;
     TeachNodeCopy current;
-    if (teach_store().copy_current_node(s.number, current) != 0) return kJumpGoOn;
+    if (teach_store(s).copy_current_node(s.number, current) != 0) return kJumpGoOn;
     const int32_t number = current.node[0].data.jump_number;
     if (number == 0) return kJumpGoOn;
     JumpRecord record{};
-    if (teach_store().find_jump_record(s.number, 0, number, record) != 0) {
+    if (teach_store(s).find_jump_record(s.number, 0, number, record) != 0) {
         set_arm_error(s, kErrJumpMissing);
         return kJumpGoOn;
     }
@@ -112,8 +106,12 @@ int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
     read_input_words(s, inputs.word);
     inputs.previous[0] = st.previous_inputs[0];
     inputs.previous[1] = st.previous_inputs[1];
-    const int32_t answer =
-        eval_jump_conditions(record, inputs, st.jump_timers, kCycleMs, lookup_in_store, target);
+    const int32_t answer = eval_jump_conditions(
+        record, inputs, st.jump_timers, kCycleMs,
+        [&s](int32_t key, int32_t id, JumpTarget& found) {
+            return teach_store(s).find_point_by_id(key, id, found);
+        },
+        target);
     // An edge is a change between two passes over the record.
     st.previous_inputs[0] = inputs.word[0];
     st.previous_inputs[1] = inputs.word[1];
@@ -122,7 +120,7 @@ int32_t eval_jump_record(CoreSlot& s, JumpTarget& target) {
 
 int32_t playback_repeat_check(CoreSlot& s) {
     ArmState& st = s.state;
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     if (store.active_key(s.number) != st.playback_key) return 1;
     TeachNodeCopy current;
     if (store.copy_current_node(s.number, current) != 0 || current.is_head == 0) return 1;
@@ -193,8 +191,8 @@ int32_t prepare_next_segment(CoreSlot& s, int32_t step_word, const JumpTarget& t
     ArmState& st = s.state;
     st.playback_step_word = step_word;
     TeachNodeCopy current, target_copy;
-    if (teach_store().copy_current_node(s.number, current) != 0) return 0;
-    if (teach_store().copy_target_node(target, target_copy) != 0) return 0;
+    if (teach_store(s).copy_current_node(s.number, current) != 0) return 0;
+    if (teach_store(s).copy_target_node(target, target_copy) != 0) return 0;
     float joints[kAxisCount];
     for (int j = 0; j < kAxisCount; ++j)
         joints[j] = static_cast<float>(s.block.servo_status[kServoJointCounts + j] * kRadPerCount);

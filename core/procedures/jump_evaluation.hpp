@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/model/records.hpp"
 #include "core/model/teach_store.hpp"
@@ -35,13 +36,13 @@ int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& in
 int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& condition);
 
 // Looks up the point a deciding condition names; 0 when found (target filled).
-using JumpTargetLookup = int32_t (*)(int32_t key, int32_t id, JumpTarget& target);
+using JumpTargetLookup = std::function<int32_t(int32_t key, int32_t id, JumpTarget& target)>;
 
 // The conditions of one record in order: kJumpWait at once for a waiting condition, kJumpTaken
 // for the first jumping one whose target point exists (target filled), else kJumpGoOn.
 // timers_ms holds the eight condition timers.
 int32_t eval_jump_conditions(const JumpRecord& record, const JumpInputs& inputs, int32_t timers_ms[8],
-                             int32_t cycle_ms, JumpTargetLookup lookup, JumpTarget& target);
+                             int32_t cycle_ms, const JumpTargetLookup& lookup, JumpTarget& target);
 
 // The current point's JUMP record on a slot. A record number that names no record of the active
 // key sets the arm error -1254 and answers kJumpGoOn. The input words of the pass become the

@@ -110,16 +110,19 @@ void clear_arm_modes(CoreSlot& s) {
 }
 
 void copy_command_params(CoreSlot& s) {
-    const int slot = s.number;
-    const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
-    std::memcpy(&s.block.param_axis_mask, cmd + 60, 64);
+    s.block.param_axis_mask = command_of(s).cmd_axis_mask;
+    copy_target_words(s);
     set_teach_axis_mask(s, s.block.param_axis_mask);
 }
 
 void copy_target_words(CoreSlot& s) {
-    const int slot = s.number;
-    const uint8_t* cmd = reinterpret_cast<const uint8_t*>(&core().shm->internal[slot & 1].command);
-    std::memcpy(s.block.param_axis_values, cmd + 64, 60);
+    const CommandBlock& cmd = command_of(s);
+    ArmBlock& b = s.block;
+    std::memcpy(b.param_axis_values, cmd.cmd_axis_values, sizeof b.param_axis_values);
+    std::memcpy(b.param_xyz, cmd.cmd_xyz, sizeof b.param_xyz);
+    std::memcpy(b.param_ypr, cmd.cmd_ypr, sizeof b.param_ypr);
+    b.param_value = cmd.cmd_value;
+    b.param_real = cmd.cmd_real;
 }
 
 void copy_current_to_target(CoreSlot& s, int flags) {

@@ -30,12 +30,12 @@ const CodeList kDirectPass = {{28, 29}, {36, 37}, {42, 43},   {63, 65},   {69, 7
                               {76, 76}, {78, 79}, {231, 231}, {233, 236}, {701, 706}, {711, 716}};
 
 bool no_points(CoreSlot& s) {
-    return teach_store().teach_point_count(s.number) == 0;
+    return teach_store(s).teach_point_count(s.number) == 0;
 }
 
 int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
@@ -74,7 +74,7 @@ int approach_75(CoreSlot& s, int code) {
         set_arm_error(s, kErrNoPlaybackData);
         return Row(s, code).done();
     }
-    if (teach_store().approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
+    if (teach_store(s).approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
         set_arm_error(s, kErrNoEachAxisApproach);
         return Row(s, code).done();
     }

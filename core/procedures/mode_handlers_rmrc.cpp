@@ -28,12 +28,12 @@ using namespace mode_rows;
 const CodeList kVelocitySupervision = {{133, 135}, {137, 137}, {140, 140}, {145, 147}};
 
 bool no_points(CoreSlot& s) {
-    return teach_store().teach_point_count(s.number) == 0;
+    return teach_store(s).teach_point_count(s.number) == 0;
 }
 
 int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
@@ -98,7 +98,7 @@ int approach_75(CoreSlot& s, int code) {
         set_arm_error(s, kErrNoPlaybackData);
         return r.done();
     }
-    if (teach_store().approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
+    if (teach_store(s).approach_needs_rmrc(s.number, s.state.at_arc_end) == 1) {
         set_arm_error(s, kErrNoEachAxisApproach);
         return r.done();
     }

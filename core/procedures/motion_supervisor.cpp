@@ -311,7 +311,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
             // A move to the current point needs one; 87 continues a Cartesian approach.
-            if (code != kCmdTipCorrection && teach_store().teach_point_count(s.number) == 0) {
+            if (code != kCmdTipCorrection && teach_store(s).teach_point_count(s.number) == 0) {
                 set_arm_error(s, kErrNoPlaybackData);
                 complete(s);
                 return;
@@ -363,13 +363,13 @@ void motion_command(CoreSlot& s, int32_t code) {
             return;
         case kCmdVelocityOrder:
         case kCmdAxisOrder:
-            std::memcpy(s.motion.stream_pose.word, core().shm->internal[s.number & 1].command.cmd_velocity,
+            std::memcpy(s.motion.stream_pose.word, command_of(s).cmd_velocity,
                         sizeof s.motion.stream_pose.word);
             complete(s);
             return;
         case kCmdDirectPositionOrder:
             if (st.supervision_state != 0) {
-                const float* order = core().shm->internal[s.number & 1].command.cmd_velocity;
+                const float* order = command_of(s).cmd_velocity;
                 if (check_noa(order + kPoseRotationWord) == 0)
                     std::memcpy(s.motion.stream_pose.word, order, sizeof s.motion.stream_pose.word);
                 else
@@ -384,7 +384,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             post(10, s, code);
             return;
         case kCmdOffsetOrder: {
-            const int32_t kind = core().shm->internal[s.number & 1].command.cmd_offset_set.kind;
+            const int32_t kind = command_of(s).cmd_offset_set.kind;
             s.offsets.kind = kind;
             set_tool_vectors(s, kind);
             bump_sub_done(s);
@@ -507,8 +507,8 @@ void motion_tick(CoreSlot& s) {
             if (!arrived(s, check_joints_in_position(s, 0, &mask, 0x7F, state))) return;
             clear_supervision(st);
             PointImage current, previous;
-            teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, current);
-            teach_store().copy_point_data(s.number, PointRef::kPrevious, 0, previous);
+            teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, current);
+            teach_store(s).copy_point_data(s.number, PointRef::kPrevious, 0, previous);
             // An absent predecessor reads as zeros, which is no Cartesian interpolation.
             const bool cartesian = is_cartesian_interpolation(current.data.interpolation) ||
                                    is_cartesian_interpolation(previous.data.interpolation);

@@ -56,7 +56,7 @@ void set_joint_targets(CoreSlot& s, int32_t code) {
             break;
         case kCmdMoveToPoint:
         case kCmdAxisMoveToPoint: {
-            TeachStore& store = teach_store();
+            TeachStore& store = teach_store(s);
             if (store.copy_point_data(slot, PointRef::kCurrent, 0, point) != 0) return;
             if (store.arc_point_type(slot, point.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)
                 store.copy_point_data(slot, PointRef::kCurrent, 2, point);

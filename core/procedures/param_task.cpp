@@ -25,12 +25,12 @@ void apply_config_flags(CoreSlot& s) {
     print_config_lines(config, stdout);
     std::fflush(stdout);
     task_wait_ms(100);
-    core().active_slot_count = config.active_slot_count;
+    core_of(s).active_slot_count = config.active_slot_count;
     s.state.driver_kind = config.driver_kind;
     s.state.axes = config.axes;
     s.state.traxel_mode = config.traxel_mode;
     apply_geometry(s, config);
-    publish_config(config, core().shm->host[s.number & 1].reply);
+    publish_config(config, reply_of(s));
 }
 
 void derive_limits(CoreSlot& s) {
@@ -48,8 +48,7 @@ void derive_limits(CoreSlot& s) {
 }  // namespace
 
 void apply_parameters(CoreSlot& s) {
-    const int slot = s.number;
-    HostArea& host = core().shm->host[slot & 1];
+    HostArea& host = host_area(s);
     s.block.prm = s.control.prm;
     s.client_prm = s.control.prm;
     host.reply.rep_prm = s.client_prm;
@@ -60,8 +59,8 @@ void apply_parameters(CoreSlot& s) {
 void load_param_file(CoreSlot& s) {
     const int slot = s.number;
     if (slot != 0) return;
-    const std::string path = parameter_file_name(core().global_arm_number);
-    load_parameter_file(path.c_str(), s.control.prm, s.control_params, core().global_arm_number, stdout);
+    const std::string path = parameter_file_name(core_of(s).global_arm_number);
+    load_parameter_file(path.c_str(), s.control.prm, s.control_params, core_of(s).global_arm_number, stdout);
     std::fflush(stdout);
     apply_parameters(s);
 }
@@ -69,20 +68,19 @@ void load_param_file(CoreSlot& s) {
 int32_t save_param_file(CoreSlot& s) {
     const int slot = s.number;
     if (slot != 0) return 0;
-    const std::string path = parameter_file_name(core().global_arm_number);
+    const std::string path = parameter_file_name(core_of(s).global_arm_number);
     return save_parameter_file(path.c_str(), s.control.prm);
 }
 
 int32_t load_client_parameters(CoreSlot& s) {
-    const int slot = s.number;
     Prm image;
-    std::memcpy(&image, &core().shm->internal[slot & 1].command.cmd_prm, sizeof image);
+    std::memcpy(&image, &command_of(s).cmd_prm, sizeof image);
     const int r = check_param_image(image, s.state.run_state != 0);
     if (r != 0) return r;
     s.control.prm = image;
     s.block.prm = image;
     s.client_prm = image;
-    core().shm->host[slot & 1].reply.rep_prm = image;
+    reply_of(s).rep_prm = image;
     derive_limits(s);
     return 0;
 }
@@ -126,7 +124,7 @@ int param_file_task_proc(int task_number) {
         if (m.code == kCmdCoreLoadsFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
-            job->arm = core().global_arm_number;
+            job->arm = core_of(s).global_arm_number;
             job->path = parameter_file_name(job->arm);
             run_blocking(
                 [job] {
@@ -144,7 +142,7 @@ int param_file_task_proc(int task_number) {
         } else if (m.code == kCmdCoreSavesFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
-            job->path = parameter_file_name(core().global_arm_number);
+            job->path = parameter_file_name(core_of(s).global_arm_number);
             job->prm = s.control.prm;
             run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
                          [job, slot] {

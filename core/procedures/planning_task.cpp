@@ -35,7 +35,7 @@ constexpr SegmentHeaderRow kSegmentHeaders[] = {
 
 int32_t current_point_kind(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.kind;
 }
 
@@ -154,7 +154,7 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             // direct-teaching inputs, which this build does not carry; the
             // point's stored output word is published as it stands.
             PointImage image;
-            if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
+            if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
                 st.output_word = image.data.output_word;
             break;
         }
@@ -208,7 +208,7 @@ namespace {
 // The teaching point a forward or backward approach goes to, with its pose
 // when it has one (nullptr otherwise).
 bool approach_point(CoreSlot& s, PointImage& image, PointPose& pose, bool& has_pose) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     if (store.copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return false;
     int32_t selector = 0;
     if (store.arc_point_type(s.number, image.data.interpolation) == kInterpArc && s.state.at_arc_end == 1)

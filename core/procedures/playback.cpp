@@ -70,11 +70,11 @@ Node node_from(const PointNodeCopy& copy) {
 Node read_node(CoreSlot& s, PointRef where, int32_t selector) {
     Node n;
     PointImage image;
-    if (teach_store().copy_point_data(s.number, where, selector, image) != 0) return n;
+    if (teach_store(s).copy_point_data(s.number, where, selector, image) != 0) return n;
     if (image.data.interpolation == 0) return n;
     n.present = true;
     n.data = image.data;
-    teach_store().copy_point_pose(s.number, where, selector, n.pose);
+    teach_store(s).copy_point_pose(s.number, where, selector, n.pose);
     n.has_pose = pose_set(n.pose);
     return n;
 }
@@ -87,7 +87,7 @@ struct Around {
 };
 bool read_current(CoreSlot& s, Around& out) {
     TeachNodeCopy copy;
-    if (teach_store().copy_current_node(s.number, copy) != 0) return false;
+    if (teach_store(s).copy_current_node(s.number, copy) != 0) return false;
     for (int i = 0; i < 3; ++i) out.point[i] = node_from(copy.node[i]);
     out.has_next = copy.has_next != 0;
     out.has_previous = copy.is_head == 0;
@@ -116,7 +116,7 @@ void fill_entry(CoreSlot& s, int e, const PointData& point, const Node* node) {
 }
 
 void post_segment(CoreSlot& s, int32_t code, bool to_jump_target) {
-    core().jump_posted[s.number] = to_jump_target ? 1 : 0;
+    s.jump.posted = to_jump_target ? 1 : 0;
     post(10, s, code);
 }
 
@@ -147,7 +147,7 @@ void arc_segment(CoreSlot& s, int32_t motion, int32_t type, const Around& cur, c
 // at every end of the list) is restored afterwards. Navigation here must not
 // move the slot's arc phase words, hence the scratch words.
 bool head_target(CoreSlot& s, JumpTarget& out) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     int32_t scratch_end = 0, scratch_point = 0;
     const ArcPhase scratch{scratch_end, scratch_point};
     TeachNodeCopy current;
@@ -162,13 +162,13 @@ bool head_target(CoreSlot& s, JumpTarget& out) {
 
 int32_t current_interpolation(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.interpolation;
 }
 
 int32_t current_output_word(CoreSlot& s) {
     PointImage image;
-    if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
+    if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) return 0;
     return image.data.output_word;
 }
 
@@ -227,15 +227,15 @@ void forward_segment_ended(CoreSlot& s, int32_t state) {
     ArmState& st = s.state;
     clear_supervision(st);
     const int32_t type = st.segment_type;
-    if (core().jump_running[s.number] != 0) {
-        core().jump_running[s.number] = 0;
-        if (teach_store().select_jump_target(s.number, core().jump_target[s.number]) == 0 &&
+    if (s.jump.running != 0) {
+        s.jump.running = 0;
+        if (teach_store(s).select_jump_target(s.number, s.jump.target) == 0 &&
             arc_type(current_interpolation(s))) {
             st.at_arc_end = 0;
             st.at_point = 1;
         }
     } else if (type == kInterpOutput || type == kInterpEach || type == kInterpLine) {
-        teach_store().teach_next(s.number, arc_phase(s));
+        teach_store(s).teach_next(s.number, arc_phase(s));
     }
     if (state == 14) {
         if (type == kInterpOutput)
@@ -332,15 +332,14 @@ void backward_tick(CoreSlot& s, int32_t state) {
 
 void jump_tick(CoreSlot& s) {
     ArmState& st = s.state;
-    const int32_t answer = eval_jump_record(s, core().jump_target[s.number]);
+    const int32_t answer = eval_jump_record(s, s.jump.target);
     if (answer == kJumpWait) return;
     if (answer == kJumpTaken) {
         // The state is left while the segment is planned, so that no tick
         // evaluates the conditions again before the answer; a target that
         // gives no segment plays on as if no condition had decided.
         clear_supervision(st);
-        if (start_next_segment(s, kStateJumpEvaluation, kJumpSegmentCode, core().jump_target[s.number]) == 1)
-            return;
+        if (start_next_segment(s, kStateJumpEvaluation, kJumpSegmentCode, s.jump.target) == 1) return;
     }
     clear_supervision(st);
     const int32_t motion = st.playback_motion;
@@ -353,7 +352,7 @@ void jump_tick(CoreSlot& s) {
 void forward_arrival_tick(CoreSlot& s) {
     ArmState& st = s.state;
     PointImage image;
-    teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image);
+    teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image);
     const int32_t interpolation = image.data.interpolation;
     if (joint_type(st.segment_type)) {
         if (!joints_arrived(s, 1, kStateForwardArrival)) return;
@@ -399,7 +398,7 @@ void playback_command(CoreSlot& s, int32_t code) {
     if (code == kCmdPlayList) update_playback_counter(s, 0);
     for (int32_t& t : st.jump_timers) t = 0;
     st.single_pass = 0;
-    const int32_t repeat = core().shm->internal[s.number & 1].command.cmd_arg0;
+    const int32_t repeat = command_of(s).cmd_arg0;
     if (code == kCmdPlayList && repeat != 0) {
         if (st.play_mode != 0) {
             set_arm_error(s, kErrContinuousInTeach);
@@ -414,7 +413,7 @@ void playback_command(CoreSlot& s, int32_t code) {
     // The first tick starts the first segment, whatever a suspended motion left.
     st.segment_cycles = 0;
     st.segment_time = 1.0;
-    core().jump_posted[s.number] = core().jump_running[s.number] = 0;
+    s.jump.posted = s.jump.running = 0;
     st.supervision_state = code;
 }
 
@@ -457,11 +456,11 @@ void playback_plan_result(CoreSlot& s, int32_t code) {
     if (code == kJumpSegmentCode) code = st.playback_motion;
     if (code != kCmdPlayList && code != kCmdStepForward && code != kCmdStepBack && code != kCmdPlayBackward)
         return;
-    core().jump_running[s.number] = core().jump_posted[s.number];
-    core().jump_posted[s.number] = 0;
+    s.jump.running = s.jump.posted;
+    s.jump.posted = 0;
     // A jump segment answered with no cycles still ends (and makes its target
     // current) on the next tick, instead of evaluating the same JUMP again.
-    if (core().jump_running[s.number] != 0 && st.segment_cycles == 0) st.segment_cycles = 1;
+    if (s.jump.running != 0 && st.segment_cycles == 0) st.segment_cycles = 1;
     st.supervision_state = code;
     if (code == kCmdPlayList || code == kCmdStepForward) {
         s.motion.dwell_count = h.dwell_cycles;
@@ -471,7 +470,7 @@ void playback_plan_result(CoreSlot& s, int32_t code) {
         st.dwell_cycles = h.dwell_cycles;
         const int32_t type = st.segment_type;
         if (type == kInterpLine || type == kInterpEach || type == kInterpOutput)
-            teach_store().teach_prev(s.number, arc_phase(s));
+            teach_store(s).teach_prev(s.number, arc_phase(s));
         st.segment_time = st.segment_cycles - 1;
     }
     if (h.required_state_number != arm_state_number(s)) post(2, s, h.switch_code);
@@ -574,7 +573,7 @@ void playback_finish(CoreSlot& s, int32_t motion) {
         post(2, s, 19);
         return;
     }
-    core().jump_target[s.number & 1] = head;
+    s.jump.target = head;
 }
 
 int32_t start_next_segment(CoreSlot& s, int32_t step_word, int32_t code, const JumpTarget& target) {

@@ -16,7 +16,7 @@ constexpr int32_t kGenerationDone = kCmdRenumberPoints;  // to task 11, which co
 // Inserts one point of the given type (0 CP, 1 line, 4 each-axis, 5 line) after
 // or before the current one, with the work-sphere test.
 int32_t insert_point(CoreSlot& s, int32_t type, bool before) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     const TeachArmContext ctx = teach_arm_context(s);
     const int32_t key = store.active_key(s.number);
     return before ? store.teach_insert_before(s.number, key, 1, type, ctx)
@@ -50,7 +50,7 @@ void point_generation_command(CoreSlot& s, int32_t code) {
     switch (code) {
         case kCmdCpRecordAfter:
         case kCmdCpRecordBefore:
-            if (teach_store().point_generation_blocked(s.number, code) == 0) {
+            if (teach_store(s).point_generation_blocked(s.number, code) == 0) {
                 set_arm_error(s, kErrGenerationBlocked);
             } else {
                 st.cp_recording = 1;
@@ -79,7 +79,7 @@ void point_generation_command(CoreSlot& s, int32_t code) {
             }
             break;
     }
-    if (teach_store().point_generation_blocked(s.number, code) == 0) {
+    if (teach_store(s).point_generation_blocked(s.number, code) == 0) {
         set_arm_error(s, kErrGenerationBlocked);
         bump_done(s);
         return;
@@ -95,18 +95,18 @@ void point_generation_tick(CoreSlot& s) {
     if (st.cp_recording == 1) {
         int32_t r = 0;
         if (st.generation_code == kCmdCpRecordAfter) {
-            r = insert_cp_point(s, teach_store().active_key(s.number), false);
+            r = insert_cp_point(s, teach_store(s).active_key(s.number), false);
         } else if (st.generation_code == kCmdCpRecordBefore) {
             // The first point goes before the current one, every later one after it.
             ++st.cp_point_count;
-            r = insert_cp_point(s, teach_store().active_key(s.number), st.cp_point_count == 1);
+            r = insert_cp_point(s, teach_store(s).active_key(s.number), st.cp_point_count == 1);
         }
         if (r != 0) pending = r;
         // Memory or the cap of the list ends the recording.
         if (pending == kErrNoMemory || pending == kErrCpLimit) {
             st.generation_code = 0;
             st.cp_recording = 0;
-            teach_store().set_point_each_defaults(s.number, s.block.prm);
+            teach_store(s).set_point_each_defaults(s.number, s.block.prm);
             post_task(11, s, kGenerationDone, 8);
         }
         if (pending != 0) {

@@ -72,8 +72,8 @@ uint32_t elapsed_ms_word(int32_t& tick_count, int32_t cycle_ms, int32_t slots) {
 }
 
 void write_arm_status(CoreSlot& s) {
-    ReplyArea& reply = core().shm->host[s.number & 1].reply;
-    const uint32_t t = elapsed_ms_word(s.state.tick_count, kCycleMs, core().active_slot_count);
+    ReplyArea& reply = reply_of(s);
+    const uint32_t t = elapsed_ms_word(s.state.tick_count, kCycleMs, core_of(s).active_slot_count);
     store_release(reply.rep_debug_elapsed_ms, static_cast<int32_t>(t));
     const ArmPose& pose = s.block.current_pose;
     for (int k = 0; k < 3; ++k) store_release(reply.rep_debug_xyz[k], pose.position[k]);

@@ -18,9 +18,6 @@ namespace zr70 {
 
 namespace {
 
-ReplyArea& reply_of(CoreSlot& s) {
-    return core().shm->host[s.number & 1].reply;
-}
 uint8_t* reply_bytes(CoreSlot& s) {
     return reinterpret_cast<uint8_t*>(&reply_of(s));
 }
@@ -144,7 +141,7 @@ void publish_full(CoreSlot& s) {
     reply.rep_current_pose = s.block.current_pose;
     reply.rep_target = s.block.target_pose;
     reply.rep_offset_set = s.offsets;
-    std::memcpy(core().shm->host[s.number & 1].mirror.force_tail, s.force.tail, sizeof s.force.tail);
+    std::memcpy(host_area(s).mirror.force_tail, s.force.tail, sizeof s.force.tail);
     publish_status_words(s);
     copy_groups_and_counters(s, true);
 }

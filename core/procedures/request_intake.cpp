@@ -132,11 +132,6 @@ uint16_t request_sections(int32_t code) {
     return 0;
 }
 
-void reset_request_intake() {
-    core().have_request_sequence[0] = core().have_request_sequence[1] = false;
-    core().last_request_sequence[0] = core().last_request_sequence[1] = 0;
-}
-
 namespace {
 void acknowledge(ReplyArea& reply) {
     fetch_add_release(reply.ack_count, 1);
@@ -144,9 +139,8 @@ void acknowledge(ReplyArea& reply) {
 }  // namespace
 
 void swt_dispatch(int host_id, CoreSlot& s) {
-    const int slot = s.number & 1;
-    HostArea& host = core().shm->host[slot];
-    InternalArea& internal = core().shm->internal[slot];
+    HostArea& host = host_area(s);
+    InternalArea& internal = internal_area(s);
     if (host_id != -2) {
         acknowledge(host.reply);
         std::printf("[SWTTsk] Unknown host ID:%d\n", host_id);
@@ -163,15 +157,15 @@ void swt_dispatch(int host_id, CoreSlot& s) {
     const int32_t sequence = static_cast<int32_t>(
         static_cast<uint32_t>(requests) - static_cast<uint32_t>(load_acquire(host.reply.repost_count)));
     const int32_t growth = static_cast<int32_t>(static_cast<uint32_t>(sequence) -
-                                                static_cast<uint32_t>(core().last_request_sequence[slot]));
-    if (core().have_request_sequence[slot] && growth <= 0) {
+                                                static_cast<uint32_t>(s.request_sequence.last));
+    if (s.request_sequence.seen && growth <= 0) {
         // A re-signal of a request that was already taken and acknowledged:
         // it must not run twice, and a second acknowledge could be mistaken
         // for that of the client's next request.
         return;
     }
-    core().have_request_sequence[slot] = true;
-    core().last_request_sequence[slot] = sequence;
+    s.request_sequence.seen = true;
+    s.request_sequence.last = sequence;
 
     // Decide from our own copy of the header, never from the live block.
     auto* src = reinterpret_cast<const uint8_t*>(&host.request);

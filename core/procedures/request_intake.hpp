@@ -43,7 +43,4 @@ uint16_t request_sections(int32_t code);
 void swt_dispatch(int host_id, CoreSlot& s);
 int SWTTsk(int task_number);
 
-// Forget the last request taken (at core start-up).
-void reset_request_intake();
-
 }  // namespace zr70

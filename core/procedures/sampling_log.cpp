@@ -22,10 +22,6 @@ namespace {
 constexpr int32_t kPeriodsMs[] = {10, 20, 50, 100, 200, 500, 1000};
 constexpr int32_t kLongestRequestS = 30;
 
-SamplingLog& log_state() {
-    return core().log;
-}
-
 // Returns once task 1 is outside its pass. A pass is a few microseconds at the highest priority.
 void wait_for_tick_outside(const SamplingLog& g) {
     while (g.in_tick.load() != 0) std::this_thread::yield();
@@ -122,8 +118,8 @@ std::string log_file_name(int arm) {
     return "kinema" + std::to_string(arm) + ".log";
 }
 
-int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
-    SamplingLog& g = log_state();
+int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s) {
+    SamplingLog& g = arm.log;
     if (g.logging.load() != 0) return kErrLogRunning;
     // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
     wait_for_tick_outside(g);
@@ -143,21 +139,21 @@ int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s) {
     return 0;
 }
 
-int32_t end_sampling_log() {
-    SamplingLog& g = log_state();
+int32_t end_sampling_log(CoreGlobals& arm) {
+    SamplingLog& g = arm.log;
     if (g.sample_count.load() == 0) return kErrLogEmpty;
     g.logging.store(0);
     // No sample may be in hand while the records are read and released.
     wait_for_tick_outside(g);
     const int32_t count = g.sample_count.load();
-    const int32_t r = write_log_file(log_file_name(core().global_arm_number), g.records.get(), count);
+    const int32_t r = write_log_file(log_file_name(arm.global_arm_number), g.records.get(), count);
     if (r != 0) return r;  // the records stay for another try
     release_records(g);
     return 0;
 }
 
 void log_sample(CoreSlot& s, int n) {
-    SamplingLog& g = log_state();
+    SamplingLog& g = core_of(s).log;
     if (!g.records || n < 0 || n >= g.capacity) return;
     const ArmPose& pose = s.block.current_pose;
     LogRecord& rec = g.records[static_cast<size_t>(n)];
@@ -169,7 +165,7 @@ void log_sample(CoreSlot& s, int n) {
 }
 
 void sampling_log_tick(CoreSlot& s) {
-    SamplingLog& g = log_state();
+    SamplingLog& g = core_of(s).log;
     g.in_tick.store(1);
     if (g.logging.load() != 0) {
         const int32_t starts = g.starts.load();
@@ -210,24 +206,25 @@ void finish_log_request(CoreSlot& s, int32_t r) {
 
 void run_log_command(CoreSlot& s, int code) {
     const int slot = s.number;
+    CoreGlobals& arm = core_of(s);
     if (code == kLogStartCode) {
-        const CommandBlock& cmd = core().shm->internal[slot & 1].command;
-        return finish_log_request(s, start_sampling_log(cmd.cmd_arg0, cmd.cmd_arg1));
+        const CommandBlock& cmd = command_of(s);
+        return finish_log_request(s, start_sampling_log(arm, cmd.cmd_arg0, cmd.cmd_arg1));
     }
     if (code != kLogEndCode) return finish_log_request(s, 0);
-    SamplingLog& g = log_state();
+    SamplingLog& g = arm.log;
     if (g.sample_count.load() == 0) return finish_log_request(s, kErrLogEmpty);
     g.logging.store(0);
     wait_for_tick_outside(g);
     auto job = std::make_shared<LogWriteJob>();
-    job->path = log_file_name(core().global_arm_number);
+    job->path = log_file_name(arm.global_arm_number);
     job->records = g.records.get();
     job->count = g.sample_count.load();
     run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
                  [job, slot] {
                      CoreSlot& s = slot_of(slot);
                      // A failed write keeps the records for another try.
-                     if (job->result == 0) release_records(log_state());
+                     if (job->result == 0) release_records(core_of(s).log);
                      finish_log_request(s, job->result);
                  });
 }
@@ -239,13 +236,13 @@ int log_task_proc(int task_number) {
     });
 }
 
-SamplingLogState sampling_log_state() {
-    const SamplingLog& g = log_state();
+SamplingLogState sampling_log_state(const CoreGlobals& arm) {
+    const SamplingLog& g = arm.log;
     return {g.logging.load(), g.period_ms, g.duration_s, g.max_duration_s, g.sample_count.load(), g.capacity};
 }
 
-void reset_sampling_log() {
-    SamplingLog& g = log_state();
+void reset_sampling_log(CoreGlobals& arm) {
+    SamplingLog& g = arm.log;
     g.logging.store(0);
     g.in_tick.store(0);
     release_records(g);

@@ -15,6 +15,7 @@
 namespace zr70 {
 
 struct CoreSlot;
+struct CoreGlobals;
 
 inline constexpr int kLogStartCode = kCmdLogStart;
 inline constexpr int kLogEndCode = kCmdLogEnd;
@@ -31,9 +32,9 @@ std::string format_log_line(const LogRecord& record);
 std::string log_file_name(int arm);
 
 // Code 668 with the requested period (ms) and duration (s): 0, -1500 or -1501.
-int32_t start_sampling_log(int32_t requested_ms, int32_t requested_s);
+int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s);
 // Code 669: writes "kinema%d.log" of the core's arm into the current directory. 0, -1502 or -1503.
-int32_t end_sampling_log();
+int32_t end_sampling_log(CoreGlobals& arm);
 
 // Step 8 of task 1's tick for the slot just served.
 void sampling_log_tick(CoreSlot& s);
@@ -54,8 +55,8 @@ struct SamplingLogState {
     int32_t sample_count;
     int32_t capacity;  // records the buffer holds, 0 without one
 };
-SamplingLogState sampling_log_state();
-// Start-up: no log, no buffer. Only while no task runs.
-void reset_sampling_log();
+SamplingLogState sampling_log_state(const CoreGlobals& arm);
+// No log, no buffer. Only while no task runs.
+void reset_sampling_log(CoreGlobals& arm);
 
 }  // namespace zr70

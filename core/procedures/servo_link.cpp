@@ -39,10 +39,6 @@ class AmplifierModelTransport final : public ServoTransport {
     }
 };
 
-CommandBlock& command_block(CoreSlot& s) {
-    return core().shm->internal[s.number & 1].command;
-}
-
 // Index of a CommandBlock byte offset within its servo-link section.
 constexpr int link_word(int byte_offset) {
     return (byte_offset - kSectionL.offset) / 4;
@@ -285,7 +281,7 @@ void servo_net_record(const LinkRecord& record) {
     ServoFrame frame;
     std::memcpy(frame.byte, record.frame, sizeof frame.byte);
     ServoFrame reply;
-    const int32_t answered = servo_transport().carry(s.number, record.kind, frame, &reply);
+    const int32_t answered = servo_transport(core_of(s)).carry(s.number, record.kind, frame, &reply);
     if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(s, reply)) return;
     s.link.last_reply = reply;
     const int32_t run = load_word(s.state.run_state);
@@ -318,13 +314,13 @@ ServoTransport& amplifier_model_transport() {
     return model;
 }
 
-ServoTransport* set_servo_transport(ServoTransport* transport) {
-    ServoTransport* before = core().transport.exchange(transport, std::memory_order_acq_rel);
+ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport) {
+    ServoTransport* before = arm.transport.exchange(transport, std::memory_order_acq_rel);
     return before != nullptr ? before : &amplifier_model_transport();
 }
 
-ServoTransport& servo_transport() {
-    ServoTransport* t = core().transport.load(std::memory_order_acquire);
+ServoTransport& servo_transport(CoreGlobals& arm) {
+    ServoTransport* t = arm.transport.load(std::memory_order_acquire);
     return t != nullptr ? *t : amplifier_model_transport();
 }
 
@@ -348,7 +344,7 @@ void make_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
 
 void fill_cyclic_frame(CoreSlot& s, ServoFrame& frame) {
     const ServoCommandImage& image = s.block.servo_command;
-    const int32_t* link = command_block(s).cmd_link;
+    const int32_t* link = command_of(s).cmd_link;
     for (int i = 0; i < 7; ++i) {
         uint32_t flags = ((static_cast<uint32_t>(image.mask_a) >> i) & 1u) |
                          (((static_cast<uint32_t>(image.servo_on) >> i) & 1u) << 1) |
@@ -399,7 +395,7 @@ void decode_reply_frame(CoreSlot& s, const ServoFrame& reply) {
     decode_reply_frame(reply, s.state.axes, status);
     std::memcpy(s.block.servo_status, status, sizeof status);
     if (s.state.driver_kind == 8) {
-        int32_t* link = command_block(s).cmd_link;
+        int32_t* link = command_of(s).cmd_link;
         link[link_word(1984)] = get_i16(reply, kReplyWord246);
         for (int k = 0; k < 4; ++k) link[link_word(1988) + k] = get_i16(reply, kReplyAnalog + 2 * k);
     }
@@ -420,8 +416,9 @@ int32_t count_missed_replies(CoreSlot& s) {
 int32_t external_teach_check(CoreSlot& s) {
     const bool on = (static_cast<uint32_t>(s.block.servo_status[kServoMasterStatus]) & 0x1000u) != 0;
     s.state.teach_switch = on ? 1 : 0;
-    const bool rising = on && core().teach_switch_previous == 0;
-    core().teach_switch_previous = on ? 1 : 0;
+    int32_t& previous = core_of(s).teach_switch_previous;
+    const bool rising = on && previous == 0;
+    previous = on ? 1 : 0;
     if (rising && s.state.play_mode == 0) {
         s.state.play_mode = 1;
         return arm_state_number(s) != 3 ? -1 : 0;

@@ -11,6 +11,7 @@
 namespace zr70 {
 
 struct CoreSlot;
+struct CoreGlobals;
 
 // Frame layouts of the controller.
 inline constexpr uint8_t kStartFrameCount = 254;
@@ -42,9 +43,9 @@ class ServoTransport {
 // The amplifier model as a transport: it answers every cyclic frame and
 // carries no other frame.
 ServoTransport& amplifier_model_transport();
-// Installs a transport (nullptr: the amplifier model) and returns the one in force before.
-ServoTransport* set_servo_transport(ServoTransport* transport);
-ServoTransport& servo_transport();
+// Installs the core's transport (nullptr: the amplifier model) and returns the one in force before.
+ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport);
+ServoTransport& servo_transport(CoreGlobals& arm);
 
 // Frame builders; each takes the slot's frame counter and increments it.
 void make_start_frame(CoreSlot& s, ServoFrame& frame);

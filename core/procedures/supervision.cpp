@@ -16,9 +16,6 @@ bool simulating(CoreSlot& s) {
 double actual_joint_rad(const CoreSlot& s, int i) {
     return static_cast<double>(s.block.servo_status[kServoJointCounts + i]) * kRadPerCount;
 }
-const RequestBlock& request_copy(CoreSlot& s) {
-    return core().shm->internal[s.number & 1].command;
-}
 
 // Writes entry n of prm in every copy the core keeps: the control step's
 // source, the working record, the clients' copy and its published mirror.
@@ -26,7 +23,7 @@ void store_prm_entry(CoreSlot& s, int n, float value) {
     s.control.prm.f[n] = value;
     s.block.prm.f[n] = value;
     s.client_prm.f[n] = value;
-    core().shm->host[s.number & 1].reply.rep_prm.f[n] = value;
+    reply_of(s).rep_prm.f[n] = value;
 }
 bool six_axis(CoreSlot& s) {
     return s.state.axes == 6;
@@ -95,7 +92,7 @@ int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32
     double tolerance = simulating(s) ? kJointToleranceSim_rad : kJointTolerance_rad;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_deg = image.data.tolerances & 0xFFFF;
             if (tenths_deg != 0) tolerance = tenths_deg / 10.0 * 3.14159265359 / 180.0;
         }
@@ -138,7 +135,7 @@ int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t
     double tolerance = simulating(s) ? kPositionToleranceSim_mm : kPositionTolerance_mm;
     if (use_point_tolerance != 0) {
         PointImage image;
-        if (teach_store().copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
+        if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0) {
             const int32_t tenths_mm =
                 static_cast<int32_t>(static_cast<uint32_t>(image.data.tolerances) >> 16);
             if (tenths_mm != 0) tolerance = tenths_mm / 10.0;
@@ -172,7 +169,7 @@ int32_t set_saved_posture(CoreSlot& s, int32_t code) {
             return kErrCommandInvalid;
     }
     const Prm& limits = s.block.prm;
-    const Prm& image = request_copy(s).cmd_prm;
+    const Prm& image = command_of(s).cmd_prm;
     float angles[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) {
         angles[i] = image.f[first + i];
@@ -187,7 +184,7 @@ int32_t set_saved_posture(CoreSlot& s, int32_t code) {
 
 int32_t set_speed_limit(CoreSlot& s, int32_t code) {
     const Prm& current = s.block.prm;
-    const Prm& image = request_copy(s).cmd_prm;
+    const Prm& image = command_of(s).cmd_prm;
     switch (code) {
         case kCmdJointVelocities: {
             const bool six = six_axis(s);
@@ -217,7 +214,7 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
 }
 
 void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
-    const OffsetSet& asked = request_copy(s).cmd_offset_set;
+    const OffsetSet& asked = command_of(s).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
     for (int k = 0; k < 4; ++k) {
         if ((kind_bits & (1 << k)) == 0) continue;

@@ -12,24 +12,22 @@
 namespace zr70 {
 
 namespace {
-const CommandBlock& command_of(CoreSlot& s) {
-    return core().shm->internal[s.number & 1].command;
-}
-
 void store_text(int kind, const char* text, TextBlocks& t) {
     char* dest = (kind == 1) ? t.text1 : t.text2;
     const size_t size = (kind == 1) ? sizeof t.text1 : sizeof t.text2;
-    std::memset(dest, 0, size);
-    std::strncpy(dest, text, size - 1);
+    // At most size - 1 bytes of the text, the rest of the buffer zero.
+    const size_t n = strnlen(text, size - 1);
+    std::memmove(dest, text, n);
+    std::memset(dest + n, 0, size - n);
 }
 }  // namespace
 
-TeachStore& teach_store() {
-    return core().teach;
+TeachStore& teach_store(CoreSlot& s) {
+    return core_of(s).teach;
 }
 
 void read_input_words(CoreSlot& s, int32_t out[2]) {
-    const ReplyArea& reply = core().shm->host[s.number & 1].reply;
+    const ReplyArea& reply = reply_of(s);
     const int n = 4 * (s.number & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
     const bool locked = wait_semaphore(n, 0) == 0;
     out[0] = load_acquire(reply.rep_dio_in[0]);
@@ -60,7 +58,7 @@ TeachArmContext teach_arm_context(CoreSlot& s) {
 }
 
 int32_t insert_cp_point(CoreSlot& s, int32_t key, bool before) {
-    TeachStore& store = teach_store();
+    TeachStore& store = teach_store(s);
     if (store.teach_point_count(s.number) >= kMaxCpListNodes) return kErrCpLimit;
     const TeachArmContext ctx = teach_arm_context(s);
     return before ? store.teach_insert_before(s.number, key, 1, 0, ctx)
@@ -68,32 +66,32 @@ int32_t insert_cp_point(CoreSlot& s, int32_t key, bool before) {
 }
 
 void teach_reply_view(CoreSlot& s, TeachReplyView& out) {
-    teach_store().snapshot_for_reply(s.number, out);
+    teach_store(s).snapshot_for_reply(s.number, out);
 }
 
 int32_t teach_current_key(CoreSlot& s) {
-    return teach_store().active_key(s.number);
+    return teach_store(s).active_key(s.number);
 }
 
 int32_t teach_key_at_index(CoreSlot& s, int32_t n) {
-    return teach_store().key_at_index(s.number, n);
+    return teach_store(s).key_at_index(s.number, n);
 }
 
 int32_t teach_publish_jump_at(CoreSlot& s, int32_t k, int32_t i) {
     JumpRecord record{};
-    const int32_t r = teach_store().get_jump_record_at(s.number, k, i, record);
-    if (r == 0) core().shm->host[s.number & 1].reply.rep_jump = record;
+    const int32_t r = teach_store(s).get_jump_record_at(s.number, k, i, record);
+    if (r == 0) reply_of(s).rep_jump = record;
     return r;
 }
 
 int32_t teach_put_jump_record(CoreSlot& s, int32_t k) {
-    return teach_store().put_jump_record(s.number, k, command_of(s).cmd_jump);
+    return teach_store(s).put_jump_record(s.number, k, command_of(s).cmd_jump);
 }
 
 int32_t teach_set_point_comment(CoreSlot& s) {
     char text[kCommentSize + 1] = {};
     std::memcpy(text, command_of(s).cmd_comment, kCommentSize);
-    return teach_store().set_point_comment(s.number, text);
+    return teach_store(s).set_point_comment(s.number, text);
 }
 
 int32_t receive_text_block(CoreSlot& s) {
@@ -103,7 +101,7 @@ int32_t receive_text_block(CoreSlot& s) {
     // A chunk is copied only when its number and length fit the request.
     if (number <= 0 || length < 0 || length > static_cast<int32_t>(sizeof cmd.cmd_data))
         return kErrCommandFormat;
-    TextBlocks& t = core().text[s.number & 1];
+    TextBlocks& t = s.text;
     const size_t capacity = (kind == 1) ? sizeof t.assembly : sizeof t.text2;
     if (number == 1) t.ready[kind] = 0;
     const size_t offset = (kind == 1) ? static_cast<size_t>(number - 1) * 256u : 0u;
@@ -126,7 +124,7 @@ int32_t receive_text_block(CoreSlot& s) {
 }
 
 const TextBlocks& text_blocks(CoreSlot& s) {
-    return core().text[s.number & 1];
+    return s.text;
 }
 
 }  // namespace zr70

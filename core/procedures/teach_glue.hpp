@@ -13,7 +13,7 @@ namespace zr70 {
 
 struct CoreSlot;
 
-TeachStore& teach_store();
+TeachStore& teach_store(CoreSlot& s);
 using TeachReplyView = TeachReplySnapshot;
 void teach_reply_view(CoreSlot& s, TeachReplyView& out);
 

@@ -172,8 +172,26 @@ struct ServoLinkState {
     ServoFrame last_reply;
 };
 
+struct CoreGlobals;
+
+// The JUMP words of a slot's playback.
+struct JumpState {
+    JumpTarget target;    // the JUMP target of state 800
+    int32_t posted = 0;   // the segment posted last goes to a JUMP or list-wrap target
+    int32_t running = 0;  // the segment that runs does
+};
+
+// The request counter of the request a slot took last.
+struct RequestSequence {
+    int32_t last = 0;
+    bool seen = false;  // no request taken yet: any counter is new
+};
+
 struct CoreSlot {
     int32_t number = 0;  // the slot's own number (0 or 1), for messages, traces and block addressing
+    // The core this slot belongs to: its shared block, teaching store, download, log and
+    // transport, which the procedures reach through the slot they are given.
+    CoreGlobals* owner = nullptr;
     // The clients' copy of prm as the core last published it (rep_prm): the
     // core reads this one, never the reply area that any client could write.
     Prm client_prm;
@@ -206,6 +224,9 @@ struct CoreSlot {
     ArmPose rmrc_previous_target;             // the set-point of the previous Cartesian cycle
     MotionRecord motion;                      // segment buffer, plans and the motion supervisor's words
     DirectTeachState direct_teach;            // friction counts and previous angles of direct teaching
+    TextBlocks text{};                        // the chunked text download
+    JumpState jump;
+    RequestSequence request_sequence;
 };
 
 // The teaching-data download of the core (one for both slots). A download into a key that
@@ -223,7 +244,14 @@ class ServoTransport;
 // Everything one running core holds: a fresh object at every start, so that a
 // core started again (or one a test constructs) starts from nothing left over.
 struct CoreGlobals {
-    CoreGlobals() { slots[1].number = 1; }
+    CoreGlobals() {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            slots[i].number = static_cast<int32_t>(i);
+            slots[i].owner = this;
+        }
+    }
+    CoreGlobals(const CoreGlobals&) = delete;
+    CoreGlobals& operator=(const CoreGlobals&) = delete;
     int32_t global_arm_number = 0;
     DownloadState download;
     int32_t active_slot_count = kServedSlots;
@@ -232,13 +260,7 @@ struct CoreGlobals {
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
-    TeachStore teach;                       // the teaching data of both slots
-    TextBlocks text[2] = {};                // the slots' chunked text downloads
-    JumpTarget jump_target[2] = {};         // the JUMP target of state 800
-    int32_t jump_posted[2] = {};            // the segment posted last goes to a JUMP or list-wrap target
-    int32_t jump_running[2] = {};           // the segment that runs does
-    int32_t last_request_sequence[2] = {};  // the request counter of the request taken last
-    bool have_request_sequence[2] = {};
+    TeachStore teach;                                 // the teaching data of both slots
     std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
     SamplingLog log;
 };
@@ -265,6 +287,35 @@ class OwnCore {
 };
 inline CoreSlot& slot_of(int slot) {
     return core().slots[static_cast<size_t>(slot & 1)];
+}
+
+// Clears the slot's records; it stays the same slot of the same core.
+inline void reset_slot(CoreSlot& s) {
+    const int32_t number = s.number;
+    CoreGlobals* owner = s.owner;
+    s = CoreSlot{};
+    s.number = number;
+    s.owner = owner;
+}
+
+// The records of the slot's core and its slot's areas of the shared block.
+inline CoreGlobals& core_of(const CoreSlot& s) {
+    return *s.owner;
+}
+inline ArmSharedBlock& block_of(const CoreSlot& s) {
+    return *s.owner->shm;
+}
+inline HostArea& host_area(const CoreSlot& s) {
+    return s.owner->shm->host[s.number & 1];
+}
+inline InternalArea& internal_area(const CoreSlot& s) {
+    return s.owner->shm->internal[s.number & 1];
+}
+inline ReplyArea& reply_of(const CoreSlot& s) {
+    return host_area(s).reply;
+}
+inline CommandBlock& command_of(const CoreSlot& s) {
+    return internal_area(s).command;
 }
 
 }  // namespace zr70

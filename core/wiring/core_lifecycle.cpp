@@ -141,11 +141,8 @@ int ini_sys_on_clock(KernelClock clock) {
     settle_ms(50);
 
     clear_core_areas(*c.shm);
-    reset_request_intake();
-    reset_sampling_log();
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        c.slots[static_cast<size_t>(slot)] = CoreSlot{};
-        c.slots[static_cast<size_t>(slot)].number = slot;
+        reset_slot(c.slots[static_cast<size_t>(slot)]);
         load_param_file(slot_of(slot));
         set_slot_limits(slot);
         set_slot_state(slot);

@@ -256,7 +256,7 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     core().shm = block.get();
     CommandBlock& cmd = block->internal[0].command;
     CoreSlot& s = slot_of(0);
-    s = CoreSlot{};
+    reset_slot(s);
     auto run = [&](int code, int32_t a0, int32_t a1) {
         cmd.cmd_arg0 = a0;
         cmd.cmd_arg1 = a1;
@@ -330,7 +330,7 @@ TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
     auto block = std::make_unique<ArmSharedBlock>();
     core().shm = block.get();
     CoreSlot& s = slot_of(0);
-    s = CoreSlot{};
+    reset_slot(s);
     CommandBlock& cmd = block->internal[0].command;
     const float upper[3] = {100, 100, 100}, lower[3] = {-100, -100, -100};
     std::memcpy(cmd.cmd_xyz, upper, sizeof upper);

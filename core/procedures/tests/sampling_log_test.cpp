@@ -41,11 +41,11 @@ class SamplingLog : public ::testing::Test {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
         core().global_arm_number = kArm;
-        slot_of(0) = CoreSlot{};
-        reset_sampling_log();
+        reset_slot(slot_of(0));
+        reset_sampling_log(core());
     }
     void TearDown() override {
-        reset_sampling_log();
+        reset_sampling_log(core());
         core().shm = nullptr;
         std::filesystem::current_path(previous_);
         std::error_code ec;
@@ -157,7 +157,7 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     clear_arm_error(slot_of(0));
     request(kLogStartCode, 15, 5);
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
-    SamplingLogState st = sampling_log_state();
+    SamplingLogState st = sampling_log_state(core());
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.duration_s, 5);
@@ -167,16 +167,16 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     // Ended before the first tick: -1503 and the log goes on.
     request(kLogEndCode);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
-    EXPECT_EQ(sampling_log_state().logging, 1);
+    EXPECT_EQ(sampling_log_state(core()).logging, 1);
 
     ticks(25);  // samples on ticks 0, 10 and 20
-    EXPECT_EQ(sampling_log_state().sample_count, 3);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 3);
 
     // A second start is refused and does not restart the running log.
     clear_arm_error(slot_of(0));
     request(kLogStartCode, 10, 30);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogRunning);
-    st = sampling_log_state();
+    st = sampling_log_state(core());
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.sample_count, 3);
@@ -188,7 +188,7 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].substr(0, 6), "   40,");
-    st = sampling_log_state();
+    st = sampling_log_state(core());
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 0);
     EXPECT_EQ(st.period_ms, 0);
@@ -203,14 +203,14 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
         // The pose moves every tick, so each record shows the tick it was taken on.
         s.block.current_pose.joints[0] = static_cast<float>(tick) * 0.001f;
         s.block.current_pose.position[0] = static_cast<float>(tick);
-        const int32_t before = sampling_log_state().sample_count;
+        const int32_t before = sampling_log_state(core()).sample_count;
         cycle_tick(slot_of(0));  // task 1's whole tick; its cycle messages go nowhere without tasks
-        const int32_t after = sampling_log_state().sample_count;
+        const int32_t after = sampling_log_state(core()).sample_count;
         const bool sample_tick = tick % 5 == 0 && tick < 500;
         EXPECT_EQ(after - before, sample_tick ? 1 : 0) << tick;
     }
-    EXPECT_EQ(sampling_log_state().sample_count, 100);
-    EXPECT_EQ(sampling_log_state().logging, 0);  // stopped by itself when full
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 100);
+    EXPECT_EQ(sampling_log_state(core()).logging, 0);  // stopped by itself when full
 
     request(kLogEndCode);
     ASSERT_EQ(get_arm_error(slot_of(0)), 0);
@@ -231,10 +231,10 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
 
 TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
     request(kLogStartCode, 10, 30);
-    ASSERT_EQ(sampling_log_state().capacity, 3000);
+    ASSERT_EQ(sampling_log_state(core()).capacity, 3000);
     ticks(3000 * 5 + 50);
-    EXPECT_EQ(sampling_log_state().sample_count, 3000);
-    EXPECT_EQ(sampling_log_state().logging, 0);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 3000);
+    EXPECT_EQ(sampling_log_state(core()).logging, 0);
     request(kLogEndCode);
     ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
@@ -246,7 +246,7 @@ TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
 TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     request(kLogStartCode, 50, 2);  // 40 records
     ticks(25 * 7);                  // 7 samples
-    ASSERT_EQ(sampling_log_state().sample_count, 7);
+    ASSERT_EQ(sampling_log_state(core()).sample_count, 7);
 
     // A folder that no longer exists refuses every new file, whoever runs the test.
     const std::filesystem::path gone = folder_ / "gone";
@@ -255,11 +255,11 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     std::filesystem::remove(gone);
     request(kLogEndCode);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogFile);
-    SamplingLogState st = sampling_log_state();
+    SamplingLogState st = sampling_log_state(core());
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 7);
     ticks(50);  // logging is off: no more samples
-    EXPECT_EQ(sampling_log_state().sample_count, 7);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 7);
 
     std::filesystem::current_path(folder_);
     clear_arm_error(slot_of(0));
@@ -272,14 +272,14 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
 TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
     request(kLogStartCode, 10, 1);
     ticks(496);  // full on this tick: 100 records, the phase counter left mid-period
-    ASSERT_EQ(sampling_log_state().logging, 0);
+    ASSERT_EQ(sampling_log_state(core()).logging, 0);
     request(kLogStartCode, 20, 1);
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
-    EXPECT_EQ(sampling_log_state().sample_count, 0);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 0);
     ticks(1);
-    EXPECT_EQ(sampling_log_state().sample_count, 1);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 1);
     ticks(10);
-    EXPECT_EQ(sampling_log_state().sample_count, 2);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 2);
 }
 
 }  // namespace
@@ -297,12 +297,12 @@ TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
     });
     int written = 0;
     for (int round = 0; round < 60; ++round) {
-        ASSERT_EQ(start_sampling_log(10, 1 + round % 2), 0);
-        while (sampling_log_state().sample_count < 1 + round % 7) std::this_thread::yield();
+        ASSERT_EQ(start_sampling_log(core(), 10, 1 + round % 2), 0);
+        while (sampling_log_state(core()).sample_count < 1 + round % 7) std::this_thread::yield();
         if (round % 3 == 0) {
-            while (sampling_log_state().logging != 0) std::this_thread::yield();  // let it fill
+            while (sampling_log_state(core()).logging != 0) std::this_thread::yield();  // let it fill
         }
-        const int32_t r = end_sampling_log();
+        const int32_t r = end_sampling_log(core());
         ASSERT_EQ(r, 0);
         const size_t lines = log_lines().size();
         EXPECT_GE(lines, static_cast<size_t>(1 + round % 7));

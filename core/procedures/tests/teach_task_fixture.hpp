@@ -22,7 +22,7 @@ class TeachTaskFixture : public ::testing::Test {
         std::memset(block_.get(), 0, sizeof(ArmSharedBlock));
         core().shm = block_.get();
         core().download = DownloadState{};
-        slot_of(0) = CoreSlot{};
+        reset_slot(slot_of(0));
         Prm& prm = slot_of(0).block.prm;
         prm.entry(kPrmTipSpeedLimit) = 1000.0f;
         prm.entry(kPrmJointSpeed) = 0.5f;
@@ -32,12 +32,12 @@ class TeachTaskFixture : public ::testing::Test {
         clear_store();
     }
     void TearDown() override {
-        teach_store().fail_allocations_after(-1);
+        core().teach.fail_allocations_after(-1);
         clear_store();
         core().shm = nullptr;
     }
     static void clear_store() {
-        TeachStore& store = teach_store();
+        TeachStore& store = core().teach;
         while (store.key_count() > 0) store.delete_key(0, store.key_at_index(0, 0));
         store.select_key(0, 0);
     }

@@ -68,7 +68,7 @@ struct Taught {
 
 // EACH points of key 1 in the order given, quick ramps, the head current.
 void teach_each_points(const std::vector<Taught>& points) {
-    TeachStore& store = teach_store();
+    TeachStore& store = core().teach;
     TeachArmContext ctx = teach_arm_context(slot_of(0));
     int32_t id = 0;
     for (const Taught& p : points) {
@@ -88,10 +88,10 @@ void teach_each_points(const std::vector<Taught>& points) {
 }
 
 void go_head() {
-    teach_store().teach_go_head(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
+    core().teach.teach_go_head(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
 }
 void go_tail() {
-    teach_store().teach_go_tail(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
+    core().teach.teach_go_tail(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
 }
 
 // Simulation started, the arm at rest in the servo lock, then moved to the
@@ -169,7 +169,7 @@ TEST(Playback, ForwardPlaysEveryEachPointInOrderAndEndsAtTheLast) {
     EXPECT_EQ(visits, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(load_acquire(reply().result_code), 0);
     EXPECT_EQ(supervision(), 0);
-    EXPECT_EQ(teach_store().current_point_number(0), 3);
+    EXPECT_EQ(core().teach.current_point_number(0), 3);
     // The end of a single pass leaves the arm in the playback servo lock.
     EXPECT_EQ(arm_state_number(slot_of(0)), 15);
 }
@@ -181,7 +181,7 @@ TEST(Playback, BackwardPlaysFromTheLastPointToTheHead) {
     const std::vector<int> visits = play(34, 0, kThreePoints);
     EXPECT_EQ(visits, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(load_acquire(reply().result_code), 0);
-    EXPECT_EQ(teach_store().current_point_number(0), 1);
+    EXPECT_EQ(core().teach.current_point_number(0), 1);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_NEAR(joint_rad(i), kThreePoints[0].deg[i] * kDeg, 0.01 * kDeg);
 }
@@ -239,7 +239,7 @@ constexpr bool kCartesianSegments = false;
 // [EACH, LINE, ARC with its two auxiliary points, EACH], forward then back.
 TEST(Playback, MixedEachLineArcPlaysForwardAndBackward) {
     if (!kCartesianSegments) GTEST_SKIP() << "line and arc segments are not planned in this build";
-    TeachStore& store = teach_store();
+    TeachStore& store = core().teach;
     TeachArmContext ctx = teach_arm_context(slot_of(0));
     const double deg[6][kAxisCount] = {
         {0, 20, 0, 40, 0, 30, 0},  {6, 20, 0, 40, 0, 30, 0},  {12, 22, 0, 40, 0, 28, 0},

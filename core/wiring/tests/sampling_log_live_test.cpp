@@ -44,11 +44,11 @@ TEST(SamplingLogLive, StartFillEndThroughTheCore) {
     ASSERT_EQ(run(0, 100), 0);  // clear the error
 
     ASSERT_EQ(run(5, kLogStartCode, 50, 1), 0);
-    EXPECT_EQ(sampling_log_state().period_ms, 50);
-    EXPECT_EQ(sampling_log_state().capacity, 20);
+    EXPECT_EQ(sampling_log_state(core()).period_ms, 50);
+    EXPECT_EQ(sampling_log_state(core()).capacity, 20);
     // The log ends by itself after 20 samples, one every 25 ticks.
-    ASSERT_TRUE(wait_for([] { return sampling_log_state().logging == 0; }));
-    EXPECT_EQ(sampling_log_state().sample_count, 20);
+    ASSERT_TRUE(wait_for([] { return sampling_log_state(core()).logging == 0; }));
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 20);
 
     EXPECT_EQ(run(5, kLogEndCode), 0);
     std::ifstream in(log_file_name(kArm));
@@ -57,7 +57,7 @@ TEST(SamplingLogLive, StartFillEndThroughTheCore) {
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines.front().substr(0, 6), "    0,");
     EXPECT_EQ(lines.back().substr(0, 6), "  950,");
-    EXPECT_EQ(sampling_log_state().sample_count, 0);
+    EXPECT_EQ(sampling_log_state(core()).sample_count, 0);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ class RecordingTransport final : public ServoTransport {
 
 TEST(TickChain, ActualMachineStartSendsItsFramesAndTimesOut) {
     RecordingTransport transport;
-    set_servo_transport(&transport);
+    set_servo_transport(core(), &transport);
     // The start's frame spacing and its watch are timed waits: on a loaded
     // machine some of their periods pass as overruns rather than ticks, so
     // the periods are counted, ticks and overruns together.
@@ -201,12 +201,12 @@ TEST(TickChain, ActualMachineStartSendsItsFramesAndTimesOut) {
     }
     wait_ticks(10);
     EXPECT_EQ(load_acquire(reply().rep_status.ctl_running), 0);
-    set_servo_transport(nullptr);
+    set_servo_transport(core(), nullptr);
 }
 
 TEST(TickChain, RepliesThatStopComingEndControlOnTheTwelfthTick) {
     RecordingTransport transport;
-    set_servo_transport(&transport);
+    set_servo_transport(core(), &transport);
     start_simulation();
     const int32_t at_drop = done();
     transport.drop_.store(true);
@@ -220,7 +220,7 @@ TEST(TickChain, RepliesThatStopComingEndControlOnTheTwelfthTick) {
     transport.drop_.store(false);
     wait_ticks(20);
     EXPECT_EQ(state().link_running, 0);
-    set_servo_transport(nullptr);
+    set_servo_transport(core(), nullptr);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ void rot_z(double a, float R[9]) {
 class CartesianPlanning : public ::testing::Test {
   protected:
     void SetUp() override {
-        slot_of(0) = CoreSlot{};
+        reset_slot(slot_of(0));
         CoreSlot& s = slot_of(0);
         default_params(s.block.prm, 7);
         s.state.axes = 7;
@@ -231,7 +231,7 @@ TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
 }
 
 TEST(Offsets, IntegratorsStepAtTheLimitedRate) {
-    slot_of(0) = CoreSlot{};
+    reset_slot(slot_of(0));
     CoreSlot& s = slot_of(0);
     s.offset_speed = 2.0;
     // Member 2 (relative): 5 mm in 2, 2, 1 and the request used up.

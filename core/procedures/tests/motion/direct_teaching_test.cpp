@@ -28,7 +28,7 @@ class DirectSlot : public ::testing::Test {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
         CoreSlot& s = slot_of(0);
-        s = CoreSlot{};
+        reset_slot(s);
         default_params(s.block.prm, 7);
         s.servo.prm = s.block.prm;
         s.state.axes = 7;

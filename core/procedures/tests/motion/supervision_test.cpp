@@ -25,7 +25,7 @@ class SlotFixture : public ::testing::Test {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
         CoreSlot& s = slot_of(0);
-        s = CoreSlot{};
+        reset_slot(s);
         default_params(s.block.prm, 6);
         s.control.prm = s.client_prm = s.block.prm;
         s.state.axes = 6;

@@ -46,7 +46,7 @@ class VelocitySlot : public ::testing::Test {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
         CoreSlot& s = slot_of(0);
-        s = CoreSlot{};
+        reset_slot(s);
         default_params(s.block.prm, 7);
         const float no_tool[3] = {0, 0, 0};
         s.geometry = make_arm_geometry(&s.block.prm.f[kPrmLinkLength], no_tool, 0, 7);
