@@ -29,12 +29,8 @@ bool only_bits(int32_t state, int32_t mask) {
     return (state & ~mask) == 0;
 }
 
-// The definitions (task 11) and the cycle's test (task 6) meet here, so that the test never sees
-// an area half-changed. The test only tries the lock and never waits for it.
-std::mutex g_table_lock[kArmSlots];
-
 std::mutex& table_lock(CoreSlot& s) {
-    return g_table_lock[s.number & 1];
+    return core_of(s).cube_table_lock[s.number & 1];
 }
 
 CubeTable& table_of(CoreSlot& s) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
@@ -260,7 +261,11 @@ struct CoreGlobals {
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
-    TeachStore teach;                                 // the teaching data of both slots
+    TeachStore teach;  // the teaching data of both slots
+    // Per slot, the interference areas' definitions (task 11) and the cycle's test (task 6) meet
+    // here, so that the test never sees an area half-changed. The test only tries the lock and
+    // never waits for it.
+    std::mutex cube_table_lock[2];
     std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
     SamplingLog log;
 };
