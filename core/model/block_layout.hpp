@@ -311,6 +311,10 @@ inline constexpr int kDebugRotation = 19;     // 9 floats, row by row
 // ReplyArea (3364 bytes at HostArea 2740), written by the core except the words the library owns
 // (ack_clear_a, ack_clear_b, req_count, repost_count). Words no comment names stay 0.
 
+// What the reply's header reports in rep_class besides the class of a request taken.
+inline constexpr int32_t kReplyCommandAnswer = 4;
+inline constexpr int32_t kReplyServoReport = 5;
+
 struct ReplyArea {
     // Header (bytes 0..59): the core's copy of the request header with its replaced words.
     int32_t rep_class;              // class of the last request taken; 4 command answer, 5 servo report
@@ -429,6 +433,8 @@ struct ReplyArea {
 static_assert(std::is_standard_layout_v<ReplyArea> && std::is_trivially_copyable_v<ReplyArea>);
 static_assert(sizeof(ReplyArea) == 3364);
 static_assert(offsetof(ReplyArea, rep_class) == 0);
+static_assert(offsetof(ReplyArea, rep_header_words48) + sizeof(ReplyArea::rep_header_words48) ==
+              kRequestHeaderBytes);
 static_assert(offsetof(ReplyArea, rep_code) == 4);
 static_assert(offsetof(ReplyArea, rep_mode) == 8);
 static_assert(offsetof(ReplyArea, rep_control_mode) == 12);
@@ -441,6 +447,18 @@ static_assert(offsetof(ReplyArea, rep_transfer_total) == 36);
 static_assert(offsetof(ReplyArea, rep_header_word40) == 40);
 static_assert(offsetof(ReplyArea, rep_segment_cycles) == 44);
 static_assert(offsetof(ReplyArea, rep_header_words48) == 48);
+
+// Word indices of the reply's header, for the core's working copy of it (ArmBlock::header).
+inline constexpr int kHeaderClass = offsetof(ReplyArea, rep_class) / 4;
+inline constexpr int kHeaderCode = offsetof(ReplyArea, rep_code) / 4;
+inline constexpr int kHeaderMode = offsetof(ReplyArea, rep_mode) / 4;
+inline constexpr int kHeaderControlMode = offsetof(ReplyArea, rep_control_mode) / 4;
+inline constexpr int kHeaderSubMode = offsetof(ReplyArea, rep_sub_mode) / 4;
+inline constexpr int kHeaderModeFlag = offsetof(ReplyArea, rep_mode_flag) / 4;
+inline constexpr int kHeaderTransferPhase = offsetof(ReplyArea, rep_transfer_phase) / 4;
+inline constexpr int kHeaderTransferIndex = offsetof(ReplyArea, rep_transfer_index) / 4;
+inline constexpr int kHeaderTransferTotal = offsetof(ReplyArea, rep_transfer_total) / 4;
+inline constexpr int kHeaderSegmentCycles = offsetof(ReplyArea, rep_segment_cycles) / 4;
 static_assert(offsetof(ReplyArea, rep_servo_status) == 60);
 static_assert(offsetof(ReplyArea, rep_servo_command) == 200);
 static_assert(offsetof(ReplyArea, rep_current_pose) == 296);

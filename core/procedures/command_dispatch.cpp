@@ -500,9 +500,9 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
         bump_command_count(s);
         bump_event_counter(s, kEventRequestsTaken);
         std::memcpy(s.block.header, command_bytes(s), kRequestHeaderBytes);
-        s.block.header[2] = arm_state_number(s);
-        const int32_t request_class = s.block.header[0];
-        const int32_t request_code = s.block.header[1];
+        s.block.header[kHeaderMode] = arm_state_number(s);
+        const int32_t request_class = s.block.header[kHeaderClass];
+        const int32_t request_code = s.block.header[kHeaderCode];
         if (request_code == kCmdCompletionCheck) {
             bump_done(s);
             return;

@@ -328,9 +328,9 @@ int32_t send_teach_batch(CoreSlot& s) {
         s.state.transfer_words[kTransferUploadSub] = 0;
     }
     const bool last = count == index + 1;
-    s.block.header[7] = last ? kPhaseEnd : (index == 0 ? kPhaseStart : kPhaseContinue);
-    s.block.header[8] = index + 1;
-    s.block.header[9] = count;
+    s.block.header[kHeaderTransferPhase] = last ? kPhaseEnd : (index == 0 ? kPhaseStart : kPhaseContinue);
+    s.block.header[kHeaderTransferIndex] = index + 1;
+    s.block.header[kHeaderTransferTotal] = count;
     send_point_image(s);
     if (last) {
         index = 0;

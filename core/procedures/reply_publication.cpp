@@ -18,8 +18,10 @@ namespace zr70 {
 
 namespace {
 
-uint8_t* reply_bytes(CoreSlot& s) {
-    return reinterpret_cast<uint8_t*>(&reply_of(s));
+// The header words of the working record over the reply's header (bytes 0 to 59).
+void publish_header(CoreSlot& s, ReplyArea& reply) {
+    static_assert(sizeof s.block.header == kRequestHeaderBytes);
+    std::memcpy(&reply.rep_class, s.block.header, kRequestHeaderBytes);
 }
 
 // A completion counter into the reply area; when it moves, the clients asleep
@@ -119,12 +121,11 @@ void publish_teach_info(CoreSlot& s) {
 
 void publish_full(CoreSlot& s) {
     ReplyArea& reply = reply_of(s);
-    uint8_t* ra = reply_bytes(s);
-    s.block.header[3] = s.state.mode[0];
-    s.block.header[4] = s.state.mode[1];
-    s.block.header[5] = s.state.mode[2];
-    s.block.header[2] = arm_state_number(s);
-    s.block.header[11] = s.state.segment_cycles;
+    s.block.header[kHeaderControlMode] = s.state.mode[0];
+    s.block.header[kHeaderSubMode] = s.state.mode[1];
+    s.block.header[kHeaderModeFlag] = s.state.mode[2];
+    s.block.header[kHeaderMode] = arm_state_number(s);
+    s.block.header[kHeaderSegmentCycles] = s.state.segment_cycles;
     publish_teach_info(s);
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
@@ -135,7 +136,7 @@ void publish_full(CoreSlot& s) {
     std::memcpy(reply.rep_ypr, angles + 3, 12);
     rotation_to_angles(s.block.target_pose, angles);
     std::memcpy(reply.rep_target_tip, angles, 24);
-    std::memcpy(ra + 0, s.block.header, 60);
+    publish_header(s, reply);
     std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);
     std::memcpy(reply.rep_servo_command, &s.block.servo_command, sizeof reply.rep_servo_command);
     reply.rep_current_pose = s.block.current_pose;
@@ -147,21 +148,21 @@ void publish_full(CoreSlot& s) {
 }
 
 void publish_command_answer(CoreSlot& s, int code) {
-    uint8_t* ra = reply_bytes(s);
+    ReplyArea& reply = reply_of(s);
     publish_teach_info(s);
-    std::memcpy(ra, s.block.header, 60);
-    int32_t words[2] = {4, code};
-    std::memcpy(ra, words, 8);
-    if (code == kCmdUploadPoint) reply_of(s).rep_point = s.upload_image;
+    publish_header(s, reply);
+    reply.rep_class = kReplyCommandAnswer;
+    reply.rep_code = code;
+    if (code == kCmdUploadPoint) reply.rep_point = s.upload_image;
     bump_event_counter(s, kEventDone);
     publish_status_words(s);
     copy_groups_and_counters(s, true);
 }
 
 void publish_servo_state_report(CoreSlot& s, int code) {
-    uint8_t* ra = reply_bytes(s);
-    int32_t words[2] = {5, code};
-    std::memcpy(ra, words, 8);
+    ReplyArea& reply = reply_of(s);
+    reply.rep_class = kReplyServoReport;
+    reply.rep_code = code;
     copy_groups_and_counters(s, code == 1 || code == 2);
 }
 
