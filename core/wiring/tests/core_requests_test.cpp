@@ -135,6 +135,22 @@ TEST(CoreRequests, ClassHandlersAnswerAsSpecified) {
         {"unknown code completes with -1001", {1, 7}, 1, 1, 0, -1001},
         {"code 521 is unknown", {8, 521}, 1, 1, 0, -1001},
         {"clear", {0, 100}, 1, 1, 0, 0},
+        // Known codes that a class does not take: its own refusal, not the intake's.
+        {"class 0 takes no code 1003", {0, 1003}, 1, 1, 0, -3000},
+        {"class 0 takes no code 1006", {0, 1006}, 1, 1, 0, -3000},
+        {"class 3 takes no code 100", {3, 100}, 1, 1, 0, -1001},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"class 4 takes no code 100", {4, 100}, 1, 1, 0, -1001},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"class 5 takes no code 1004", {5, 1004}, 1, 1, 0, -1001},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"class 6 takes no code 100", {6, 100}, 1, 1, 0, -1001},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"class 9 takes no code 100", {9, 100}, 1, 1, 0, -1001},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"I/O flag 4 takes no 2", {8, 505, 0, 0.0f, 2}, 1, 0, 1, -1051},
+        {"clear", {0, 100}, 1, 1, 0, 0},
+        {"I/O flag 4 takes 1", {8, 505, 0, 0.0f, 1}, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +200,17 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
     testing::wait_ticks(25);
     EXPECT_EQ(counts().sub - before.sub, 1);
     EXPECT_EQ(counts().ack - before.ack, 1);
+}
+
+TEST(CoreRequests, TheServoLinkSectionTravelsWithItsCodes) {
+    for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = 1000 + i;
+    EXPECT_EQ(run({0, 1005}, 1, 0).result, -3000);
+    const CommandBlock& copied = internal_area(slot_of(0)).command;
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(copied.cmd_link[i], 1000 + i) << i;
+    // A code without the section leaves the copy as it was.
+    for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = -1;
+    run({0, 100}, 1, 0);
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(copied.cmd_link[i], 1000 + i) << i;
 }
 
 TEST(CoreRequests, UserBlockRoundTrip) {
