@@ -176,12 +176,12 @@ void swt_dispatch(int host_id, CoreSlot& s) {
     const uint16_t sections = request_sections(code);
 
     if (sections == 0) {
-        acknowledge(host.reply);
         std::printf("[SWTTsk] Unknown event ID:%d\n", code);
         std::fflush(stdout);
         // A waiting client must not poll forever for a request that nothing
-        // will finish: complete it with -1001.
+        // will finish: complete it with -1001 (queued before the acknowledge, as below).
         post_task(2, s, kInternalUnknownCode, 3);
+        acknowledge(host.reply);
         return;
     }
 
@@ -212,8 +212,11 @@ void swt_dispatch(int host_id, CoreSlot& s) {
     auto* dst2 = reinterpret_cast<uint8_t*>(&internal.command2);
     if (sections & kSecC) std::memcpy(dst2 + kSectionC.offset, src2 + kSectionC.offset, kSectionC.size);
     if (sections & kSecF) std::memcpy(dst2 + kSectionF.offset, src2 + kSectionF.offset, kSectionF.size);
-    acknowledge(host.reply);
+    // Task 2's message is queued before the client sees the acknowledge: a client that does not
+    // wait may write and signal its next request as soon as it does, and that request's intake
+    // must come after task 2 has read this one from the command block.
     post_task(2, s, 0, 3);
+    acknowledge(host.reply);
 }
 
 int SWTTsk(int task_number) {
