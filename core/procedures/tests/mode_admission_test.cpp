@@ -64,6 +64,7 @@ TEST(ModeAdmission, RefusalsAndTraces) {
     const Case cases[] = {
         {0, 0, 0, 131, 0, "arm:0 (lMod03,131)\n"},  // a Cartesian move from brake stop
         {1, 3, 0, 60, 0, ""},                       // mode 1 refuses without a trace line
+        {5, 3, 0, 25, 0, "arm:0 (lMod12,25)\n"},    // no suspend in direct teaching
         {3, 3, 1, 7777, 0, "arm:0 (lMod15-1,7777)\n"},
         {3, 3, 0, 7777, 0, "arm:0 (lMod15-2,7777)\n"},
         {4, 2, 0, 7777, 0, "arm:0 (lMod21-2,7777)\n"},

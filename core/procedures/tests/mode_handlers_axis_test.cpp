@@ -62,7 +62,7 @@ TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
         {{3, 7, 1}, {}, 221, 0, {3, 7, 1}, {}, {}, 0},
         {{3, 5, 1}, {}, 221, 1, {3, 7, 1}, {}, {}, 0},
         {{3, 1, 1}, {}, 19, 1, {3, 3, 1}, {}, {19}, 0},
-        // State 17: 4 takes the follow-up triple.
+        // State 17: 87 turns the approach into a tip correction (4 is in its own test).
         {{3, 0, 0}, {}, 87, 1, {4, 0, 3}, {4, 6, 3}, {}, 0},
         // State 22.
         {{3, 4, 1}, {}, 21, 1, {3, 5, 1}, {}, {}, 0},
@@ -76,6 +76,27 @@ TEST_F(HandlerTables, StateAndCodeGiveTheTriplesAndPosts) {
         {{2, 3, 0}, {}, 3, 0, {2, 3, 0}, {}, {}, 0},
     };
     for (const Case& c : cases) check_case(c);
+}
+
+// The end of the each-axis approach: state 17 takes its follow-up triple and
+// waits for playback start (state 22), completing the request itself.
+TEST_F(HandlerTables, ApproachEndTakesTheFollowUpTriple) {
+    CoreSlot& s = slot_of(0);
+    clear_arm_modes(s);
+    set_arm_mode(s, 3, 0, 0);
+    set_mode_triple2(s, 3, 4, 1);
+    set_return_mode(s, 3, 2, 0);
+    set_mode_command(s, 0, 33, 0);
+    const int32_t done_before = event_counter(s, kEventDone);
+    ASSERT_EQ(dispatch_mode_command(s, 4), 1);
+    const ArmState& st = s.state;
+    EXPECT_EQ(arm_state_number(s), 22);
+    EXPECT_EQ((std::vector<int32_t>(st.mode, st.mode + 3)), (std::vector<int32_t>{3, 4, 1}));
+    EXPECT_EQ((std::vector<int32_t>(st.follow_mode, st.follow_mode + 3)), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ((std::vector<int32_t>(st.return_mode, st.return_mode + 3)), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ((std::vector<int32_t>(st.command, st.command + 3)), (std::vector<int32_t>{4, 0, 0}));
+    EXPECT_EQ(event_counter(s, kEventDone) - done_before, 1);
+    EXPECT_EQ(posted_since_last(), std::vector<int32_t>{});
 }
 
 TEST_F(HandlerTables, SuspendAndResumeMoveTheCommandCodes) {
