@@ -594,7 +594,7 @@ int lMod28(CoreSlot& s, int code) {
             [[fallthrough]];
         case kCmdHold:
             return r.return_to_current().mode(4, 2, 0).no_follow().capture_reference().cmd_old(code, 0).post(
-                25);
+                kCmdSuspend);
         case kCmdRedundancyMode:
             r.targets();
             r.in_motion();
