@@ -50,9 +50,11 @@ void take_joints(PointData& d, const TeachArmContext& ctx) {
 }
 
 // A tolerance of codes 310 and 311: r x 10 truncated, kept to its 16-bit half so that a
-// negative or huge value never spills into the other tolerance.
+// negative or huge value never spills into the other tolerance. The product is taken in the
+// value's own single precision: 0.7 x 10 is then 7 tenths, where the wider product of the float
+// nearest 0.7 falls just below 7 and would truncate to 6.
 int32_t tolerance_half(float r) {
-    double v = std::trunc(static_cast<double>(r) * 10.0);
+    double v = std::trunc(static_cast<double>(r * 10.0f));
     if (!(v == v)) v = 0.0;  // NaN
     if (v > 2147483647.0) v = 2147483647.0;
     if (v < -2147483648.0) v = -2147483648.0;

@@ -356,11 +356,12 @@ int32_t copy_point_for_host(CoreSlot& s, int32_t code, int32_t selector) {
         const int32_t interpolation = n.node[0].data.interpolation;
         if ((interpolation != kInterpCircle && interpolation != kInterpArc) || selector < 1 || selector > 3)
             return kErrCommandInvalid;
-        const PointNodeCopy& node = n.node[selector - 1];
-        if (node.present != 0) image.data = node.data;
-        if (selector == 1) std::memcpy(image.comment, n.comment, kCommentSize);
+        // The selected node's own image: an auxiliary point shows its own comment.
+        PointPose pose{};
+        store.copy_point_data(s.number, PointRef::kCurrent, selector - 1, image);
+        store.copy_point_pose(s.number, PointRef::kCurrent, selector - 1, pose);
         reply.rep_point = image;
-        reply.rep_point_pose = node.pose;
+        reply.rep_point_pose = pose;
     }
     if (image.data.jump_number != 0) {
         JumpRecord record{};

@@ -321,6 +321,20 @@ TEST_F(TeachStoreTest, TolerancesAndProfileTimesKeepTheirOtherHalves) {
     EXPECT_EQ(image.data.shutdown_time, 4);
 }
 
+TEST_F(TeachStoreTest, TolerancesAreTheTenthsTheClientTyped) {
+    // Every value from 0 to 25.5 in steps of 0.1, read as the float a client sends, is stored as
+    // its own number of tenths in either half.
+    build("P");
+    for (int tenths = 0; tenths <= 255; ++tenths) {
+        const float r = static_cast<float>(tenths / 10.0);
+        ASSERT_EQ(store_->set_point_attribute(kSlot, 310, 0, r, 0, 0, prm_), 0);
+        ASSERT_EQ(store_->set_point_attribute(kSlot, 311, 0, r, 0, 0, prm_), 0);
+        PointImage image;
+        store_->copy_point_data(kSlot, PointRef::kCurrent, 0, image);
+        EXPECT_EQ(image.data.tolerances, (tenths << 16) | tenths) << "value " << r;
+    }
+}
+
 TEST_F(TeachStoreTest, KindZeroPointsFollowTheDigitalInputCondition) {
     ctx_.dio_condition_masks[0] = 0x4;
     ctx_.dio_condition_masks[1] = 0x30;

@@ -255,7 +255,7 @@ TEST_F(CommandTask, HostCopiesOfTheCurrentPoint) {
     Sent arc = make_point(kInterpArc, kPointKindPtp, 1, "arc");
     arc.image.data.jump_number = 4;
     ASSERT_EQ(download_key(
-                  2, {arc, make_point(kInterpArc, kPointKindPtp, 2),
+                  2, {arc, make_point(kInterpArc, kPointKindPtp, 2, "first aux"),
                       make_point(kInterpArc, kPointKindNoap, 3), make_point(kInterpLine, kPointKindNoap, 4)}),
               0);
     JumpRecord record{};
@@ -265,8 +265,10 @@ TEST_F(CommandTask, HostCopiesOfTheCurrentPoint) {
 
     EXPECT_EQ(teach(76, 2), 0);
     EXPECT_EQ(rep().rep_point.data.id, 2);
+    EXPECT_STREQ(rep().rep_point.comment, "first aux");  // the auxiliary point's own comment
     EXPECT_EQ(teach(76, 3), 0);
     EXPECT_EQ(rep().rep_point.data.id, 3);
+    EXPECT_STREQ(rep().rep_point.comment, "");
     EXPECT_FLOAT_EQ(rep().rep_point_pose.position[0], 300.0f);
     EXPECT_EQ(teach(76, 1), 0);
     EXPECT_EQ(rep().rep_point.data.id, 1);
