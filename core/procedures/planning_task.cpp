@@ -8,6 +8,7 @@
 #include "core/procedures/cartesian_interpolation.hpp"
 #include "core/procedures/cartesian_planning.hpp"
 #include "core/procedures/core_tasks.hpp"
+#include "core/procedures/direct_teaching.hpp"
 #include "core/procedures/joint_profile.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
@@ -118,6 +119,8 @@ int32_t plan_motion_request(CoreSlot& s, int32_t code) {
             break;
         case kCmdRmrcMoveToPoint:
         case kCmdTipCorrection:
+            st.start_kind = current_point_kind(s);
+            st.segment_type = code;
             h.motion_code = code;
             result = plan_rmrc_move(s, code);
             break;
@@ -128,6 +131,7 @@ int32_t plan_motion_request(CoreSlot& s, int32_t code) {
         case kCmdMatrixBase:
         case kCmdMatrixTip:
         case kCmdMatrixAbsolute:
+            st.segment_type = code;
             h.motion_code = code;
             result = plan_cartesian_motion(s);
             break;
@@ -141,8 +145,18 @@ int32_t plan_motion_request(CoreSlot& s, int32_t code) {
     return result;
 }
 
-void segment_setpoint(CoreSlot& s, double t, int32_t) {
+namespace {
+// The joint reference of a Cartesian playback segment: the seven angles of
+// one of the segment's point copies (with the interpolated S3).
+void joints_from(CoreSlot& s, const PointData& point) {
+    for (int i = 0; i < kAxisCount; ++i) s.block.target_pose.joints[i] = point.joints[i];
+}
+}  // namespace
+
+void segment_setpoint(CoreSlot& s, double t, int32_t state) {
     ArmState& st = s.state;
+    const bool forward = state == kCmdPlayList || state == kCmdStepForward;
+    const PointData& reference = forward ? s.motion.segment_end_point : s.motion.segment_start_point;
     switch (st.segment_type) {
         case kInterpOutput: {
             int entry = static_cast<int>(t);
@@ -150,12 +164,22 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             if (entry < 0 || entry > 1) return;
             for (int i = 0; i < kAxisCount; ++i)
                 s.block.target_pose.joints[i] = s.motion.segment.entry[entry].pose.joints[i];
-            // The digital-input condition of CP playback is read through the
-            // direct-teaching inputs, which this build does not carry; the
-            // point's stored output word is published as it stands.
             PointImage image;
-            if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) == 0)
-                st.output_word = image.data.output_word;
+            if (teach_store(s).copy_point_data(s.number, PointRef::kCurrent, 0, image) != 0) break;
+            // A digital-input condition sets or clears the output mask's bits
+            // in the teaching point itself.
+            const int32_t condition = st.dio_condition_masks[0];
+            if (condition != 0) {
+                const int32_t outputs = st.dio_condition_masks[1];
+                const int32_t word = (read_dio_inputs(s) & condition) != 0
+                                         ? (image.data.output_word | outputs)
+                                         : (image.data.output_word & ~outputs);
+                if (word != image.data.output_word)
+                    teach_store(s).set_point_attribute(s.number, kCmdPointOutputs, word, 0.0f, 0, 0,
+                                                       s.block.prm);
+                image.data.output_word = word;
+            }
+            st.output_word = image.data.output_word;
             break;
         }
         case kInterpEach: {
@@ -168,6 +192,7 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             ArmPose pose;
             line_setpoint(pose, s, t);
             s.block.target_pose = pose;
+            joints_from(s, reference);
             break;
         }
         case kInterpCircle:
@@ -175,6 +200,7 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             ArmPose pose;
             arc_setpoint(pose, s, t);
             s.block.target_pose = pose;
+            joints_from(s, reference);
             break;
         }
         case kCmdSegmentApproachBack:
@@ -182,6 +208,7 @@ void segment_setpoint(CoreSlot& s, double t, int32_t) {
             ArmPose pose;
             cartesian_setpoint(pose, s, t);
             s.block.target_pose = pose;
+            joints_from(s, s.motion.segment_end_point);
             break;
         }
         default:

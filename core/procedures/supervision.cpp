@@ -216,15 +216,28 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
 void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
     const OffsetSet& asked = command_of(s).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
-    for (int k = 0; k < 4; ++k) {
+    const double* F = s.frame_state.frame_rotation;
+    const double* G = s.cartesian.G;
+    for (int k = 0; k < kOffsetVectors; ++k) {
         if ((kind_bits & (1 << k)) == 0) continue;
         const float* v = asked.vectors[k];
         float* out = s.offsets.vectors[k];
         if (k < 2) {
             // Tip-frame vectors are kept in base coordinates.
             for (int i = 0; i < 3; ++i) out[i] = R[3 * i] * v[0] + R[3 * i + 1] * v[1] + R[3 * i + 2] * v[2];
-        } else {
+        } else if (k < 4) {
             for (int i = 0; i < 3; ++i) out[i] = v[i];
+        } else {
+            // Trajectory-frame vectors: (F G) v, the frame rotation times the path rotation.
+            for (int i = 0; i < 3; ++i) {
+                double sum = 0.0;
+                for (int m = 0; m < 3; ++m) {
+                    double fg = 0.0;
+                    for (int n = 0; n < 3; ++n) fg += F[3 * i + n] * G[3 * n + m];
+                    sum += fg * v[m];
+                }
+                out[i] = static_cast<float>(sum);
+            }
         }
     }
 }

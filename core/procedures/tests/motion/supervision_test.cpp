@@ -11,6 +11,9 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion_supervisor.hpp"
 #include "core/procedures/motion_targets.hpp"
+#include "core/procedures/planning_task.hpp"
+#include "core/procedures/teach_glue.hpp"
+#include "core/procedures/tests/teach_task_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -172,6 +175,104 @@ TEST_F(SlotFixture, EachAxisTargetsKeepOtherAxesAndClampToTheLimits) {
     set_joint_targets(slot_of(0), 61);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_FLOAT_EQ(slot().block.joint_goal[i], slot().block.prm.f[kPrmEscapePosture + i]) << i;
+}
+
+TEST_F(SlotFixture, TrajectoryFrameOffsetsAreTurnedByTheFrameAndPathRotations) {
+    CoreSlot& s = slot();
+    // F: a quarter turn about z; G: a quarter turn about x.
+    const double F[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    const double G[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    for (int k = 0; k < 9; ++k) {
+        s.frame_state.frame_rotation[k] = F[k];
+        s.cartesian.G[k] = G[k];
+    }
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k) s.block.current_pose.rotation[k] = identity[k];
+    OffsetSet& asked = request().cmd_offset_set;
+    for (int g = 0; g < kOffsetVectors; ++g) {
+        asked.vectors[g][0] = 0.0f;
+        asked.vectors[g][1] = 0.0f;
+        asked.vectors[g][2] = 2.0f;
+        s.offsets.vectors[g][0] = 9.0f;
+    }
+    set_tool_vectors(s, 16 | 32 | 4);
+    // (F G)(0, 0, 2): G takes z to -y, F takes -y to +x.
+    for (int g : {4, 5}) {
+        EXPECT_NEAR(s.offsets.vectors[g][0], 2.0f, 1e-6) << g;
+        EXPECT_NEAR(s.offsets.vectors[g][1], 0.0f, 1e-6) << g;
+        EXPECT_NEAR(s.offsets.vectors[g][2], 0.0f, 1e-6) << g;
+    }
+    EXPECT_FLOAT_EQ(s.offsets.vectors[2][2], 2.0f);                               // base frame: as given
+    for (int g : {0, 1, 3}) EXPECT_FLOAT_EQ(s.offsets.vectors[g][0], 9.0f) << g;  // bit clear: kept
+}
+
+TEST_F(SlotFixture, CartesianPlaybackSetPointsTakeTheJointsOfTheSegmentsPointCopies) {
+    CoreSlot& s = slot();
+    for (int i = 0; i < kAxisCount; ++i) {
+        for (int e = 0; e < 3; ++e) s.motion.segment.entry[e].pose.joints[i] = 0.0f;
+        s.motion.segment_start_point.joints[i] = 0.1f * static_cast<float>(i + 1);
+        s.motion.segment_end_point.joints[i] = -0.1f * static_cast<float>(i + 1);
+    }
+    struct Case {
+        int32_t type, state;
+        double t;
+        bool from_end;
+    };
+    const Case cases[] = {
+        {18, 14, 1.0, true}, {18, 22, 1.0, true},  {18, 23, 0.0, false}, {18, 34, 0.0, false},
+        {17, 14, 1.0, true}, {16, 34, 0.0, false}, {90, 22, 1.0, true},  {89, 23, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        s.state.segment_type = c.type;
+        segment_setpoint(s, c.t, c.state);
+        const PointData& ref = c.from_end ? s.motion.segment_end_point : s.motion.segment_start_point;
+        for (int i = 0; i < kAxisCount; ++i)
+            EXPECT_FLOAT_EQ(s.block.target_pose.joints[i], ref.joints[i])
+                << c.type << " " << c.state << " " << i;
+        EXPECT_NE(s.block.target_pose.joints[0], 0.0f) << c.type;
+    }
+}
+
+TEST_F(SlotFixture, TipMovesAndRmrcMovesNameTheirSegmentType) {
+    CoreSlot& s = slot();
+    for (int32_t code : {44, 87, 131, 132, 136, 139, 141, 142, 143}) {
+        s.state.segment_type = 21;
+        s.state.start_kind = 2;
+        plan_motion_request(s, code);
+        EXPECT_EQ(s.state.segment_type, code) << code;
+        EXPECT_EQ(s.motion.header.motion_code, code) << code;
+        // 44 and 87 take the current point's kind (none here: 0).
+        EXPECT_EQ(s.state.start_kind, (code == 44 || code == 87) ? 0 : 2) << code;
+    }
+}
+
+class CpPlayback : public testing::TeachTaskFixture {};
+
+TEST_F(CpPlayback, DigitalInputConditionChangesTheOutputBitsOfThePointItself) {
+    CoreSlot& s = slot_of(0);
+    const TeachArmContext ctx = teach_arm_context(s);
+    ASSERT_EQ(core().teach.teach_insert_after(0, 4, 0, 4, ctx), 0);
+    ASSERT_EQ(core().teach.set_point_attribute(0, 503, 0x101, 0.0f, 0, 0, s.block.prm), 0);
+    ReplyArea& reply = rep();
+    s.state.segment_type = 15;
+    s.state.dio_condition_masks[1] = 0x30;
+    struct Case {
+        int32_t condition, inputs_word1, word;
+    };
+    const Case cases[] = {
+        {0x000004, 0x0000DC00, 0x131},  // byte 5 (0xDC) has bit 2: the mask's bits are set
+        {0x000001, 0x0000DC00, 0x101},  // no shared bit: cleared
+        {0, 0x0000DC00, 0x101},         // no condition: the point stays as taught
+    };
+    for (const Case& c : cases) {
+        reply.rep_dio_in[1] = c.inputs_word1;
+        s.state.dio_condition_masks[0] = c.condition;
+        segment_setpoint(s, 1.0, 14);
+        PointImage image;
+        ASSERT_EQ(core().teach.copy_point_data(0, PointRef::kCurrent, 0, image), 0);
+        EXPECT_EQ(image.data.output_word, c.word) << c.condition;
+        EXPECT_EQ(s.state.output_word, c.word) << c.condition;
+    }
 }
 
 }  // namespace
