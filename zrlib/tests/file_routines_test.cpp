@@ -304,9 +304,21 @@ TEST_F(TransferArm, AProjectOfThreeKeysComesBackInAFreshHost) {
     ASSERT_EQ(zr_lod_pnt(kArm, 5, file("b.csv").c_str()), 0);
     ASSERT_EQ(zr_lod_ptj(kArm, file("c.csv").c_str()), 0);  // key 1
     ASSERT_EQ(zr_set_prj(kArm, "three keys"), 0);
+    ASSERT_EQ(zr_act_pnt(kArm, 2), 0);  // not the key listed last
     ASSERT_EQ(zr_sav_prj(kArm, folder.c_str()), 0);
     for (int key : {1, 2, 5}) EXPECT_TRUE(exists(folder + "/" + std::to_string(key) + ".csv")) << key;
     const std::string saved_list = read_bytes(folder + "/project.csv");
+    // The key listed last stays active, and the key lines follow the core's key list.
+    const std::vector<std::string> list_lines = lines_of(saved_list);
+    ASSERT_EQ(list_lines.size(), 8u);
+    int32_t active = 0;
+    ASSERT_EQ(zr_get_key(kArm, &active), 0);
+    EXPECT_EQ(std::to_string(active), list_lines.back());
+    for (int32_t index = 0; index < 3; ++index) {
+        int32_t listed = -1;
+        ASSERT_EQ(zr_ply_set(kArm, index, &listed), 0);
+        EXPECT_EQ(list_lines[5 + index], std::to_string(listed)) << index;
+    }
 
     // A fresh host: the old one ended and its block gone.
     zr_ext_sim(kArm);
