@@ -450,6 +450,36 @@ TEST_F(MainPanelTick, ServoLabelsAndTheSixAxisArm) {
     EXPECT_FALSE(panel_->Command1(13)->isEnabled());
 }
 
+// The panel opens for a six-axis arm without the extended I/O board: its S3
+// fields and buttons 6 and 13 are off and stay off through the panel's lock
+// and unlock; the extended I/O fields are off.
+TEST_F(MainPanelTick, TheOpeningOfASixAxisPanelWithoutExtendedIo) {
+    AxisCount = 6;
+    UserDioPresent = 0;
+    lib_.on.get_prj = [](int32_t, char* name) { return std::strcpy(name, "cell A"), 0; };
+    panel_->ShowSubForm();
+    EXPECT_EQ(panel_->Label32->text(), QStringLiteral("6 axes"));
+    EXPECT_EQ(panel_->Label35->text(), QStringLiteral("cell A"));
+    EXPECT_EQ(panel_->Label31(2)->text(), QString());
+    for (QWidget* w : {static_cast<QWidget*>(panel_->Label31(2)), static_cast<QWidget*>(panel_->Label5(2)),
+                       static_cast<QWidget*>(panel_->Label2(2)), static_cast<QWidget*>(panel_->Label4(2)),
+                       static_cast<QWidget*>(panel_->Label24(1))})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(panel_->Label20(i)->isEnabled()) << i;
+        EXPECT_FALSE(panel_->Label21(i)->isEnabled()) << i;
+    }
+    EXPECT_TRUE(panel_->Label20(0)->isEnabled());
+    EXPECT_TRUE(panel_->Label21(0)->isEnabled());
+    EXPECT_EQ(MainPanelEnabled, -1);
+    for (int16_t enabled : {int16_t{0}, int16_t{-1}}) {
+        SetMainPanelEnabled(enabled);
+        EXPECT_FALSE(panel_->Command1(6)->isEnabled()) << enabled;
+        EXPECT_FALSE(panel_->Command1(13)->isEnabled()) << enabled;
+        EXPECT_EQ(panel_->Command1(5)->isEnabled(), enabled == -1) << enabled;
+    }
+}
+
 TEST_F(MainPanelTick, CommentF7CaptionAndTheDialogAnchor) {
     std::memcpy(fake.comment, "pick up part", 13);
     TeachingKeyCaption = QStringLiteral("Teach");
