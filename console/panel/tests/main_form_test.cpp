@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/core/error_log.hpp"
@@ -449,6 +450,36 @@ TEST_F(MainPanelTick, ServoLabelsAndTheSixAxisArm) {
     EXPECT_FALSE(panel_->Command1(13)->isEnabled());
 }
 
+// The panel opens for a six-axis arm without the extended I/O board: its S3
+// fields and buttons 6 and 13 are off and stay off through the panel's lock
+// and unlock; the extended I/O fields are off.
+TEST_F(MainPanelTick, TheOpeningOfASixAxisPanelWithoutExtendedIo) {
+    AxisCount = 6;
+    UserDioPresent = 0;
+    lib_.on.get_prj = [](int32_t, char* name) { return std::strcpy(name, "cell A"), 0; };
+    panel_->ShowSubForm();
+    EXPECT_EQ(panel_->Label32->text(), QStringLiteral("6 axes"));
+    EXPECT_EQ(panel_->Label35->text(), QStringLiteral("cell A"));
+    EXPECT_EQ(panel_->Label31(2)->text(), QString());
+    for (QWidget* w : {static_cast<QWidget*>(panel_->Label31(2)), static_cast<QWidget*>(panel_->Label5(2)),
+                       static_cast<QWidget*>(panel_->Label2(2)), static_cast<QWidget*>(panel_->Label4(2)),
+                       static_cast<QWidget*>(panel_->Label24(1))})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(panel_->Label20(i)->isEnabled()) << i;
+        EXPECT_FALSE(panel_->Label21(i)->isEnabled()) << i;
+    }
+    EXPECT_TRUE(panel_->Label20(0)->isEnabled());
+    EXPECT_TRUE(panel_->Label21(0)->isEnabled());
+    EXPECT_EQ(MainPanelEnabled, -1);
+    for (int16_t enabled : {int16_t{0}, int16_t{-1}}) {
+        SetMainPanelEnabled(enabled);
+        EXPECT_FALSE(panel_->Command1(6)->isEnabled()) << enabled;
+        EXPECT_FALSE(panel_->Command1(13)->isEnabled()) << enabled;
+        EXPECT_EQ(panel_->Command1(5)->isEnabled(), enabled == -1) << enabled;
+    }
+}
+
 TEST_F(MainPanelTick, CommentF7CaptionAndTheDialogAnchor) {
     std::memcpy(fake.comment, "pick up part", 13);
     TeachingKeyCaption = QStringLiteral("Teach");
@@ -589,6 +620,58 @@ TEST_F(MainPanelTick, TheStatusLoopRunsInsideAModalForm) {
     ASSERT_EQ(lib_.Count("zr_set_sim"), 1);
     EXPECT_EQ(lib_.CallsOf("zr_set_sim")[0].Number(1), 5);
     EXPECT_EQ(ends(), 0);
+}
+
+// The magnification dialog refuses what is not a whole number from 1 to 50
+// with one message and keeps its box; the typed keys are only digits; Esc
+// leaves it without a value, which ends the program.
+TEST_F(MainPanelTick, TheMagnificationIsAWholeNumberFromOneToFifty) {
+    lib_.on.get_sim = testing::Writes(1);
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"0", false}, {"51", false}, {"", false}, {"1.5", false}, {"1", true}, {"50", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lib_.Clear();
+        testing::ModalHarness run;
+        run.Do(
+               QStringLiteral("set the text"),
+               [&] { SimMagnifyForm::Loaded()->Text1->setText(QString::fromUtf8(c.text)); },
+               [] { return SimMagnifyForm::Loaded() != nullptr && SimMagnifyForm::Loaded()->isVisible(); })
+            .Click(QStringLiteral("SimMagnifyForm.Command1"));
+        if (!c.accepted) {
+            run.Answer(forms::MsgResult::Ok)
+                .Do(QStringLiteral("the box stays"), [] { EXPECT_NE(SimMagnifyForm::Loaded(), nullptr); })
+                .Type(QStringLiteral("SimMagnifyForm.Text1"), QStringLiteral("7"))
+                .Click(QStringLiteral("SimMagnifyForm.Command1"));
+        }
+        EXPECT_TRUE(run.Run([] { SimMagnifyForm::Instance().ShowSubForm(0); }));
+        if (!c.accepted) {
+            ASSERT_EQ(run.boxes().size(), 1u);
+            EXPECT_EQ(run.boxes()[0].text,
+                      QStringLiteral("Designate a positive value less then or equal to 50"));
+            EXPECT_EQ(run.boxes()[0].caption, QStringLiteral("Error"));
+            EXPECT_EQ(run.boxes()[0].icon, forms::MsgIcon::Critical);
+        } else {
+            EXPECT_TRUE(run.boxes().empty());
+        }
+        ASSERT_EQ(lib_.Count("zr_set_sim"), 1);
+        EXPECT_EQ(lib_.CallsOf("zr_set_sim")[0].Number(1), c.accepted ? std::atoi(c.text) : 7);
+        EXPECT_EQ(ends(), 0);
+        SimMagnifyForm::Level().SetFlag = 0;
+    }
+
+    // Only digits reach the box; Esc leaves without a value and ends the program.
+    lib_.Clear();
+    testing::ModalHarness esc;
+    esc.Type(QStringLiteral("SimMagnifyForm.Text1"), QStringLiteral("-2a.5"))
+        .Do(QStringLiteral("only the digits were taken"),
+            [] { EXPECT_EQ(SimMagnifyForm::Loaded()->Text1->text(), QStringLiteral("25")); })
+        .Press(QStringLiteral("SimMagnifyForm.Text1"), Qt::Key_Escape);
+    EXPECT_TRUE(esc.Run([] { SimMagnifyForm::Instance().ShowSubForm(0); }));
+    EXPECT_EQ(lib_.Count("zr_set_sim"), 0);
+    EXPECT_EQ(ends(), 1);
 }
 
 }  // namespace

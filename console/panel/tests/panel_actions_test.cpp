@@ -317,6 +317,80 @@ TEST_F(PanelActions, SavesAndLoadsReportTheirOwnOutcome) {
         EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(l.text)) << l.result;
         EXPECT_EQ(boxes.boxes()[0].icon, l.result == 0 ? MsgIcon::None : MsgIcon::Critical);
     }
+    // The load with the JUMP section says the same without the full stop.
+    lib_.on.lod_ptj = [](int32_t, const char*) { return -1; };
+    files.ChooseFile(file);
+    ScriptedResponder boxes;
+    Choose(20, QStringLiteral("FileMenu(5)"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("The specified file does not exist"));
+    EXPECT_EQ(lib_.CallsOf("zr_lod_ptj").back().Text(1), file.toStdString());
+}
+
+// The model-file items: a file (for the loads), a Yes or No question, then
+// the routine's result as a success or failure box; a cancelled file dialog
+// or No sends nothing.
+TEST_F(PanelActions, ModelFilesAskYesOrNoAndReportTheRoutinesResult) {
+    ScriptedCommonDialogs files;
+    const QString file = QDir(start_folder()).filePath(QStringLiteral("arm.rob"));
+    int32_t result = 0;
+    lib_.on.lod_rob = [&](int32_t, const char*) { return result; };
+    lib_.on.lod_tol = [&](int32_t, const char*) { return result; };
+    lib_.on.sav_rob = [&](int32_t) { return result; };
+    const struct {
+        const char* item;
+        bool asks_file;
+        const char* question;
+        const char* routine;
+        const char* success;
+        const char* failure;
+    } cases[] = {
+        {"RobotFileMenu(1)", true, "Load ROBOT Model File", "zr_lod_rob", "Load ROBOT Model File complete",
+         "cannot Load ROBOT Model File"},
+        {"RobotFileMenu(2)", true, "Load TOOL Model File", "zr_lod_tol", "Load TOOL Model File complete",
+         "cannot Load TOOL Model File"},
+        {"RobotFileMenu(3)", false, "Save ROBOT Model File", "zr_sav_rob", "Save ROBOT Model File complete",
+         "cannot Save ROBOT Model File"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        if (c.asks_file) {
+            lib_.Clear();
+            files.CancelFile();
+            ScriptedResponder none;
+            Choose(31, QString::fromUtf8(c.item));
+            EXPECT_TRUE(none.boxes().empty());
+            EXPECT_EQ(lib_.Count(c.routine), 0);
+        }
+        for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            for (int32_t r : {0, -1}) {
+                if (answer == MsgResult::No && r != 0) continue;
+                lib_.Clear();
+                result = r;
+                if (c.asks_file) files.ChooseFile(file);
+                ScriptedResponder boxes{answer, MsgResult::Ok};
+                Choose(31, QString::fromUtf8(c.item));
+                ASSERT_GE(boxes.boxes().size(), 1u);
+                EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(c.question));
+                EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Confirm"));
+                EXPECT_EQ(boxes.boxes()[0].buttons, MsgButtons::YesNo);
+                if (answer == MsgResult::No) {
+                    EXPECT_EQ(boxes.boxes().size(), 1u);
+                    EXPECT_EQ(lib_.Count(c.routine), 0);
+                    continue;
+                }
+                ASSERT_EQ(lib_.Count(c.routine), 1);
+                if (c.asks_file) {
+                    EXPECT_EQ(lib_.CallsOf(c.routine)[0].Text(1), file.toStdString());
+                }
+                ASSERT_EQ(boxes.boxes().size(), 2u);
+                EXPECT_EQ(boxes.boxes()[1].text, QString::fromUtf8(r == 0 ? c.success : c.failure));
+                EXPECT_EQ(boxes.boxes()[1].caption,
+                          r == 0 ? QStringLiteral("Confirm") : QStringLiteral("Error"));
+                EXPECT_EQ(boxes.boxes()[1].icon, r == 0 ? MsgIcon::None : MsgIcon::Critical);
+            }
+        }
+    }
 }
 
 TEST_F(PanelActions, TheProjectNameStaysAfterASaveWhoseFilesWereWritten) {

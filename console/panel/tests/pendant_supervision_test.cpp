@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
 
 #include "console/panel/panel_buttons.hpp"
@@ -212,6 +213,34 @@ TEST_F(PendantSupervision, AWaitingPendantIsNeitherTimedOutNorWatchedOutsideBrak
     Tick(4);
     EXPECT_EQ(panel_->PendantState, kPendantWaitingLit);
     EXPECT_TRUE(panel_->PendantProcess->running());
+}
+
+// A pendant that ends before it has taken the arm gives it back at the next
+// step that looks: the play mode is sent again, Teaching mode is lit and the
+// panel is the operator's.
+TEST_F(PendantSupervision, APendantThatEndsBeforeTakingTheArmGivesItBack) {
+    StartWith("idle");
+    ASSERT_TRUE(Eventually([&] { return Reported("started"); }));
+    ASSERT_EQ(::kill(panel_->PendantProcess->pid(), SIGTERM), 0);
+    ASSERT_TRUE(Eventually([&] { return !panel_->PendantProcess->running(); }));
+    testing::StandInLibrary lib;
+    lib.SetDefaultResult(0);
+    lib.on.get_mod = testing::Writes(3);
+    lib.on.get_pmd = testing::Writes(2);
+    lib.on.get_lok = testing::Writes(0);
+    Tick();  // lights the button
+    EXPECT_EQ(panel_->PendantState, kPendantWaitingDark);
+    EXPECT_EQ(lib.Count("zr_ply_mod"), 0);
+    Tick();  // looks at the lock and the program
+    EXPECT_EQ(panel_->PendantState, kPendantNone);
+    EXPECT_EQ(panel_->PendantProcess, nullptr);
+    ASSERT_EQ(lib.Count("zr_ply_mod"), 1);
+    EXPECT_EQ(lib.CallsOf("zr_ply_mod")[0].Number(1), 2);
+    EXPECT_EQ(BackColor(panel_->Command1(32)), kColorButtonFace);
+    EXPECT_EQ(BackColor(panel_->Command1(kPendantButton)), kColorButtonFace);
+    EXPECT_EQ(BackColor(panel_->Command1(34)), kColorYellow);
+    EXPECT_EQ(MainPanelEnabled, -1);
+    EXPECT_TRUE(panel_->Command1(0)->isEnabled());
 }
 
 TEST_F(PendantSupervision, AMissingProgramGivesItsBox) {

@@ -217,6 +217,24 @@ TEST_F(ConsoleStartup, ErrorsRaisedInTheCoreShowInTheirColoursAndAreLoggedOnce) 
     EXPECT_EQ(count_lines(lines, ErrorText(-1002)), 1);
 }
 
+// The actual machine's start gets no answer from the servo link: its result
+// lies below -999, so it is logged without a box and the panel opens anyway.
+TEST_F(ConsoleStartup, AFailedActualMachineStartIsLoggedWithoutABoxAndThePanelOpens) {
+    ModalHarness run;
+    script_start(run, false, kArm, false);
+    EXPECT_TRUE(run.Run([] { Main(); }));
+    ASSERT_EQ(run.boxes().size(), 1u);
+    EXPECT_EQ(run.boxes()[0].text, QStringLiteral("Start Arm control"));
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(SimulationStarted, 0);
+    ASSERT_NE(MainForm::Loaded(), nullptr);
+    EXPECT_TRUE(MainForm::Loaded()->isVisible());
+    const QStringList lines = testing::DayLogLines(StartFolder);
+    EXPECT_EQ(count_lines(lines, QStringLiteral("-3091 zr_sta_arm error")), 1)
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count_lines(lines, QStringLiteral("Start simulation mode")), 0);
+}
+
 TEST_F(ConsoleStartup, CancelOrExitEndsTheProgramBeforeTheArmIsOpened) {
     for (bool cancel : {true, false}) {
         ends_ = 0;
