@@ -153,6 +153,13 @@ void joint_profile_eval(const JointMotionPlan& p, double k, float joints_out[kAx
         for (int i = 0; i < kAxisCount; ++i) joints_out[i] = static_cast<float>(p.start[i] + p.delta[i]);
         return;
     }
+    // A two-set-point move plans no profile (the rest of the record is an
+    // earlier plan's, or none): between its two set-points, as a backward
+    // tick slower than one cycle asks, it steps straight from start to end.
+    if (p.N <= 2) {
+        for (int i = 0; i < kAxisCount; ++i) joints_out[i] = static_cast<float>(p.start[i] + p.delta[i] * k);
+        return;
+    }
     const double t = k * p.dt;
     double s;
     if (k < p.N0) {

@@ -230,6 +230,30 @@ TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
     EXPECT_EQ(s().state.at_point, 1);
 }
 
+// A path offset turns first by the path rotation, then by the frame rotation:
+// with F = Rz(90) and G = Rx(90), x goes to y (G then F), not to z (F then G).
+TEST_F(CartesianPlanning, PathVectorTurnsByThePathThenTheFrame) {
+    rot_z(kPi / 2, s().block.frames[0].rotation);
+    combine_base_tool_rotation(slot_of(0));
+    double* G = s().cartesian.G;
+    const double m[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) G[i] = m[i];
+    const float x[3] = {1, 0, 0}, y[3] = {0, 2, 0};
+    float out[3];
+    transform_vector(slot_of(0), x, out);
+    EXPECT_NEAR(out[0], 0.0, 1e-6);
+    EXPECT_NEAR(out[1], 1.0, 1e-6);
+    EXPECT_NEAR(out[2], 0.0, 1e-6);
+    transform_vector(slot_of(0), y, out);  // G y = 2 z, which Rz leaves alone
+    EXPECT_NEAR(out[0], 0.0, 1e-6);
+    EXPECT_NEAR(out[1], 0.0, 1e-6);
+    EXPECT_NEAR(out[2], 2.0, 1e-6);
+    reset_frame_rotation(slot_of(0));
+    transform_vector(slot_of(0), y, out);  // no arc running: the frame alone
+    EXPECT_NEAR(out[0], -2.0, 1e-6);
+    EXPECT_NEAR(out[1], 0.0, 1e-6);
+}
+
 TEST(Offsets, IntegratorsStepAtTheLimitedRate) {
     reset_slot(slot_of(0));
     CoreSlot& s = slot_of(0);

@@ -105,6 +105,16 @@ TEST(JointMotionPlan, EdgeCases) {
     // No travel: two set-points, no error.
     EXPECT_EQ(plan_joint_motion(p, default_move(0.0), &clamped), 2);
     EXPECT_EQ(clamped, -1);
+    // A move shorter than one cycle of travel, on a record that never held a
+    // profile: between its two set-points (a backward tick at half override)
+    // the joints lie on the straight step, never a number divided by zero.
+    JointMotionInputs tiny = default_move(0.0);
+    tiny.end[0] = 0.0005;
+    JointMotionPlan fresh{};
+    ASSERT_EQ(plan_joint_motion(fresh, tiny, &clamped), 2);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 0.0), 0.0f);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 0.5), 0.00025f);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 1.0), 0.0005f);
 
     // Equal |delta| / v: the lower axis limits, and only its clamp counts.
     JointMotionInputs tie = default_move(0.0);
