@@ -105,6 +105,22 @@ TEST_F(CartesianPlanning, ShortLineAndRotationGovernedLine) {
     EXPECT_GT(n, 2);
 }
 
+// A point loaded with a speed of 0 (or one too small for any count of cycles)
+// gives the line no time: the plan is refused rather than counted.
+TEST_F(CartesianPlanning, LinePointWithoutSpeedIsRefused) {
+    place(0, 400, 0, 600);
+    place(1, 500, 0, 600);
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.profile = kProfileTrap;
+    entry(0).point.second_speed = 0.3f;
+    for (float speed : {0.0f, 1e-30f}) {
+        entry(0).point.speed = speed;
+        EXPECT_EQ(plan_line_segment(slot_of(0)), kErrOutOfRange) << speed;
+    }
+    entry(0).point.speed = 100.0f;
+    EXPECT_GT(plan_line_segment(slot_of(0)), 2);
+}
+
 TEST_F(CartesianPlanning, RotationAxesIncludingTheHalfTurn) {
     struct Case {
         double angle;

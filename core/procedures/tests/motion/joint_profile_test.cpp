@@ -139,6 +139,8 @@ TEST(JointMotionPlan, EdgeCases) {
     EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     stopped.speed[0] = -1.0;
     EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
+    stopped.speed[0] = 1e-30;  // a whole number of cycles no counter holds
+    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     JointMotionInputs no_max = default_move(10.0);
     no_max.max_speed[0] = 0.0;
     EXPECT_EQ(plan_joint_motion(p, no_max, &clamped), kErrOutOfRange);
@@ -174,6 +176,8 @@ TEST(AxisProfilePlan, EveryAxisRunsItsOwnProfile) {
     EXPECT_EQ(plan_joint_profile(p, start, near, vmax, kDt), 2);
     const double no_speed[kAxisCount] = {1, 0, 1, 1, 1, 1, 1};  // S2 moves
     EXPECT_EQ(plan_joint_profile(p, start, end, no_speed, kDt), kErrOutOfRange);
+    const double crawl[kAxisCount] = {1, 1e-30, 1, 1, 1, 1, 1};
+    EXPECT_EQ(plan_joint_profile(p, start, end, crawl, kDt), kErrOutOfRange);
 }
 
 }  // namespace
