@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
@@ -119,6 +120,52 @@ TEST_F(CartesianPlanning, LinePointWithoutSpeedIsRefused) {
     }
     entry(0).point.speed = 100.0f;
     EXPECT_GT(plan_line_segment(slot_of(0)), 2);
+}
+
+// A limited tip speed that governs is an error only in play mode; the move
+// runs at the limit in every mode.
+TEST_F(CartesianPlanning, TipSpeedLimitRaisesItsErrorOnlyInPlayMode) {
+    place(0, 400, 0, 600);
+    place(1, 1400, 0, 600);  // long enough to cruise at the limit
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.profile = kProfileTrap;
+    entry(0).point.second_speed = 0.3f;
+    entry(0).point.speed = 2.0f * s().block.prm.f[kPrmTipSpeedLimit];
+    for (int32_t mode : {1, 0}) {
+        s().state.play_mode = mode;
+        set_arm_error(slot_of(0), 0);
+        ASSERT_GT(plan_line_segment(slot_of(0)), 2);
+        EXPECT_EQ(get_governing_quantity(slot_of(0)), 1);
+        EXPECT_DOUBLE_EQ(s().cartesian.V[0], s().block.prm.f[kPrmTipSpeedLimit]) << mode;
+        EXPECT_EQ(get_arm_error(slot_of(0)), mode == 0 ? kErrTipSpeed : 0) << mode;
+    }
+}
+
+// The arm's present S3 replaces the start entry's going forward and the end
+// entry's going backward; the change is measured between the two.
+TEST_F(CartesianPlanning, PresentS3ReplacesTheEntryTheMotionLeavesFrom) {
+    place(0, 400, 0, 600);
+    place(1, 500, 0, 600);
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.speed = 100.0f;
+    entry(0).point.second_speed = 0.3f;
+    s().block.servo_status[kServoJointCounts + 2] = 65536;  // S3 at 65536 counts
+    const float present = static_cast<float>(65536 * kRadPerCount);
+    struct Case {
+        int32_t code;
+        int replaced;
+        double change;
+    } cases[] = {{kCmdStepForward, 0, 0.5 - present}, {kCmdStepBack, 1, present - 0.2}};
+    for (const Case& c : cases) {
+        entry(0).pose.joints[2] = 0.2f;
+        entry(1).pose.joints[2] = 0.5f;
+        s().motion.header.motion_code = c.code;
+        ASSERT_GT(plan_line_segment(slot_of(0)), 2) << c.code;
+        EXPECT_FLOAT_EQ(entry(c.replaced).pose.joints[2], present) << c.code;
+        EXPECT_FLOAT_EQ(entry(1 - c.replaced).pose.joints[2], c.replaced == 0 ? 0.5f : 0.2f) << c.code;
+        EXPECT_NEAR(s().cartesian.S[2], std::fabs(c.change), 1e-6) << c.code;
+        EXPECT_EQ(s().cartesian.sign[2], c.change < 0 ? -1 : 1) << c.code;
+    }
 }
 
 TEST_F(CartesianPlanning, RotationAxesIncludingTheHalfTurn) {
