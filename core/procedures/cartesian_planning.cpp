@@ -339,6 +339,9 @@ int32_t plan_profile(CoreSlot& s, int32_t playback, int32_t profile, int32_t gov
     const int g = governing - 1;
     const double S = p.S[g], Ta = p.Ta[g], Td = p.Td[g];
     double V = p.V[g];
+    // A governing quantity that moves without a speed (a point loaded with 0)
+    // would take no whole number of cycles: refused, never divided by.
+    if (!(V > 0.0) || !(S / V / dt < 2.0e9)) return kErrOutOfRange;
     switch (profile) {
         case kProfileLine:
             p.ta = 0.0;

@@ -51,6 +51,15 @@ void reset_frame_rotation(CoreSlot& s) {
     set_identity(s.cartesian.G);
 }
 
+void transform_vector(CoreSlot& s, const float v[3], float out[3]) {
+    const double* F = s.frame_state.frame_rotation;
+    const double* G = s.cartesian.G;
+    double Gv[3];
+    for (int i = 0; i < 3; ++i) Gv[i] = G[3 * i] * v[0] + G[3 * i + 1] * v[1] + G[3 * i + 2] * v[2];
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<float>(F[3 * i] * Gv[0] + F[3 * i + 1] * Gv[1] + F[3 * i + 2] * Gv[2]);
+}
+
 double clip_offset_step(double change, double limit) {
     if (std::fabs(change) > limit) return change < 0.0 ? -limit : limit;
     return change;

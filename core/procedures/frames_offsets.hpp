@@ -18,6 +18,8 @@ void combine_base_tool_rotation(CoreSlot& s);
 void user_to_base_pose(CoreSlot& s, ArmPose& pose);
 // The path rotation G of the slot's Cartesian plan := identity.
 void reset_frame_rotation(CoreSlot& s);
+// out := (F G) v: a vector given in the user frame along the path, in base coordinates.
+void transform_vector(CoreSlot& s, const float v[3], float out[3]);
 // One integrator (member 1 to 4) steps its integrated offset towards its request.
 void offset_integrator(CoreSlot& s, int member);
 // Adds the four integrated offsets to the tip position of `pose`.

@@ -63,7 +63,8 @@ int32_t plan_joint_motion(JointMotionPlan& plan, const JointMotionInputs& in, in
     }
     if (clamped[limiting]) *clamped_axis = limiting;
     V *= in.move_speed;
-    if (!(V > 0.0)) return kErrOutOfRange;
+    // So slow that the move would count no whole number of cycles: refused too.
+    if (!(V > 0.0) || !(S / V / in.dt < 2.0e9)) return kErrOutOfRange;
 
     double Ta = 0.0, Td = 0.0;
     if (in.ramp_mode == 0) {
@@ -153,6 +154,13 @@ void joint_profile_eval(const JointMotionPlan& p, double k, float joints_out[kAx
         for (int i = 0; i < kAxisCount; ++i) joints_out[i] = static_cast<float>(p.start[i] + p.delta[i]);
         return;
     }
+    // A two-set-point move plans no profile (the rest of the record is an
+    // earlier plan's, or none): between its two set-points, as a backward
+    // tick slower than one cycle asks, it steps straight from start to end.
+    if (p.N <= 2) {
+        for (int i = 0; i < kAxisCount; ++i) joints_out[i] = static_cast<float>(p.start[i] + p.delta[i] * k);
+        return;
+    }
     const double t = k * p.dt;
     double s;
     if (k < p.N0) {
@@ -194,7 +202,7 @@ int32_t plan_joint_profile(AxisProfilePlan& plan, const double start[kAxisCount]
             continue;
         }
         double v = max_speed[i];
-        if (!(v > 0.0)) return kErrOutOfRange;
+        if (!(v > 0.0) || !(plan.abs_delta[i] / v / dt < 2.0e9)) return kErrOutOfRange;
         const double acc = v / kRamp_s, dec = v / kRamp_s;
         const double R = (acc * kRamp_s * kRamp_s + dec * kRamp_s * kRamp_s) / 2.0;
         int32_t Na, Nd, Ne;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
@@ -103,6 +104,68 @@ TEST_F(CartesianPlanning, ShortLineAndRotationGovernedLine) {
     EXPECT_NEAR(pose.position[0], 401.0, 1e-3);
     EXPECT_NEAR(pose.rotation[3], 1.0, 1e-4);  // sin 90 degrees
     EXPECT_GT(n, 2);
+}
+
+// A point loaded with a speed of 0 (or one too small for any count of cycles)
+// gives the line no time: the plan is refused rather than counted.
+TEST_F(CartesianPlanning, LinePointWithoutSpeedIsRefused) {
+    place(0, 400, 0, 600);
+    place(1, 500, 0, 600);
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.profile = kProfileTrap;
+    entry(0).point.second_speed = 0.3f;
+    for (float speed : {0.0f, 1e-30f}) {
+        entry(0).point.speed = speed;
+        EXPECT_EQ(plan_line_segment(slot_of(0)), kErrOutOfRange) << speed;
+    }
+    entry(0).point.speed = 100.0f;
+    EXPECT_GT(plan_line_segment(slot_of(0)), 2);
+}
+
+// A limited tip speed that governs is an error only in play mode; the move
+// runs at the limit in every mode.
+TEST_F(CartesianPlanning, TipSpeedLimitRaisesItsErrorOnlyInPlayMode) {
+    place(0, 400, 0, 600);
+    place(1, 1400, 0, 600);  // long enough to cruise at the limit
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.profile = kProfileTrap;
+    entry(0).point.second_speed = 0.3f;
+    entry(0).point.speed = 2.0f * s().block.prm.f[kPrmTipSpeedLimit];
+    for (int32_t mode : {1, 0}) {
+        s().state.play_mode = mode;
+        set_arm_error(slot_of(0), 0);
+        ASSERT_GT(plan_line_segment(slot_of(0)), 2);
+        EXPECT_EQ(get_governing_quantity(slot_of(0)), 1);
+        EXPECT_DOUBLE_EQ(s().cartesian.V[0], s().block.prm.f[kPrmTipSpeedLimit]) << mode;
+        EXPECT_EQ(get_arm_error(slot_of(0)), mode == 0 ? kErrTipSpeed : 0) << mode;
+    }
+}
+
+// The arm's present S3 replaces the start entry's going forward and the end
+// entry's going backward; the change is measured between the two.
+TEST_F(CartesianPlanning, PresentS3ReplacesTheEntryTheMotionLeavesFrom) {
+    place(0, 400, 0, 600);
+    place(1, 500, 0, 600);
+    entry(0).point.interpolation = kInterpLine;
+    entry(0).point.speed = 100.0f;
+    entry(0).point.second_speed = 0.3f;
+    s().block.servo_status[kServoJointCounts + 2] = 65536;  // S3 at 65536 counts
+    const float present = static_cast<float>(65536 * kRadPerCount);
+    struct Case {
+        int32_t code;
+        int replaced;
+        double change;
+    } cases[] = {{kCmdStepForward, 0, 0.5 - present}, {kCmdStepBack, 1, present - 0.2}};
+    for (const Case& c : cases) {
+        entry(0).pose.joints[2] = 0.2f;
+        entry(1).pose.joints[2] = 0.5f;
+        s().motion.header.motion_code = c.code;
+        ASSERT_GT(plan_line_segment(slot_of(0)), 2) << c.code;
+        EXPECT_FLOAT_EQ(entry(c.replaced).pose.joints[2], present) << c.code;
+        EXPECT_FLOAT_EQ(entry(1 - c.replaced).pose.joints[2], c.replaced == 0 ? 0.5f : 0.2f) << c.code;
+        EXPECT_NEAR(s().cartesian.S[2], std::fabs(c.change), 1e-6) << c.code;
+        EXPECT_EQ(s().cartesian.sign[2], c.change < 0 ? -1 : 1) << c.code;
+    }
 }
 
 TEST_F(CartesianPlanning, RotationAxesIncludingTheHalfTurn) {
@@ -228,6 +291,30 @@ TEST_F(CartesianPlanning, LineSetpointCarriesTheUserFrame) {
     line_setpoint(pose, slot_of(0), 1e9);
     EXPECT_NEAR(pose.position[1], 500.0, 1e-3);
     EXPECT_EQ(s().state.at_point, 1);
+}
+
+// A path offset turns first by the path rotation, then by the frame rotation:
+// with F = Rz(90) and G = Rx(90), x goes to y (G then F), not to z (F then G).
+TEST_F(CartesianPlanning, PathVectorTurnsByThePathThenTheFrame) {
+    rot_z(kPi / 2, s().block.frames[0].rotation);
+    combine_base_tool_rotation(slot_of(0));
+    double* G = s().cartesian.G;
+    const double m[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) G[i] = m[i];
+    const float x[3] = {1, 0, 0}, y[3] = {0, 2, 0};
+    float out[3];
+    transform_vector(slot_of(0), x, out);
+    EXPECT_NEAR(out[0], 0.0, 1e-6);
+    EXPECT_NEAR(out[1], 1.0, 1e-6);
+    EXPECT_NEAR(out[2], 0.0, 1e-6);
+    transform_vector(slot_of(0), y, out);  // G y = 2 z, which Rz leaves alone
+    EXPECT_NEAR(out[0], 0.0, 1e-6);
+    EXPECT_NEAR(out[1], 0.0, 1e-6);
+    EXPECT_NEAR(out[2], 2.0, 1e-6);
+    reset_frame_rotation(slot_of(0));
+    transform_vector(slot_of(0), y, out);  // no arc running: the frame alone
+    EXPECT_NEAR(out[0], -2.0, 1e-6);
+    EXPECT_NEAR(out[1], 0.0, 1e-6);
 }
 
 TEST(Offsets, IntegratorsStepAtTheLimitedRate) {

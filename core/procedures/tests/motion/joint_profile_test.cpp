@@ -105,6 +105,16 @@ TEST(JointMotionPlan, EdgeCases) {
     // No travel: two set-points, no error.
     EXPECT_EQ(plan_joint_motion(p, default_move(0.0), &clamped), 2);
     EXPECT_EQ(clamped, -1);
+    // A move shorter than one cycle of travel, on a record that never held a
+    // profile: between its two set-points (a backward tick at half override)
+    // the joints lie on the straight step, never a number divided by zero.
+    JointMotionInputs tiny = default_move(0.0);
+    tiny.end[0] = 0.0005;
+    JointMotionPlan fresh{};
+    ASSERT_EQ(plan_joint_motion(fresh, tiny, &clamped), 2);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 0.0), 0.0f);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 0.5), 0.00025f);
+    EXPECT_FLOAT_EQ(s1_at(fresh, 1.0), 0.0005f);
 
     // Equal |delta| / v: the lower axis limits, and only its clamp counts.
     JointMotionInputs tie = default_move(0.0);
@@ -128,6 +138,8 @@ TEST(JointMotionPlan, EdgeCases) {
     stopped.speed[0] = 0.0;
     EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     stopped.speed[0] = -1.0;
+    EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
+    stopped.speed[0] = 1e-30;  // a whole number of cycles no counter holds
     EXPECT_EQ(plan_joint_motion(p, stopped, &clamped), kErrOutOfRange);
     JointMotionInputs no_max = default_move(10.0);
     no_max.max_speed[0] = 0.0;
@@ -164,6 +176,8 @@ TEST(AxisProfilePlan, EveryAxisRunsItsOwnProfile) {
     EXPECT_EQ(plan_joint_profile(p, start, near, vmax, kDt), 2);
     const double no_speed[kAxisCount] = {1, 0, 1, 1, 1, 1, 1};  // S2 moves
     EXPECT_EQ(plan_joint_profile(p, start, end, no_speed, kDt), kErrOutOfRange);
+    const double crawl[kAxisCount] = {1, 1e-30, 1, 1, 1, 1, 1};
+    EXPECT_EQ(plan_joint_profile(p, start, end, crawl, kDt), kErrOutOfRange);
 }
 
 }  // namespace
