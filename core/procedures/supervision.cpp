@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/command_codes.hpp"
+#include "core/procedures/frames_offsets.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 
@@ -216,8 +217,6 @@ int32_t set_speed_limit(CoreSlot& s, int32_t code) {
 void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
     const OffsetSet& asked = command_of(s).cmd_offset_set;
     const float* R = s.block.current_pose.rotation;
-    const double* F = s.frame_state.frame_rotation;
-    const double* G = s.cartesian.G;
     for (int k = 0; k < kOffsetVectors; ++k) {
         if ((kind_bits & (1 << k)) == 0) continue;
         const float* v = asked.vectors[k];
@@ -228,16 +227,7 @@ void set_tool_vectors(CoreSlot& s, int32_t kind_bits) {
         } else if (k < 4) {
             for (int i = 0; i < 3; ++i) out[i] = v[i];
         } else {
-            // Trajectory-frame vectors: (F G) v, the frame rotation times the path rotation.
-            for (int i = 0; i < 3; ++i) {
-                double sum = 0.0;
-                for (int m = 0; m < 3; ++m) {
-                    double fg = 0.0;
-                    for (int n = 0; n < 3; ++n) fg += F[3 * i + n] * G[3 * n + m];
-                    sum += fg * v[m];
-                }
-                out[i] = static_cast<float>(sum);
-            }
+            transform_vector(s, v, out);  // trajectory-frame vectors: (F G) v
         }
     }
 }
