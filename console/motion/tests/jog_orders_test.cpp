@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "console/motion/pb_position_offset_form.hpp"
 #include "console/motion/rmrc_all_velocity_form.hpp"
 #include "console/motion/rmrc_velocity_form.hpp"
+#include "console/motion/s3_mode_form.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "console/testing/standin_library.hpp"
 #include "qtclient/message_box.hpp"
@@ -61,7 +63,13 @@ class JogOrders : public testing::ConsoleTest {
             sent_.push_back(*o);
             return 0;
         };
+        lib_.on.odr_jou = [this](int32_t, int32_t direction) {
+            directions_.push_back(direction);
+            return 0;
+        };
     }
+    // One tick of a panel's timer, delivered by hand.
+    static void tick(QTimer* timer) { ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout")); }
 
     testing::StandInLibrary lib_;
     ::ArmParameters parameters_{};
@@ -71,6 +79,7 @@ class JogOrders : public testing::ConsoleTest {
     std::vector<Order> orders_;
     ::OffsetSet reported_{};
     std::vector<::OffsetSet> sent_;
+    std::vector<int32_t> directions_;
 };
 
 TEST_F(JogOrders, TheSingleTipPanelClosesOnAFailingTickOrderOnly) {
@@ -183,6 +192,65 @@ TEST_F(JogOrders, OffsetKeysSendTheirKindsRecordAndReleasesOnlyResetAbsoluteKind
     // A step below 0 stays at 0: the minus buttons never move the plus way.
     for (int k = 0; k < 5; ++k) QTest::mouseClick(panel->Command5.get(), Qt::LeftButton);
     EXPECT_EQ(panel->Label8->text(), "0.0");
+}
+
+TEST_F(JogOrders, TheRedundantPanelTicksFromItsCreationAndItsParameterFormSendsOnlyDirections) {
+    // Rotation: the timer runs while the start question is up, sending zeros
+    // built from the design speed; nothing is switched before the answer.
+    mode_ = kArmModeS3Rotation;
+    ScriptedResponder boxes{MsgResult::Ok};
+    bool ticked_during_question = false;
+    boxes.OnBox([&](const forms::MessageBoxRequest&) {
+        S3ModeForm* opening = S3ModeForm::Loaded();
+        ASSERT_NE(opening, nullptr);
+        EXPECT_TRUE(opening->Timer1->isActive());
+        orders_.clear();
+        tick(opening->Timer1);
+        ASSERT_EQ(orders_.size(), 1u);
+        EXPECT_EQ(orders_[0], (Order{}));
+        EXPECT_EQ(lib_.Count("zr_mod_jou"), 0);
+        ticked_during_question = true;
+    });
+    S3ModeForm::Instance().ShowSubForm(1);
+    EXPECT_TRUE(ticked_during_question);
+    S3ModeForm* panel = S3ModeForm::Loaded();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(lib_.CallsOf("zr_mod_jou").size(), 1u);
+    EXPECT_EQ(lib_.CallsOf("zr_mod_jou")[0].Number(1), 839);
+    // "+" held: S3's velocity goes out in element 0, the others 0.
+    QTest::mousePress(panel->Command1(6), Qt::LeftButton);
+    orders_.clear();
+    tick(panel->Timer1);
+    ASSERT_EQ(orders_.size(), 1u);
+    EXPECT_EQ(orders_[0], (Order{DegToRad(ShownSpeed(panel->Label3.get())), 0, 0, 0, 0, 0, 0}));
+    EXPECT_GT(orders_[0][0], 0.0f);
+    QTest::mouseRelease(panel->Command1(6), Qt::LeftButton);
+    QTest::mouseClick(panel->Command2.get(), Qt::LeftButton);
+    EXPECT_EQ(S3ModeForm::Loaded(), nullptr);
+    EXPECT_TRUE(directions_.empty()) << "the rotation form sends no direction orders";
+
+    // Parameter modifying: a direction order at every tick, 1 while "right"
+    // is held and 0 after its release; the blank speed buttons do nothing.
+    mode_ = kArmModeS3Parameter;
+    boxes.OnBox({});
+    S3ModeForm::Instance().ShowSubForm(2);
+    panel = S3ModeForm::Loaded();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(lib_.CallsOf("zr_mod_jou").back().Number(1), 837);
+    EXPECT_EQ(JogModeCode, 0);
+    orders_.clear();
+    directions_.clear();
+    QTest::mousePress(panel->Command1(6), Qt::LeftButton);
+    tick(panel->Timer1);
+    tick(panel->Timer1);
+    QTest::mouseRelease(panel->Command1(6), Qt::LeftButton);  // its click sends one more 1
+    tick(panel->Timer1);
+    EXPECT_EQ(directions_, (std::vector<int32_t>{1, 1, 1, 0}));
+    for (int e : {3, 4}) QTest::mouseClick(panel->Command1(e), Qt::LeftButton);
+    EXPECT_EQ(directions_.size(), 4u);
+    EXPECT_TRUE(orders_.empty()) << "no velocity orders in the parameter form";
+    QTest::keyClick(panel->Command2.get(), Qt::Key_Escape);
+    EXPECT_EQ(S3ModeForm::Loaded(), nullptr);
 }
 
 TEST_F(JogOrders, AHeldDirectionEndsWhenThePanelIsDeactivatedOrHidden) {
