@@ -17,42 +17,15 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/tests/recording_kernel.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70::testing {
 
-inline constexpr int32_t kMarker = -77;
-
-inline std::mutex g_mutex;
-inline std::vector<int32_t> g_posted;  // codes task 8 received from task 2
-
-inline int recording_motion_task(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_posted.push_back(m.code);
-    });
-}
-
-// Task 16 takes its terminate through the servo-link record queue.
-inline int quiet_link_task(int task_number) {
-    return run_link_task_loop(task_number, [](const LinkRecord&, TaskMessage*) {});
-}
-
 class HandlerTables : public ::testing::Test {
   public:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(create_task_kernel(KernelClock::test), 0);
-        TaskTable table;
-        table.fill(quiet_task_proc);
-        table[7] = recording_motion_task;
-        table[kLinkTask - 1] = quiet_link_task;
-        ASSERT_EQ(create_tasks(table), 0);
-        ASSERT_EQ(start_tasks_and_timer(1000), 0);
-    }
-    static void TearDownTestSuite() {
-        terminate_tasks();
-        destroy_task_kernel();
-    }
+    static void SetUpTestSuite() { start_recording_kernel(8); }
+    static void TearDownTestSuite() { stop_recording_kernel(); }
     void SetUp() override {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
@@ -66,19 +39,7 @@ class HandlerTables : public ::testing::Test {
     void TearDown() override { core().shm = nullptr; }
 
     // The codes posted to task 8 up to now, in order.
-    static std::vector<int32_t> posted_since_last() {
-        post_task(8, slot_of(0), kMarker, 2);
-        step_cycles(0);
-        std::vector<int32_t> out;
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_posted.empty() || g_posted.back() != kMarker) {
-            ADD_FAILURE() << "task 8 took no marker";
-            return out;
-        }
-        out.assign(g_posted.begin(), g_posted.end() - 1);
-        g_posted.clear();
-        return out;
-    }
+    static std::vector<int32_t> posted_since_last() { return recorded_since_last(2); }
     std::unique_ptr<ArmSharedBlock> block_;
 };
 
