@@ -17,6 +17,10 @@ double work_sphere_distance_of(CoreSlot& s, const ArmPose& pose) {
 }
 
 void update_joint_pose(CoreSlot& s) {
+    // The tool words change on their own (the teaching-data task's tool command writes only
+    // them), so the pose takes them from the working parameters every cycle.
+    const Prm& prm = s.block.prm;
+    zr70::set_tool_offset(s.geometry, &prm.f[kPrmToolOffset], prm.f[kPrmHandZOffset]);
     zr70::joint_pose_from_counts(s.geometry, &s.block.servo_status[kServoJointCounts],
                                  s.block.current_pose.word);
 }

@@ -13,7 +13,8 @@ struct CoreSlot;
 void apply_geometry(CoreSlot& s, const ArmConfig& config);
 // Distance of the pose's wrist centre from the shoulder, with the slot's geometry.
 double work_sphere_distance_of(CoreSlot& s, const ArmPose& pose);
-// The per-cycle update: the current pose from the slot's joint counts.
+// The per-cycle update: the slot's tool offset from its working prm, then the current
+// pose from the slot's joint counts.
 void update_joint_pose(CoreSlot& s);
 
 }  // namespace zr70

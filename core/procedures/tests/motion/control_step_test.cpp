@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/procedures/arm_services.hpp"
+#include "core/procedures/kinematics_glue.hpp"
 #include "core/procedures/position_hold.hpp"
 #include "core/procedures/redundancy.hpp"
 #include "core/procedures/tick_cycle.hpp"
@@ -225,6 +226,27 @@ TEST_F(SlotStep, SixAxisArmAlwaysHoldsS3) {
         EXPECT_TRUE(s_->servo.image[kServoCmdMaskA] & 4) << m;
         EXPECT_FALSE(s_->servo.image[kServoCmdServoOn] & 4) << m;
     }
+}
+
+// Tool words written on their own into the working parameters (as the tool command does)
+// reach the current pose in the next cycle, without a parameter apply.
+TEST_F(SlotStep, JointPoseTakesTheToolWordsOfTheWorkingParameters) {
+    const float links[7] = {315, 450, 0, 500, 0, 80, 0};
+    const float no_tool[3] = {0, 0, 0};
+    s_->geometry = make_arm_geometry(links, no_tool, 0.0f, 7);
+    update_joint_pose(*s_);
+    EXPECT_FLOAT_EQ(s_->block.current_pose.position[2], 1345.0f);
+    s_->block.prm.f[kPrmToolOffset] = 10.0f;
+    s_->block.prm.f[kPrmToolOffset + 1] = 20.0f;
+    s_->block.prm.f[kPrmToolOffset + 2] = 30.0f;
+    s_->block.prm.f[kPrmHandZOffset] = 5.0f;
+    update_joint_pose(*s_);
+    // All joints 0: the hand frame is the base frame, the tool adds straight on.
+    EXPECT_FLOAT_EQ(s_->block.current_pose.position[0], 10.0f);
+    EXPECT_FLOAT_EQ(s_->block.current_pose.position[1], 20.0f);
+    EXPECT_FLOAT_EQ(s_->block.current_pose.position[2], 1380.0f);
+    // The wrist centre and so the work-sphere distance do not move with the tool.
+    EXPECT_NEAR(work_sphere_distance_of(*s_, s_->block.current_pose), 950.0, 1e-3);  // L1 + L3
 }
 
 TEST_F(SlotStep, CartesianEntryKeepsE1OnItsSide) {
