@@ -5,15 +5,19 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/errors.hpp"
 #include "platform/task.hpp"
@@ -38,7 +42,9 @@ struct Semaphore {
     int depth = 0;  // written by the owner only
 };
 
-enum class EntryKind : uint8_t { message, record, completion };
+// A message, a record of task 16, the end of a task's blocking work, or the
+// message of a task's timer (post_after), which ends the task's wait.
+enum class EntryKind : uint8_t { message, record, completion, resume };
 
 // One queued piece of work of a task. Records of task 16 wait in their own
 // FIFO beside the entries, in the same order.
@@ -47,6 +53,16 @@ struct Entry {
     int32_t task;
     TaskMessage message;
     std::function<void()> completion;
+};
+
+// A timer of a waiting task: its message goes into the queue once the clock
+// reaches due (ticks on the test clock, performance-counter nanoseconds on the
+// timer), the timers due together in the order they were asked for.
+struct PendingTimer {
+    int64_t due;
+    uint64_t order;
+    int32_t task;
+    TaskMessage message;
 };
 
 // Jobs of the worker thread; an empty job ends it.
@@ -113,6 +129,9 @@ struct TaskKernel {
     std::array<bool, kTaskCount> ended{};
     std::array<bool, kTaskCount> held{};  // a task that waits or whose blocking work is out
     int ended_count = 0;
+    // The tasks' timers, under queue_mutex.
+    std::vector<PendingTimer> timers;
+    uint64_t timers_asked = 0;
 
     // The queues, under queue_mutex. critical: tasks 1 to 17 in posting order;
     // normal: task 18.
@@ -182,10 +201,12 @@ int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
     return pf::kOk;
 }
 
-// Takes the first entry of a task that is not held, completions always. Under queue_mutex.
+// Takes the first entry of a task that is not held; the entries that end a
+// hold (completions and timer messages) always. Under queue_mutex.
 bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (it->kind != EntryKind::completion && k->held[static_cast<size_t>(it->task - 1)]) continue;
+        const bool ends_hold = it->kind == EntryKind::completion || it->kind == EntryKind::resume;
+        if (!ends_hold && k->held[static_cast<size_t>(it->task - 1)]) continue;
         if (it->kind == EntryKind::record) {
             // The records of task 16 keep their order among themselves: the
             // n-th record entry owns the n-th record.
@@ -206,13 +227,28 @@ bool take_next(TaskKernel* k, Entry* out, LinkRecord* record) {
     return take_from(k, k->critical, out, record) || take_from(k, k->normal, out, record);
 }
 
+// A handler never runs inside another one: that would hand the arm's records
+// to a second step while the first is half-way through its work. A handler
+// that pumps the kernel (step_cycles, join_tasks) is a fault of the program,
+// stopped here before anything runs.
+[[noreturn]] void refuse_nesting(int outer_task, const char* what) {
+    std::fprintf(stderr, "task kernel: %s inside the handler of task %d\n", what, outer_task);
+    std::fflush(stderr);
+    std::abort();
+}
+
 void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
     const size_t index = static_cast<size_t>(entry.task - 1);
-    const int before = current_task;
+    if (current_task != 0) refuse_nesting(current_task, "a handler would run");
     current_task = entry.task;
     if (entry.kind == EntryKind::completion) {
         k->held[index] = false;
         if (entry.completion) entry.completion();
+    } else if (entry.kind == EntryKind::resume) {
+        // The wait is over; the message resumes the task's sequence. It is the
+        // kernel's, not one the task takes from its queue, so it is not counted.
+        k->held[index] = false;
+        if (!k->ended[index] && k->handlers[index]) k->handlers[index](entry.message, &k->own[index]);
     } else if (entry.kind == EntryKind::message && entry.task == kLinkTask) {
         // A TaskMessage to task 16 is never read, terminate included: that task takes only records.
     } else if (!k->ended[index]) {
@@ -228,7 +264,36 @@ void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
             k->loop_counts[index].fetch_add(1, std::memory_order_relaxed);
         }
     }
-    current_task = before;
+    current_task = 0;
+}
+
+// Moves the timers due at now into the queue. Under queue_mutex; true when one was due.
+bool fire_due_timers(TaskKernel* k, int64_t now) {
+    std::vector<PendingTimer> due;
+    for (auto it = k->timers.begin(); it != k->timers.end();) {
+        if (it->due <= now) {
+            due.push_back(*it);
+            it = k->timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const PendingTimer& a, const PendingTimer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (const PendingTimer& t : due) {
+        Entry entry{EntryKind::resume, t.task, t.message, nullptr};
+        (t.task == kNormalTask ? k->normal : k->critical).push_back(std::move(entry));
+    }
+    return !due.empty();
+}
+
+// The earliest due of the timers, or -1 without one. Under queue_mutex.
+int64_t next_timer_due(const TaskKernel* k) {
+    int64_t next = -1;
+    for (const PendingTimer& t : k->timers)
+        if (next < 0 || t.due < next) next = t.due;
+    return next;
 }
 
 void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
@@ -243,12 +308,11 @@ void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
     post(k, 1, kSenderTimer, 0, 0);
 }
 
-// The live executor: runs entries, and delivers a tick at each deadline, until
-// stop() holds (checked between entries) or every task has ended.
-template <class Stop>
-void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
+// The live executor: runs entries, delivers a tick at each deadline and a
+// timer's message at its due time, until every task has ended.
+void pump_live(TaskKernel* k) {
     std::unique_lock<std::mutex> guard(k->queue_mutex);
-    while (k->ended_count < kTaskCount && !stop()) {
+    while (k->ended_count < kTaskCount) {
         const bool ticking = k->ticking.load(std::memory_order_relaxed);
         const int64_t now = pf::performance_counter();
         if (ticking && now >= k->next_deadline_ns) {
@@ -267,6 +331,7 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
             guard.lock();
             continue;
         }
+        fire_due_timers(k, now);
         Entry entry;
         LinkRecord record;
         if (take_next(k, &entry, &record)) {
@@ -275,9 +340,9 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
             guard.lock();
             continue;
         }
-        if (until_ns >= 0 && now >= until_ns) return;
         int64_t wake_ns = ticking ? k->next_deadline_ns : -1;
-        if (until_ns >= 0 && (wake_ns < 0 || until_ns < wake_ns)) wake_ns = until_ns;
+        const int64_t timer_ns = next_timer_due(k);
+        if (timer_ns >= 0 && (wake_ns < 0 || timer_ns < wake_ns)) wake_ns = timer_ns;
         k->executor_sleeping = true;
         if (wake_ns < 0) {
             k->queue_ready.wait(guard);
@@ -289,16 +354,20 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
     }
 }
 
-// The test clock: runs every entry that can run and delivers ticks while the
-// clock is behind target; returns once nothing can run and the target is met.
+// The test clock: runs every entry that can run, then the timers that are
+// due, and delivers ticks while the clock is behind target; returns once
+// nothing can run and the target is met. A timer is due once its tick's
+// messages have all run.
 void pump_test(TaskKernel* k, int64_t target_ticks) {
+    if (current_task != 0) refuse_nesting(current_task, "the kernel is pumped");
     for (;;) {
         Entry entry;
         LinkRecord record;
         bool have = false;
         {
             std::lock_guard<std::mutex> guard(k->queue_mutex);
-            have = take_next(k, &entry, &record);
+            have = take_next(k, &entry, &record) ||
+                   (fire_due_timers(k, k->tick_count.load()) && take_next(k, &entry, &record));
         }
         if (have) {
             run_entry(k, entry, record);
@@ -397,6 +466,7 @@ int create_tasks(const TaskTable& table) {
         k->critical.clear();
         k->normal.clear();
         k->records.clear();
+        k->timers.clear();
     }
     k->handlers = {};
     k->link_handler = nullptr;
@@ -446,7 +516,7 @@ int start_tasks_and_timer(int period_ms) {
                     k->executor_id = std::this_thread::get_id();
                     id_known.set_value();
                     pf::set_this_thread_priority(pf::TaskPriority::highest);
-                    pump_live(k, [] { return false; });
+                    pump_live(k);
                 });
             } catch (const std::system_error&) {
                 k->started.store(false);
@@ -492,24 +562,29 @@ int64_t step_cycles(int n) {
     return k->tick_count.load() - before;
 }
 
-void task_wait_ms(int ms) {
+int post_after(int delay_ms, int task, int slot, int code) {
     TaskKernel* k = kernel();
-    if (ms <= 0) return;
-    if (!on_executor(k) || !valid_task(current_task)) {
-        pf::sleep_ms(ms);
-        return;
-    }
-    const size_t index = static_cast<size_t>(current_task - 1);
-    const bool was_held = k->held[index];
-    k->held[index] = true;
+    if (k == nullptr || !valid_task(task) || task == kLinkTask || delay_ms < 0 ||
+        !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
+    const size_t index = static_cast<size_t>(task - 1);
+    if (!on_executor(k) || k->held[index] || k->ended[index]) return pf::kErrState;
+    int64_t due = 0;
     if (k->clock == KernelClock::test) {
-        pump_test(k, k->tick_count.load() + ms / kCyclePeriodMs);
+        // Whole ticks, never fewer than the wait asks for.
+        const int64_t period_ns = k->period_ns > 0 ? k->period_ns : int64_t{kCyclePeriodMs} * 1000000;
+        due = k->tick_count.load() + (int64_t{delay_ms} * 1000000 + period_ns - 1) / period_ns;
     } else {
-        const int64_t until = pf::performance_counter() + static_cast<int64_t>(ms) * 1000000;
-        pump_live(
-            k, [] { return false; }, until);
+        due = pf::performance_counter() + int64_t{delay_ms} * 1000000;
     }
-    k->held[index] = was_held;
+    k->held[index] = true;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        k->timers.push_back(PendingTimer{due, k->timers_asked++, task, TaskMessage{task, slot, code}});
+    }
+    // A live executor asleep learns of the earlier wake-up.
+    k->queue_ready.notify_one();
+    return pf::kOk;
 }
 
 void run_blocking(std::function<void()> work, std::function<void()> done) {
@@ -587,6 +662,7 @@ int terminate_tasks() {
             k->critical.clear();
             k->normal.clear();
             k->records.clear();
+            k->timers.clear();
         }
         join_tasks();
     }

@@ -8,11 +8,13 @@
 // critical message waits. So no two task procedures ever touch the arm's
 // records at the same time, and every message is handled after the message
 // that caused it. The executor keeps the 2 ms deadlines itself (the timer
-// tick is a message like the others). A task that waits (task_wait_ms) holds
-// back only its own queue while the executor runs the others; work that blocks
-// (file writes) runs on a worker thread and its end comes back as a message of
-// its task (run_blocking). On the test clock nothing runs by itself: the test
-// steps the arm cycle by cycle.
+// tick is a message like the others). Every handler runs to completion and
+// never runs inside another one. A task that must wait asks the kernel's timer
+// for a message (post_after) and ends its handler; it takes no other message
+// until that one resumes it, while the executor runs the other tasks. Work
+// that blocks (file writes) runs on a worker thread and its end comes back as
+// a message of its task (run_blocking). On the test clock nothing runs by
+// itself: the test steps the arm cycle by cycle.
 #pragma once
 
 #include <array>
@@ -90,16 +92,24 @@ enum class KernelClock { timer, test };
 int create_task_kernel(KernelClock clock = KernelClock::timer);
 int destroy_task_kernel();
 
-// Test clock only, on the test's own thread: runs every message that can run,
-// then n times: one timer tick and every message that follows from it. A task
-// that waits inside a step advances the clock by its wait. Returns the number
-// of ticks delivered (at least n), or -9 without a kernel on the test clock.
+// Test clock only, on the test's own thread: runs every message that can run
+// (and every timer that is due), then n times: one timer tick and every
+// message and due timer that follows from it. Returns the number of ticks
+// delivered (n), or -9 without a kernel on the test clock. Called from inside
+// a handler it is a fault: the program stops with a message.
 int64_t step_cycles(int n);
 
-// A wait of a task: the calling task takes no further message for ms
-// milliseconds (on the test clock ms / 2 cycles) while the executor runs the
-// other tasks. Called off the executor, it sleeps.
-void task_wait_ms(int ms);
+// The kernel's timer, for a task that waits: task (1 to 18 but 16) takes no
+// other message from now on, and after delay_ms its handler receives
+// {sender task, slot, code}: the message that resumes its sequence. On the
+// timer the delay is wall-clock time; on the test clock it is counted in
+// ticks (delay_ms over the tick period, rounded up), and the message comes
+// once the due tick's messages have run. Timers due together come in the
+// order they were asked for. Called on the executor (a handler, or the test's
+// thread on the test clock). 0; -1 for a bad task or delay or no tasks; -9
+// when the task waits already (or its blocking work is out) or off the
+// executor. The message is not counted in the task's loop counter.
+int post_after(int delay_ms, int task, int slot, int code);
 
 // Runs work on the kernel's worker thread (it may block: file writes) and then
 // done on the executor as a message of the calling task, which takes no other

@@ -1,10 +1,8 @@
 // Command dispatch (task 2): the eleven class handlers.
 #include "core/procedures/command_dispatch.hpp"
 
-#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/command_codes.hpp"
@@ -13,6 +11,7 @@
 #include "core/procedures/command_task.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_handlers.hpp"
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
@@ -45,6 +44,9 @@ void finish_with(CoreSlot& s, int32_t error, int post_code = 0) {
     set_arm_error(s, error);
     finish(s, post_code);
 }
+
+// Task 2's wait between the end of control and its message to task 4.
+constexpr int kEndControlWaitMs = 10;
 
 bool running(CoreSlot& s) {
     return s.state.run_state != 0;
@@ -261,8 +263,9 @@ int exec_control_command(CoreSlot& s, int code) {
             dispatch_mode_command(s, kCmdEndMachine);
             bump_done(s);
             st.run_state = 0;
-            task_wait_ms(10);
-            post_task(4, s, end_code, 2);
+            // Task 2 waits before the end goes on to task 4.
+            post_after(kEndControlWaitMs, kTaskDispatch, s.number,
+                       end_code == kCmdEndSimulation ? kResumeEndSimulation : kResumeEndMachine);
             return 0;
         }
         case kCmdDriverInit:
@@ -292,10 +295,16 @@ int exec_setting_command(CoreSlot& s, int code) {
             set_arm_error(s, receive_text_block(s));
             finish(s);
             return 0;
-        case kCmdLoadControl:
-            set_arm_error(s, load_client_parameters(s));
-            finish(s);
+        case kCmdLoadControl: {
+            // An accepted image completes after the apply's wait (kResumeClientParameters).
+            const int32_t refused = load_client_parameters(s);
+            if (refused != 0) {
+                finish_with(s, refused);
+                return 0;
+            }
+            post_after(kParameterApplyWaitMs, kTaskDispatch, s.number, kResumeClientParameters);
             return 0;
+        }
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
@@ -491,7 +500,38 @@ int exec_class10_command(CoreSlot& s, int) {
     return 0;
 }
 
+namespace {
+// The end of one of task 2's own waits: the step that follows it.
+void resume_after_wait(CoreSlot& s, int code) {
+    switch (code) {
+        case kResumeEndMachine:
+            post_task(4, s, kCmdEndMachine, 2);
+            return;
+        case kResumeEndSimulation:
+            post_task(4, s, kCmdEndSimulation, 2);
+            return;
+        case kResumeHoldState22:
+            lMod22_hold_after_wait(s);
+            return;
+        case kResumeHoldState31:
+            lMod31_hold_after_wait(s);
+            return;
+        case kResumeClientParameters:
+            end_parameter_apply(s);
+            clear_arm_error(s);
+            finish(s);
+            return;
+        default:
+            return;
+    }
+}
+}  // namespace
+
 void dispatch_message(int sender, CoreSlot& s, int code) {
+    if (sender == kTaskDispatch) {
+        resume_after_wait(s, code);
+        return;
+    }
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
             finish_with(s, kErrCommandFormat);

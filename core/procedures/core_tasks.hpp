@@ -50,6 +50,16 @@ inline constexpr int kCycleCode = 0;
 inline constexpr int kSupervisionTick = 1;
 inline constexpr int kPublishCycle = 1;
 
+// Codes of task 2's timer messages (sender 2), with which its timed sequences
+// resume after their waits.
+enum DispatchResume : int {
+    kResumeEndMachine = 1,    // the end of control goes on to task 4 with its end code
+    kResumeEndSimulation,     //
+    kResumeHoldState22,       // the hold of a suspend in state 22 (lMod22_hold_after_wait)
+    kResumeHoldState31,       // the same in state 31
+    kResumeClientParameters,  // class 5 code 8: the rest of the parameter apply, then the completion
+};
+
 // Task 1: turns each tick into the messages of one cycle.
 void cycle_tick(CoreSlot& s);
 int cycle_task_proc(int task_number);

@@ -16,7 +16,6 @@
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/reply_publication.hpp"
 #include "core/state/core_state.hpp"
-#include "platform/task.hpp"
 
 namespace zr70 {
 
@@ -38,6 +37,13 @@ class AmplifierModelTransport final : public ServoTransport {
         return 1;
     }
 };
+
+// Codes of the timer messages with which tasks 4, 5 and 17 resume their own
+// sequences (sender: the task itself).
+constexpr int kResumeStartSequence = 1;  // task 4: the next axis frame, or the start frame
+constexpr int kResumeDeferred = 2;       // task 4: the message kept over the driver kind 7 wait
+constexpr int kResumeSimulationStart = kCmdStartSimulation;  // task 5
+constexpr int kResumeWatch = 1;                              // task 17: one watch step is over
 
 // Index of a CommandBlock byte offset within its servo-link section.
 constexpr int link_word(int byte_offset) {
@@ -64,6 +70,24 @@ void send_frame(CoreSlot& s, int32_t kind, const ServoFrame& frame) {
     send_record_message(kLinkTask, record);
 }
 
+// One step of a start: the next axis frame (driver kind 0 sends eight, axis 7
+// down to 0, each followed by a 20 ms wait), then the start frame and its watch.
+void start_sequence_step(CoreSlot& s) {
+    ServoFrame frame;
+    int32_t& axis = s.link.next_axis_frame;
+    if (axis >= 0) {
+        make_axis_frame(s, axis, frame);
+        send_frame(s, kLinkAxisFrame, frame);
+        --axis;
+        post_after(kAxisFrameGapMs, kTaskServoLink, s.number, kResumeStartSequence);
+        return;
+    }
+    make_start_frame(s, frame);
+    send_frame(s, kLinkStartFrame, frame);
+    store_word(s.state.pending_reply, 1);
+    post_task(17, s, kStartWatchSteps, 4);
+}
+
 void start_sequence(CoreSlot& s, int code) {
     ArmState& st = s.state;
     std::memset(&s.link.record, 0, sizeof s.link.record);
@@ -71,18 +95,8 @@ void start_sequence(CoreSlot& s, int code) {
     st.pending_code = code;
     // The alarm check arms from the seventh reply after this start.
     store_word(st.startup_count, 0);
-    ServoFrame frame;
-    if (st.driver_kind == 0) {
-        for (int axis = 7; axis >= 0; --axis) {
-            make_axis_frame(s, axis, frame);
-            send_frame(s, kLinkAxisFrame, frame);
-            task_wait_ms(20);
-        }
-    }
-    make_start_frame(s, frame);
-    send_frame(s, kLinkStartFrame, frame);
-    store_word(st.pending_reply, 1);
-    post_task(17, s, kStartWatchSteps, 4);
+    s.link.next_axis_frame = st.driver_kind == 0 ? 7 : -1;
+    start_sequence_step(s);
 }
 
 void end_of_control(ArmState& st) {
@@ -90,11 +104,8 @@ void end_of_control(ArmState& st) {
     store_word(st.link_running, 0);
 }
 
-void servo_link_message(const TaskMessage& m) {
-    count_task_loop(4, 2);
-    CoreSlot& s = slot_of(m.slot);
+void link_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
         if (count_missed_replies(s) == 1) post_task(2, s, 0, 4);
         ServoFrame frame;
@@ -145,6 +156,24 @@ void servo_link_message(const TaskMessage& m) {
     }
 }
 
+void servo_link_message(const TaskMessage& m) {
+    CoreSlot& s = slot_of(m.slot);
+    if (m.sender == kTaskServoLink) {
+        // The end of one of the task's own waits.
+        if (m.code == kResumeStartSequence) start_sequence_step(s);
+        if (m.code == kResumeDeferred) link_message(s, s.link.deferred);
+        return;
+    }
+    count_task_loop(4, 2);
+    if (s.state.driver_kind == 7) {
+        // With driver kind 7 the task waits before it handles any message.
+        s.link.deferred = m;
+        post_after(kDriver7WaitMs, kTaskServoLink, s.number, kResumeDeferred);
+        return;
+    }
+    link_message(s, m);
+}
+
 // Arms the alarm check once, on the seventh reply after a start; the count
 // stops there until the next start resets it.
 void count_startup_reply(ArmState& st) {
@@ -159,15 +188,21 @@ void count_startup_reply(ArmState& st) {
 }
 
 void servo_state_message(const TaskMessage& m) {
-    count_task_loop(5, 2);
     CoreSlot& s = slot_of(m.slot);
     ArmState& st = s.state;
-    if (m.sender == 4) {
-        if (m.code == kCmdStartSimulation) {
-            task_wait_ms(100);
+    if (m.sender == kTaskServoState) {
+        // The wait of a simulation start is over: control runs.
+        if (m.code == kResumeSimulationStart) {
             store_word(st.run_state, 2);
             clear_arm_error(s);
             bump_done(s);
+        }
+        return;
+    }
+    count_task_loop(5, 2);
+    if (m.sender == 4) {
+        if (m.code == kCmdStartSimulation) {
+            post_after(kSimulationStartWaitMs, kTaskServoState, s.number, kResumeSimulationStart);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
             post_task(14, s, 2, 5);
@@ -290,17 +325,23 @@ void servo_net_record(const LinkRecord& record) {
     post_task(5, s, 2, 16);
 }
 
+// Task 17's watch of n 30 ms steps: it ends early once the awaited reply has
+// cleared pending_reply, and otherwise reports the pending code to task 5.
 void reply_timeout_message(const TaskMessage& m) {
-    if (m.sender != 4) return;
     CoreSlot& s = slot_of(m.slot);
     ArmState& st = s.state;
-    const int32_t steps = std::max(m.code, 1);
-    for (int k = 0; k < steps; ++k) {
-        task_wait_ms(30);
-        if (load_word(st.pending_reply) == 0) break;
+    if (m.sender == 4) {
+        s.link.watch_steps_left = std::max(m.code, 1);
+        post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        return;
     }
+    if (m.sender != kTaskReplyTimeout || m.code != kResumeWatch) return;
     const int32_t pending = load_word(st.pending_reply);
     if (pending == 0) return;
+    if (--s.link.watch_steps_left > 0) {
+        post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        return;
+    }
     st.pending_code = 0;
     st.pending_reply2 = 0;
     store_word(st.pending_reply, 0);

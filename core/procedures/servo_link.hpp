@@ -29,7 +29,14 @@ inline constexpr int kCyclicLastWord = 254;
 // Watches of task 17, in 30 ms steps.
 inline constexpr int32_t kStartWatchSteps = 15;    // 450 ms
 inline constexpr int32_t kDriverWatchSteps = 200;  // 6 s
-inline constexpr int32_t kMissedReplyLimit = 10;   // the error comes on the twelfth tick without a reply
+inline constexpr int kWatchStepMs = 30;
+// The waits of the link's tasks: after each axis frame of an actual-machine
+// start, before every message of task 4 with driver kind 7, and task 5's
+// before it declares a simulation running.
+inline constexpr int kAxisFrameGapMs = 20;
+inline constexpr int kDriver7WaitMs = 10;
+inline constexpr int kSimulationStartWaitMs = 100;
+inline constexpr int32_t kMissedReplyLimit = 10;  // the error comes on the twelfth tick without a reply
 
 // Carries frames to the amplifiers and brings back their answer.
 class ServoTransport {

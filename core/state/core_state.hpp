@@ -166,11 +166,15 @@ struct ControlCopy {
 };
 
 // The servo link's own words of a slot: the controller's frame counter, the
-// record task 4 sends to task 16, and the last reply task 16 took.
+// record task 4 sends to task 16, the last reply task 16 took, and the steps
+// of the link tasks' timed sequences.
 struct ServoLinkState {
     uint8_t sequence;  // incremented after every frame the controller builds, wraps
     LinkRecord record;
     ServoFrame last_reply;
+    int32_t next_axis_frame;   // task 4's start: the axis whose frame goes next, -1 once all are out
+    TaskMessage deferred;      // task 4 with driver kind 7: the message it handles after its wait
+    int32_t watch_steps_left;  // task 17: 30 ms steps left of its reply watch
 };
 
 struct CoreGlobals;

@@ -143,7 +143,7 @@ int ini_sys_on_clock(KernelClock clock) {
     clear_core_areas(*c.shm);
     for (int slot = 0; slot < kArmSlots; ++slot) {
         reset_slot(c.slots[static_cast<size_t>(slot)]);
-        load_param_file(slot_of(slot));
+        load_param_file(slot_of(slot), settle_ms);
         set_slot_limits(slot);
         set_slot_state(slot);
         for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);

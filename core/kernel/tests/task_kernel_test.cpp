@@ -1,8 +1,9 @@
 // The core's task kernel with test procedures in place of the real tasks:
 // nothing runs before the start, per-poster order, one message at a time in
 // the order of posting (task 18 last), unknown senders, records by value,
-// ticks on the test clock, a task's wait and its blocking work, the core's
-// mutexes and terminate; and the executor on its own timer.
+// ticks on the test clock, a task's timer and its blocking work, no handler
+// inside another, the core's mutexes and terminate; and the executor on its
+// own timer.
 #include "core/kernel/task_kernel.hpp"
 
 #include <gtest/gtest.h>
@@ -248,13 +249,17 @@ TEST_F(TaskKernelTest, RecordsTravelByValueSoNoQueuedRecordIsOverwritten) {
 }
 
 // A task that waits holds back its own messages only; the other tasks and the
-// ticks go on meanwhile, counted on the test clock.
-TEST_F(TaskKernelTest, AWaitingTaskHoldsOnlyItsOwnQueue) {
-    std::atomic<int> waits{0};
-    seen->extra = [&waits](int task, const TaskMessage& m, TaskMessage* own) {
-        if (task == 2 && m.code == 25 && waits.fetch_add(1) == 0) {
+// ticks go on meanwhile, and the timer's message resumes it after the ticks
+// of its delay, before the messages that came for it meanwhile.
+TEST_F(TaskKernelTest, AWaitingTaskHoldsOnlyItsOwnQueueUntilItsTimerResumesIt) {
+    std::vector<int64_t> resumed_at;
+    seen->extra = [&resumed_at](int task, const TaskMessage& m, TaskMessage* own) {
+        if (task != 2) return;
+        if (m.sender == 8 && m.code == 25) {
             send_task_message(11, 0, 1, own);
-            task_wait_ms(20);
+            EXPECT_EQ(post_after(20, 2, 0, 99), 0);
+        } else if (m.sender == 2 && m.code == 99) {
+            resumed_at.push_back(read_timer_state().tick_count);
             send_task_message(11, 0, 2, own);
         }
     };
@@ -262,22 +267,94 @@ TEST_F(TaskKernelTest, AWaitingTaskHoldsOnlyItsOwnQueue) {
     TaskMessage poster{8, 0, 0};
     send_task_message(2, 0, 25, &poster);
     send_task_message(2, 0, 26, &poster);
-    step_cycles(0);
-    EXPECT_EQ(read_timer_state().tick_count, 10);  // 20 ms of ticks
+    EXPECT_EQ(step_cycles(9), 9);
+    EXPECT_TRUE(resumed_at.empty()) << "resumed after " << resumed_at[0] << " ticks";
+    EXPECT_EQ(step_cycles(1), 1);
+    EXPECT_EQ(resumed_at, std::vector<int64_t>{10});  // 20 ms of 2 ms ticks
     std::vector<int> codes_of_2_and_11;
-    size_t last_tick = 0;
-    size_t next_of_2 = 0;
+    size_t tenth_tick = 0, resume = 0, next_of_2 = 0;
     const std::vector<Handled> all = order();
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i].task == 2 || all[i].task == 11) codes_of_2_and_11.push_back(all[i].message.code);
-        if (all[i].task == 1) last_tick = i;
+        if (all[i].task == 1) tenth_tick = i;
+        if (all[i].task == 2 && all[i].message.code == 99) resume = i;
         if (all[i].task == 2 && all[i].message.code == 26) next_of_2 = i;
     }
     // Task 11 took the message posted before the wait while task 2 waited;
-    // task 2's next message came only after the wait's ten ticks.
-    EXPECT_EQ(codes_of_2_and_11, (std::vector<int>{25, 1, 26, 2}));
-    EXPECT_EQ(messages_of(1).size(), 10u);
-    EXPECT_GT(next_of_2, last_tick);
+    // task 2's next message came only after the timer's, after the tenth tick.
+    EXPECT_EQ(codes_of_2_and_11, (std::vector<int>{25, 1, 99, 26, 2}));
+    EXPECT_GT(resume, tenth_tick);
+    EXPECT_GT(next_of_2, resume);
+    // The timer's message is the kernel's: only the two messages were taken.
+    EXPECT_EQ(loop_count(2), 3);
+}
+
+// Timers come by their due tick (the delay over the tick period, rounded up),
+// those due at one tick in the order they were asked for.
+TEST_F(TaskKernelTest, TimersComeInTheOrderOfTheirDueTicksThenOfAsking) {
+    struct Resume {
+        int task;
+        int32_t code;
+        int64_t tick;
+    };
+    std::vector<Resume> resumes;
+    seen->extra = [&resumes](int task, const TaskMessage& m, TaskMessage*) {
+        if (m.sender == 3 && m.code >= 100) {
+            EXPECT_EQ(post_after(m.code - 100, task, 0, m.code), 0) << task;
+        }
+        if (m.sender == task) resumes.push_back({task, m.code, read_timer_state().tick_count});
+    };
+    start();
+    const struct {
+        int task;
+        int delay_ms;
+    } asks[] = {{9, 10}, {5, 4}, {10, 10}, {18, 3}, {6, 0}, {13, 1}};
+    TaskMessage poster{3, 0, 0};
+    for (const auto& a : asks) send_task_message(a.task, 0, 100 + a.delay_ms, &poster);
+    step_cycles(0);
+    ASSERT_EQ(resumes.size(), 1u);  // a delay of 0 is due at once
+    EXPECT_EQ(resumes[0].task, 6);
+    step_cycles(5);
+    const std::vector<std::vector<int64_t>> want = {{6, 100, 0},  {13, 101, 1}, {5, 104, 2},
+                                                    {18, 103, 2}, {9, 110, 5},  {10, 110, 5}};
+    std::vector<std::vector<int64_t>> got;
+    for (const Resume& r : resumes) got.push_back({r.task, r.code, r.tick});
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(TaskKernelTest, ATimerIsRefusedToATaskThatWaitsAndOutsideTheExecutor) {
+    ASSERT_EQ(create_tasks(recording_table()), 0);
+    EXPECT_EQ(post_after(10, 2, 0, 1), -9);  // not started: nothing runs handlers yet
+    ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
+    EXPECT_EQ(post_after(10, 2, 0, 1), 0);
+    EXPECT_EQ(post_after(10, 2, 0, 2), -9);  // task 2 waits already
+    EXPECT_EQ(post_after(10, kLinkTask, 0, 1), -1);
+    EXPECT_EQ(post_after(10, 0, 0, 1), -1);
+    EXPECT_EQ(post_after(10, 19, 0, 1), -1);
+    EXPECT_EQ(post_after(-1, 3, 0, 1), -1);
+    step_cycles(5);
+    const std::vector<TaskMessage> got = messages_of(2);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].sender, 2);
+    EXPECT_EQ(got[0].code, 1);
+}
+
+// No handler runs inside another: a handler that pumps the kernel stops the
+// program before anything more runs.
+TEST_F(TaskKernelTest, AHandlerThatPumpsTheKernelIsAFailedAssertion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto pump_inside = [](auto pump) {
+        seen->extra = [pump](int task, const TaskMessage& m, TaskMessage*) {
+            if (task == 2 && m.sender == 8) pump();
+        };
+        start();
+        TaskMessage poster{8, 0, 0};
+        send_task_message(2, 0, 0, &poster);
+        send_task_message(11, 0, 0, &poster);
+        step_cycles(0);
+    };
+    EXPECT_DEATH(pump_inside([] { step_cycles(1); }), "inside the handler of task 2");
+    EXPECT_DEATH(pump_inside([] { join_tasks(); }), "inside the handler of task 2");
 }
 
 TEST_F(TaskKernelTest, TerminateEndsEveryTaskAndReachesTask16OnlyThroughItsRecords) {
@@ -343,9 +420,10 @@ TEST_F(TaskKernelTest, OneKernelPerProcess) {
     EXPECT_EQ(send_record_message(kLinkTask, link), -1);  // no tasks yet
 }
 
-// The executor on its own timer: the ticks come by themselves, blocking work
-// runs off the executor and its end comes back as a message of its task, which
-// takes nothing else meanwhile; terminate ends the executor. The polls are
+// The executor on its own timer: the ticks come by themselves, a task's timer
+// resumes it after its wall-clock delay, blocking work runs off the executor
+// and its end comes back as a message of its task, which takes nothing else
+// meanwhile; terminate ends the executor. The polls are
 // bounded only against a hang.
 TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
     Seen local;
@@ -354,7 +432,21 @@ TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
     std::atomic<std::thread::id> worker{};
     std::atomic<int> done_seen{0};
     std::atomic<int> code_after_done{-1};
+    int64_t asked_at = 0;
+    std::atomic<int64_t> resumed_after{-1};
     local.extra = [&](int task, const TaskMessage& m, TaskMessage*) {
+        if (task == 9) {
+            // A wait of 20 ms on the timer: at least nine whole periods pass
+            // before it resumes (ticks and overruns together, counted from the ask).
+            const TimerState now = read_timer_state();
+            if (m.sender == 2) {
+                asked_at = now.tick_count + now.overruns;
+                post_after(20, 9, 0, 1);
+            } else if (m.sender == 9) {
+                resumed_after = now.tick_count + now.overruns - asked_at;
+            }
+            return;
+        }
         if (task != 15) return;
         if (m.code == 993) {
             executor = std::this_thread::get_id();
@@ -374,10 +466,14 @@ TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
     TaskMessage poster{2, 0, 0};
     send_task_message(15, 0, 993, &poster);
     send_task_message(15, 0, 994, &poster);
-    for (int i = 0; i < 100000 && (read_timer_state().tick_count < 3 || code_after_done.load() < 0); ++i)
+    send_task_message(9, 0, 0, &poster);
+    for (int i = 0; i < 100000 && (read_timer_state().tick_count < 3 || code_after_done.load() < 0 ||
+                                   resumed_after.load() < 0);
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(read_timer_state().tick_count, 3);
     EXPECT_EQ(code_after_done.load(), 1994);
+    EXPECT_GE(resumed_after.load(), 10);
     EXPECT_NE(worker.load(), executor.load());
     EXPECT_NE(executor.load(), std::this_thread::get_id());
     ASSERT_EQ(destroy_task_kernel(), 0);

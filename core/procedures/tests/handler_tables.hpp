@@ -1,6 +1,6 @@
 // Test support of the mode handlers' table tests: a task kernel on the test clock whose
-// task 8 records the codes task 2 posts to it, a working slot on a private
-// block, and the record of one table case.
+// task 8 records the codes task 2 posts to it and whose task 2 dispatches, a
+// working slot on a private block, and the record of one table case.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
+#include "core/procedures/command_dispatch.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
 #include "core/procedures/tests/recording_kernel.hpp"
@@ -24,7 +25,8 @@ namespace zr70::testing {
 
 class HandlerTables : public ::testing::Test {
   public:
-    static void SetUpTestSuite() { start_recording_kernel(8); }
+    // Task 2 is the dispatcher, which runs the steps that follow its waits.
+    static void SetUpTestSuite() { start_recording_kernel(8, {{2, dispatch_task_proc}}); }
     static void TearDownTestSuite() { stop_recording_kernel(); }
     void SetUp() override {
         block_ = std::make_unique<ArmSharedBlock>();

@@ -46,7 +46,7 @@ inline void start_recording_kernel(int recorded,
     for (const auto& [task, proc] : others) table[static_cast<size_t>(task - 1)] = proc;
     g_recording_task = recorded;
     ASSERT_EQ(create_tasks(table), 0);
-    ASSERT_EQ(start_tasks_and_timer(1000), 0);
+    ASSERT_EQ(start_tasks_and_timer(kCyclePeriodMs), 0);
 }
 
 inline void stop_recording_kernel() {
