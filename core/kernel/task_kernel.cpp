@@ -1,9 +1,7 @@
 // Task kernel of the controller core: one executor that runs the eighteen
 // tasks' handlers one message at a time, its 2 ms deadlines or the test clock,
-// the worker for blocking work, and the core's mutexes.
+// the tasks' timers, and the worker for blocking work.
 #include "core/kernel/task_kernel.hpp"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,18 +27,7 @@ namespace pf = zr70::platform;
 
 namespace {
 
-constexpr const char* kSemaphoreNames[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
-                                                          "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
 constexpr int kNormalTask = kTaskCount;  // task 18 runs at normal priority
-
-// The owner is tracked beside the mutex so that a release by a thread that
-// does not hold it is refused before it reaches the mutex.
-struct Semaphore {
-    pthread_mutex_t mutex;
-    std::atomic<bool> open{false};
-    std::atomic<std::thread::id> owner{};
-    int depth = 0;  // written by the owner only
-};
 
 // A message, a record of task 16, the end of a task's blocking work, or the
 // message of a task's timer (post_after), which ends the task's wait.
@@ -106,17 +93,7 @@ class Worker {
 
 struct TaskKernel {
     explicit TaskKernel(KernelClock c) : clock(c) {
-        for (Semaphore& s : semaphores) {
-            pthread_mutexattr_t attr;
-            pthread_mutexattr_init(&attr);
-            pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-            pthread_mutex_init(&s.mutex, &attr);
-            pthread_mutexattr_destroy(&attr);
-        }
         for (auto& c : loop_counts) c.store(0);
-    }
-    ~TaskKernel() {
-        for (Semaphore& s : semaphores) pthread_mutex_destroy(&s.mutex);
     }
 
     const KernelClock clock;
@@ -145,7 +122,6 @@ struct TaskKernel {
     std::atomic<bool> tasks_created{false};
     std::atomic<bool> started{false};
     std::array<std::atomic<int32_t>, kTaskCount> loop_counts;
-    std::array<Semaphore, kSemaphoreCount> semaphores;
 
     std::thread executor;
     std::thread::id executor_id;  // the thread that runs handlers (the test's own on the test clock)
@@ -414,45 +390,6 @@ int send_record_message(int task, const LinkRecord& record) {
     // Records travel by value: one still queued is never overwritten.
     enqueue(k, Entry{EntryKind::record, task, TaskMessage{record.sender, record.slot, 0}, nullptr}, &record);
     return pf::kOk;
-}
-
-int create_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
-    k->semaphores[n].open.store(true);
-    return n;
-}
-
-int wait_semaphore(int n, int /*time*/) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    Semaphore& s = k->semaphores[n];
-    if (pthread_mutex_lock(&s.mutex) != 0) return pf::kErrSystem;
-    s.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    ++s.depth;
-    return pf::kOk;
-}
-
-int signal_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    Semaphore& s = k->semaphores[n];
-    if (s.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return pf::kErrState;
-    if (--s.depth == 0) s.owner.store(std::thread::id{}, std::memory_order_relaxed);
-    return pthread_mutex_unlock(&s.mutex) == 0 ? pf::kOk : pf::kErrSystem;
-}
-
-int delete_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
-    // The mutex itself lives as long as the kernel, so a holder that still
-    // releases it after the close does no harm.
-    k->semaphores[n].open.store(false);
-    return pf::kOk;
-}
-
-const char* semaphore_name(int n) {
-    return (n >= 0 && n < kSemaphoreCount) ? kSemaphoreNames[n] : nullptr;
 }
 
 int create_tasks(const TaskTable& table) {

@@ -1,6 +1,6 @@
 // The core's task kernel: eighteen message-driven tasks, their queues, the
-// servo-link record queue into task 16, the core's mutexes, the periodic timer
-// with its tick state, and the per-task loop counters.
+// servo-link record queue into task 16, the periodic timer with its tick
+// state, the tasks' timers, and the per-task loop counters.
 //
 // All eighteen tasks of the arm run on one executor: a single thread that
 // takes the tasks' messages one at a time, the critical tasks' messages in
@@ -25,8 +25,7 @@
 namespace zr70 {
 
 inline constexpr int kTaskCount = 18;
-inline constexpr int kLinkTask = 16;       // takes LinkRecords, not TaskMessages
-inline constexpr int kSemaphoreCount = 8;  // n = 4 x slot + k
+inline constexpr int kLinkTask = 16;  // takes LinkRecords, not TaskMessages
 inline constexpr int kCyclePeriodMs = 2;
 
 // SenderId values besides the task numbers 1 to 18.
@@ -125,18 +124,6 @@ int send_task_message(int task, int slot, int code, TaskMessage* sender_record);
 // Posts a copy of record to task's record queue. Records travel by value in an
 // unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
 int send_record_message(int task, const LinkRecord& record);
-
-// The core's mutexes "SEM_10_ID" to "SEM_13_ID" (slot 0) and "SEM_20_ID" to
-// "SEM_23_ID" (slot 1), n = 4 x slot + k. They are local to the process and
-// recursive. create_semaphore returns n (or -1 for n outside 0 to 7);
-// wait_semaphore waits without a time limit (time is not used) and returns 0;
-// signal_semaphore and delete_semaphore return 0. Waiting for or releasing a
-// mutex that is not created, or releasing one the thread does not hold, gives -9.
-int create_semaphore(int n);
-int wait_semaphore(int n, int time);
-int signal_semaphore(int n);
-int delete_semaphore(int n);
-const char* semaphore_name(int n);  // nullptr for n outside 0 to 7
 
 // Creates the 18 tasks, task N installed by table[N-1](N); nothing runs until
 // start_tasks_and_timer. Tasks 1 to 17 are critical, task 18 normal. 0, -1 for

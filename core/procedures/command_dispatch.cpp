@@ -453,10 +453,7 @@ int exec_sub_command(CoreSlot& s, int code) {
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
-                const int n = 4 * (s.number & 1) + 1;
-                zr70::wait_semaphore(n, 0);
                 std::memcpy(s.force.targets, internal_area(s).command2.cmd_force_targets, 48);
-                zr70::signal_semaphore(n);
             } else {
                 set_arm_error(s, kErrNotInForceControl);
             }

@@ -1,8 +1,6 @@
 // The posting helpers and the tick cycle of task 1.
 #include "core/procedures/core_tasks.hpp"
 
-#include <atomic>
-
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/sampling_log.hpp"
 #include "core/state/core_state.hpp"
@@ -44,7 +42,7 @@ void cycle_tick(CoreSlot& s) {
     }
     post_task(kTaskIdle, s, kCycleCode, kTaskCycle);
     // Task 6 restarts the count when the elapsed-time word would pass 2^31.
-    std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
+    ++st.tick_count;
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
     sampling_log_tick(s);

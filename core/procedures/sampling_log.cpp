@@ -1,12 +1,10 @@
 // The sampling log of the core: start and end in task 18, samples in task 1, the text file.
 #include "core/procedures/sampling_log.hpp"
 
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "core/model/parameters.hpp"
@@ -22,16 +20,11 @@ namespace {
 constexpr int32_t kPeriodsMs[] = {10, 20, 50, 100, 200, 500, 1000};
 constexpr int32_t kLongestRequestS = 30;
 
-// Returns once task 1 is outside its pass. A pass is a few microseconds at the highest priority.
-void wait_for_tick_outside(const SamplingLog& g) {
-    while (g.in_tick.load() != 0) std::this_thread::yield();
-}
-
 void release_records(SamplingLog& g) {
     g.records.reset();
     g.capacity = 0;
     g.period_ms = g.duration_s = g.max_duration_s = 0;
-    g.sample_count.store(0);
+    g.sample_count = 0;
 }
 
 void append_int(std::string& out, int32_t v, int width) {
@@ -120,9 +113,8 @@ std::string log_file_name(int arm) {
 
 int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s) {
     SamplingLog& g = arm.log;
-    if (g.logging.load() != 0) return kErrLogRunning;
+    if (g.logging != 0) return kErrLogRunning;
     // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
-    wait_for_tick_outside(g);
     release_records(g);  // records kept from an earlier log are discarded
     const int32_t period = log_period_ms(requested_ms);
     const int32_t duration = log_duration_s(requested_s, period);
@@ -133,19 +125,18 @@ int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t reque
     g.duration_s = duration;
     g.max_duration_s = log_max_duration_s(period);
     g.capacity = capacity;
-    g.sample_count.store(0);
-    g.starts.fetch_add(1);
-    g.logging.store(1);  // after the count: the first tick that sees the flag sees it all
+    g.sample_count = 0;
+    ++g.starts;
+    g.logging = 1;
     return 0;
 }
 
 int32_t end_sampling_log(CoreGlobals& arm) {
     SamplingLog& g = arm.log;
-    if (g.sample_count.load() == 0) return kErrLogEmpty;
-    g.logging.store(0);
+    if (g.sample_count == 0) return kErrLogEmpty;
+    g.logging = 0;
     // No sample may be in hand while the records are read and released.
-    wait_for_tick_outside(g);
-    const int32_t count = g.sample_count.load();
+    const int32_t count = g.sample_count;
     const int32_t r = write_log_file(log_file_name(arm.global_arm_number), g.records.get(), count);
     if (r != 0) return r;  // the records stay for another try
     release_records(g);
@@ -166,22 +157,20 @@ void log_sample(CoreSlot& s, int n) {
 
 void sampling_log_tick(CoreSlot& s) {
     SamplingLog& g = core_of(s).log;
-    g.in_tick.store(1);
-    if (g.logging.load() != 0) {
-        const int32_t starts = g.starts.load();
+    if (g.logging != 0) {
+        const int32_t starts = g.starts;
         if (starts != g.starts_seen) {  // a new log samples on its first tick
             g.starts_seen = starts;
             g.phase = 0;
         }
         if (g.phase == 0) {
-            const int32_t n = g.sample_count.load();
+            const int32_t n = g.sample_count;
             log_sample(s, n);
-            g.sample_count.store(n + 1);
-            if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging.store(0);
+            g.sample_count = n + 1;
+            if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging = 0;
         }
         if (++g.phase == g.period_ms / 2) g.phase = 0;
     }
-    g.in_tick.store(0);
 }
 
 namespace {
@@ -213,13 +202,12 @@ void run_log_command(CoreSlot& s, int code) {
     }
     if (code != kLogEndCode) return finish_log_request(s, 0);
     SamplingLog& g = arm.log;
-    if (g.sample_count.load() == 0) return finish_log_request(s, kErrLogEmpty);
-    g.logging.store(0);
-    wait_for_tick_outside(g);
+    if (g.sample_count == 0) return finish_log_request(s, kErrLogEmpty);
+    g.logging = 0;
     auto job = std::make_shared<LogWriteJob>();
     job->path = log_file_name(arm.global_arm_number);
     job->records = g.records.get();
-    job->count = g.sample_count.load();
+    job->count = g.sample_count;
     run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
                  [job, slot] {
                      CoreSlot& s = slot_of(slot);
@@ -238,16 +226,15 @@ int log_task_proc(int task_number) {
 
 SamplingLogState sampling_log_state(const CoreGlobals& arm) {
     const SamplingLog& g = arm.log;
-    return {g.logging.load(), g.period_ms, g.duration_s, g.max_duration_s, g.sample_count.load(), g.capacity};
+    return {g.logging, g.period_ms, g.duration_s, g.max_duration_s, g.sample_count, g.capacity};
 }
 
 void reset_sampling_log(CoreGlobals& arm) {
     SamplingLog& g = arm.log;
-    g.logging.store(0);
-    g.in_tick.store(0);
+    g.logging = 0;
     release_records(g);
     g.phase = 0;
-    g.starts.store(0);
+    g.starts = 0;
     g.starts_seen = 0;
 }
 

@@ -3,7 +3,6 @@
 #include "core/procedures/servo_link.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "core/model/command_codes.hpp"
@@ -20,14 +19,6 @@
 namespace zr70 {
 
 namespace {
-
-// Link words that several tasks read and write are taken whole.
-int32_t load_word(int32_t& w) {
-    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
-}
-void store_word(int32_t& w, int32_t v) {
-    std::atomic_ref<int32_t>(w).store(v, std::memory_order_release);
-}
 
 class AmplifierModelTransport final : public ServoTransport {
   public:
@@ -84,24 +75,24 @@ void start_sequence_step(CoreSlot& s) {
     }
     make_start_frame(s, frame);
     send_frame(s, kLinkStartFrame, frame);
-    store_word(s.state.pending_reply, 1);
+    s.state.pending_reply = 1;
     post_task(17, s, kStartWatchSteps, 4);
 }
 
 void start_sequence(CoreSlot& s, int code) {
     ArmState& st = s.state;
     std::memset(&s.link.record, 0, sizeof s.link.record);
-    store_word(st.missed_replies, 0);
+    st.missed_replies = 0;
     st.pending_code = code;
     // The alarm check arms from the seventh reply after this start.
-    store_word(st.startup_count, 0);
+    st.startup_count = 0;
     s.link.next_axis_frame = st.driver_kind == 0 ? 7 : -1;
     start_sequence_step(s);
 }
 
 void end_of_control(ArmState& st) {
-    store_word(st.run_state, 0);
-    store_word(st.link_running, 0);
+    st.run_state = 0;
+    st.link_running = 0;
 }
 
 void link_message(CoreSlot& s, const TaskMessage& m) {
@@ -109,10 +100,8 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
     if (m.sender == 1) {
         if (count_missed_replies(s) == 1) post_task(2, s, 0, 4);
         ServoFrame frame;
-        wait_semaphore(4 * s.number, 0);
         make_cyclic_frame(s, frame);
         send_frame(s, kLinkCyclicFrame, frame);
-        signal_semaphore(4 * s.number);
         return;
     }
     if (m.sender != 2) return;
@@ -135,7 +124,7 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
             ServoFrame frame;
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(s, kLinkDriverBlock, frame);
-            store_word(st.pending_reply, 50);
+            st.pending_reply = 50;
             post_task(17, s, kDriverWatchSteps, 4);
             break;
         }
@@ -143,8 +132,8 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
             // A scale refused by set_time_scale keeps the one in force.
             set_time_scale(s, st.requested_time_scale);
             load_gain_table(s, 2);
-            store_word(st.missed_replies, 0);
-            store_word(st.startup_count, 0);
+            st.missed_replies = 0;
+            st.startup_count = 0;
             post_task(5, s, kCmdStartSimulation, 4);
             break;
         case kCmdEndSimulation:
@@ -177,13 +166,13 @@ void servo_link_message(const TaskMessage& m) {
 // Arms the alarm check once, on the seventh reply after a start; the count
 // stops there until the next start resets it.
 void count_startup_reply(ArmState& st) {
-    const int32_t before = load_word(st.startup_count);
+    const int32_t before = st.startup_count;
     if (before < 6) {
-        store_word(st.startup_count, before + 1);
-        store_word(st.alarm_armed, 0);
+        st.startup_count = before + 1;
+        st.alarm_armed = 0;
     } else if (before == 6) {
-        store_word(st.startup_count, 7);
-        store_word(st.alarm_armed, 1);
+        st.startup_count = 7;
+        st.alarm_armed = 1;
     }
 }
 
@@ -193,13 +182,17 @@ void servo_state_message(const TaskMessage& m) {
     if (m.sender == kTaskServoState) {
         // The wait of a simulation start is over: control runs.
         if (m.code == kResumeSimulationStart) {
-            store_word(st.run_state, 2);
+            st.run_state = 2;
             clear_arm_error(s);
             bump_done(s);
         }
         return;
     }
     count_task_loop(5, 2);
+    if (m.sender == kSenderHost && m.code == kSetSimulationRunning) {
+        st.run_state = 2;
+        return;
+    }
     if (m.sender == 4) {
         if (m.code == kCmdStartSimulation) {
             post_after(kSimulationStartWaitMs, kTaskServoState, s.number, kResumeSimulationStart);
@@ -210,9 +203,9 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 16 && m.code == 2) {
-        const bool running = load_word(st.run_state) != 0;
+        const bool running = st.run_state != 0;
         if (running) {
-            store_word(s.block.control_request[0], 1);
+            s.block.control_request[0] = 1;
             if (external_teach_check(s) == -1) {
                 set_arm_error(s, kErrExternalTeachMode);
                 post_task(2, s, kCmdStop, 5);
@@ -221,10 +214,10 @@ void servo_state_message(const TaskMessage& m) {
             count_startup_reply(st);
             post_task(13, s, 0, 5);
         }
-        store_word(st.missed_replies, 0);
+        st.missed_replies = 0;
         // Only a reply while control runs starts the control step, so a late
         // reply after an end cannot run it before the next start's first reply.
-        if (running) store_word(st.link_running, 1);
+        if (running) st.link_running = 1;
         return;
     }
     if (m.sender == 17) {
@@ -238,18 +231,18 @@ void zero_status_words(CoreSlot& s) {
 }
 
 void latch_event_counter(CoreSlot& s, int k, int32_t v) {
-    std::atomic_ref<int32_t>(s.block.event_counters[k]).store(v, std::memory_order_release);
+    s.block.event_counters[k] = v;
 }
 
 void alarm_end(CoreSlot& s, int32_t error) {
-    store_word(s.state.alarm_armed, 0);
+    s.state.alarm_armed = 0;
     set_arm_error(s, error);
     post_task(2, s, 1, 13);
 }
 
 void alarm_check(CoreSlot& s) {
     ArmState& st = s.state;
-    auto armed = [&] { return load_word(st.alarm_armed) == 1; };
+    auto armed = [&] { return st.alarm_armed == 1; };
     if (!armed()) return;
     const int32_t* status = s.block.servo_status;
     const uint32_t master = static_cast<uint32_t>(status[kServoMasterStatus]);
@@ -305,7 +298,7 @@ void servo_alarm_message(const TaskMessage& m) {
     CoreSlot& s = slot_of(m.slot);
     if (m.code == 1) {
         zero_status_words(s);
-        store_word(s.state.alarm_armed, 1);
+        s.state.alarm_armed = 1;
     } else if (m.code == 0) {
         alarm_check(s);
     }
@@ -319,7 +312,7 @@ void servo_net_record(const LinkRecord& record) {
     const int32_t answered = servo_transport(core_of(s)).carry(s.number, record.kind, frame, &reply);
     if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(s, reply)) return;
     s.link.last_reply = reply;
-    const int32_t run = load_word(s.state.run_state);
+    const int32_t run = s.state.run_state;
     if (run == 1 || s.state.link_state == 1) return;
     if (run != 0) decode_reply_frame(s, reply);
     post_task(5, s, 2, 16);
@@ -336,7 +329,7 @@ void reply_timeout_message(const TaskMessage& m) {
         return;
     }
     if (m.sender != kTaskReplyTimeout || m.code != kResumeWatch) return;
-    const int32_t pending = load_word(st.pending_reply);
+    const int32_t pending = st.pending_reply;
     if (pending == 0) return;
     if (--s.link.watch_steps_left > 0) {
         post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
@@ -344,7 +337,7 @@ void reply_timeout_message(const TaskMessage& m) {
     }
     st.pending_code = 0;
     st.pending_reply2 = 0;
-    store_word(st.pending_reply, 0);
+    st.pending_reply = 0;
     post_task(5, s, pending, 17);
 }
 
@@ -356,13 +349,13 @@ ServoTransport& amplifier_model_transport() {
 }
 
 ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport) {
-    ServoTransport* before = arm.transport.exchange(transport, std::memory_order_acq_rel);
+    ServoTransport* before = arm.transport;
+    arm.transport = transport;
     return before != nullptr ? before : &amplifier_model_transport();
 }
 
 ServoTransport& servo_transport(CoreGlobals& arm) {
-    ServoTransport* t = arm.transport.load(std::memory_order_acquire);
-    return t != nullptr ? *t : amplifier_model_transport();
+    return arm.transport != nullptr ? *arm.transport : amplifier_model_transport();
 }
 
 void make_start_frame(CoreSlot& s, ServoFrame& frame) {
@@ -444,12 +437,12 @@ void decode_reply_frame(CoreSlot& s, const ServoFrame& reply) {
 
 int32_t count_missed_replies(CoreSlot& s) {
     ArmState& st = s.state;
-    const int32_t missed = load_word(st.missed_replies);
+    const int32_t missed = st.missed_replies;
     if (missed <= kMissedReplyLimit) {
-        store_word(st.missed_replies, missed + 1);
+        st.missed_replies = missed + 1;
         return 0;
     }
-    store_word(st.missed_replies, 0);
+    st.missed_replies = 0;
     set_arm_error(s, kErrArcnetCommunication);
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/servo_frame.hpp"
 
 namespace zr70 {
@@ -36,6 +37,9 @@ inline constexpr int kWatchStepMs = 30;
 inline constexpr int kAxisFrameGapMs = 20;
 inline constexpr int kDriver7WaitMs = 10;
 inline constexpr int kSimulationStartWaitMs = 100;
+// db_set_sim's message to task 5, from the host's thread (sender -2): control
+// runs in simulation, without the start sequence.
+inline constexpr int kSetSimulationRunning = kCmdStartSimulation;
 inline constexpr int32_t kMissedReplyLimit = 10;  // the error comes on the twelfth tick without a reply
 
 // Carries frames to the amplifiers and brings back their answer.
@@ -50,7 +54,8 @@ class ServoTransport {
 // The amplifier model as a transport: it answers every cyclic frame and
 // carries no other frame.
 ServoTransport& amplifier_model_transport();
-// Installs the core's transport (nullptr: the amplifier model) and returns the one in force before.
+// Installs the core's transport (nullptr: the amplifier model) and returns the one in force before;
+// on the executor, or before the tasks run, as any change of the arm's state.
 ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport);
 ServoTransport& servo_transport(CoreGlobals& arm);
 

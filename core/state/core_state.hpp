@@ -1,12 +1,23 @@
 // The controller core's per-slot records and globals: ArmState (state words),
 // ArmBlock (working record and staging area of the reply), and the core itself.
+//
+// The thread rule of a core, the one rule its code follows:
+// - The arm's state, every record in this file, belongs to the arm's executor.
+//   Only the task handlers read and write it, and the executor runs them one
+//   at a time, so none of it is atomic or locked. Code on another thread (the
+//   host's, calling an export) reaches the state only by posting a message;
+//   a test on the test clock is the executor itself.
+// - The words of the shared block that other processes read or write (the
+//   request and reply areas, the handshake counters, the version) are read
+//   and written as the block's atomics (load_acquire, store_release and
+//   fetch_add_release of block_layout.hpp), whoever touches them.
+// - The worker (run_blocking) touches only its own job: a copy made before it
+//   starts, taken back into the state on the task's own turn.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
@@ -265,12 +276,8 @@ struct CoreGlobals {
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
-    TeachStore teach;  // the teaching data of both slots
-    // Per slot, the interference areas' definitions (task 11) and the cycle's test (task 6) meet
-    // here, so that the test never sees an area half-changed. The test only tries the lock and
-    // never waits for it.
-    std::mutex cube_table_lock[2];
-    std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
+    TeachStore teach;                     // the teaching data of both slots
+    ServoTransport* transport = nullptr;  // nullptr: the amplifier model
     SamplingLog log;
 };
 

@@ -47,9 +47,8 @@ inline constexpr int kModelAxes = 9;        // S1..W2, the auxiliary axis, one m
 inline constexpr int kModelVelocities = 8;  // S1..W2 and the auxiliary axis
 
 // One slot's model. The positions live as long as the core; the velocity
-// inputs are written by the control step (task 6) and the servo link and read
-// by task 16 whole-word (atomic_ref, relaxed): the model takes whatever value
-// is there.
+// inputs are written by the control step (task 6) and the servo link (task 4)
+// and read by task 16, each in its turn on the executor.
 struct AmplifierState {
     double position_rad[kModelAxes];
     double velocity_rad_s[kModelVelocities];

@@ -15,6 +15,7 @@
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/request_intake.hpp"
 #include "core/procedures/sampling_log.hpp"
+#include "core/procedures/servo_link.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/task_table.hpp"
 #include "platform/errors.hpp"
@@ -146,7 +147,6 @@ int ini_sys_on_clock(KernelClock clock) {
         load_param_file(slot_of(slot), settle_ms);
         set_slot_limits(slot);
         set_slot_state(slot);
-        for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);
         slot_of(slot).dio_switch = 1;
     }
 
@@ -183,7 +183,6 @@ int ter_sys() {
     zr70::send_terminate();
     zr70::join_tasks();
     zr70::destroy_task_kernel();
-    for (int n = 0; n < 8; ++n) zr70::delete_semaphore(n);
     // A block left behind never claims a live core.
     for (int slot = 0; slot < kArmSlots; ++slot)
         store_release(core().shm->host[slot].reply.core_version, 0.0f);
@@ -208,7 +207,8 @@ int db_get_cnt(int* out) {
 }
 
 int db_set_sim(int) {
-    slot_of(0).state.run_state = 2;
+    // The host's thread does not touch the arm's state: task 5 sets it.
+    if (g_started) post_task(kTaskServoState, slot_of(0), kSetSimulationRunning, kSenderHost);
     return 0;
 }
 

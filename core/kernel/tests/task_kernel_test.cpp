@@ -2,8 +2,7 @@
 // nothing runs before the start, per-poster order, one message at a time in
 // the order of posting (task 18 last), unknown senders, records by value,
 // ticks on the test clock, a task's timer and its blocking work, no handler
-// inside another, the core's mutexes and terminate; and the executor on its
-// own timer.
+// inside another, and terminate; and the executor on its own timer.
 #include "core/kernel/task_kernel.hpp"
 
 #include <gtest/gtest.h>
@@ -377,40 +376,6 @@ TEST_F(TaskKernelTest, TerminateEndsEveryTaskAndReachesTask16OnlyThroughItsRecor
     // The kernel can make a new set of tasks afterwards.
     start();
     ASSERT_EQ(terminate_tasks(), 0);
-}
-
-TEST_F(TaskKernelTest, CoreMutexesAreRecursiveAndKeepTheirNames) {
-    const char* names[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
-                                          "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
-    for (int n = 0; n < kSemaphoreCount; ++n) {
-        EXPECT_STREQ(semaphore_name(n), names[n]);
-        EXPECT_EQ(create_semaphore(n), n);
-    }
-    EXPECT_EQ(semaphore_name(8), nullptr);
-    EXPECT_LT(create_semaphore(8), 0);
-    EXPECT_LT(create_semaphore(-1), 0);
-
-    EXPECT_EQ(wait_semaphore(0, 0), 0);
-    EXPECT_EQ(wait_semaphore(0, 1000), 0);  // the owner takes it again
-    std::atomic<bool> other_got_it{false};
-    std::atomic<bool> other_waits{false};
-    std::thread other([&] {
-        other_waits = true;
-        wait_semaphore(0, 0);
-        other_got_it = true;
-        signal_semaphore(0);
-    });
-    while (!other_waits.load()) std::this_thread::yield();
-    EXPECT_FALSE(other_got_it.load());
-    EXPECT_EQ(signal_semaphore(0), 0);
-    EXPECT_FALSE(other_got_it.load());  // still held once
-    EXPECT_EQ(signal_semaphore(0), 0);
-    other.join();
-    EXPECT_TRUE(other_got_it.load());
-
-    EXPECT_LT(signal_semaphore(1), 0);  // not held by this thread
-    EXPECT_EQ(delete_semaphore(1), 0);
-    EXPECT_LT(wait_semaphore(1, 0), 0);  // closed
 }
 
 TEST_F(TaskKernelTest, OneKernelPerProcess) {

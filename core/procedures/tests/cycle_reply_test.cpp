@@ -88,7 +88,6 @@ class IoCheck : public ::testing::Test {
         block_ = std::make_unique<ArmSharedBlock>();
         core().shm = block_.get();
         reset_slot(slot_of(0));
-        create_semaphore(0);
         recorded_since_last(kTaskIoCheck);
     }
     void TearDown() override { core().shm = nullptr; }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/model/block_layout.hpp"
@@ -288,30 +286,19 @@ TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
 namespace zr70 {
 namespace {
 
-// Task 1's ticks on one thread, starts and ends of task 18 on another: every end writes exactly
-// the records taken, and the buffer is never released under a sample (checked by the sanitizers).
-TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
-    std::atomic<bool> stop{false};
-    std::thread ticker([&] {
-        while (!stop.load()) sampling_log_tick(slot_of(0));
-    });
-    int written = 0;
+// Starts and ends of task 18 between task 1's ticks, at every point of a log's life: every end
+// writes exactly the records taken, full or not.
+TEST_F(SamplingLog, StartsAndEndsBetweenTheTicks) {
     for (int round = 0; round < 60; ++round) {
-        ASSERT_EQ(start_sampling_log(core(), 10, 1 + round % 2), 0);
-        while (sampling_log_state(core()).sample_count < 1 + round % 7) std::this_thread::yield();
-        if (round % 3 == 0) {
-            while (sampling_log_state(core()).logging != 0) std::this_thread::yield();  // let it fill
-        }
-        const int32_t r = end_sampling_log(core());
-        ASSERT_EQ(r, 0);
-        const size_t lines = log_lines().size();
-        EXPECT_GE(lines, static_cast<size_t>(1 + round % 7));
-        EXPECT_LE(lines, static_cast<size_t>(100 * (1 + round % 2)));
-        ++written;
+        const int32_t duration_s = 1 + round % 2;
+        const int32_t wanted = round % 3 == 0 ? 100 * duration_s : 1 + round % 7;
+        ASSERT_EQ(start_sampling_log(core(), 10, duration_s), 0);
+        for (int k = 0; k < 100000 && sampling_log_state(core()).sample_count < wanted; ++k) ticks(1);
+        ASSERT_EQ(sampling_log_state(core()).sample_count, wanted) << round;
+        EXPECT_EQ(sampling_log_state(core()).logging, round % 3 == 0 ? 0 : 1) << round;
+        ASSERT_EQ(end_sampling_log(core()), 0);
+        EXPECT_EQ(log_lines().size(), static_cast<size_t>(wanted)) << round;
     }
-    stop.store(true);
-    ticker.join();
-    EXPECT_EQ(written, 60);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/block_layout.hpp"
+#include "core/procedures/arm_services.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 #include "core/wiring/tests/live_core.hpp"
@@ -239,6 +240,27 @@ TEST(CoreRequests, FrameRecordsAreCheckedBeforeTheyAreTaken) {
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// db_set_sim, called on the host's thread, reaches the arm through task 5: control runs
+// in simulation from the next cycle on (ticks reach the servo link), the error word stays
+// and the alarm check is not armed.
+TEST(CoreExports, SetSimulationStartsTheChainWithoutTheStartSequence) {
+    EXPECT_EQ(run({1, 60}, 1, 0).result, -3000);  // an error to keep
+    const auto link_loops = [] {
+        int counts[18] = {};
+        db_get_cnt(counts);
+        return counts[3];
+    };
+    testing::wait_ticks(3);
+    const int before = link_loops();  // task 4 takes nothing while control does not run
+    EXPECT_EQ(db_set_sim(0), 0);
+    testing::wait_ticks(0);
+    EXPECT_EQ(testing::slot0().state.run_state, 2);
+    testing::wait_ticks(3);
+    EXPECT_EQ(link_loops() - before, 3 * 3);  // three ticks, counted three times each
+    EXPECT_EQ(get_arm_error(testing::slot0()), -3000);
+    EXPECT_EQ(testing::slot0().state.alarm_armed, 0);
 }
 
 TEST(CoreParameters, SaveThenLoadGivesTheSameImage) {

@@ -92,10 +92,11 @@ inline CoreSlot& slot0() {
     return slot_of(0);
 }
 
-// A word the core's tasks write, read whole.
+// A word of the core's state. The test's thread runs the core's tasks (the
+// test clock), so it reads the arm's state as the tasks do, plainly.
 template <class T>
 T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
+    return w;
 }
 inline int32_t ticks() {
     return word(slot0().state.tick_count);

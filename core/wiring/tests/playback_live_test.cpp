@@ -132,7 +132,7 @@ int tip_at_point(const std::vector<Taught>& points, size_t k) {
     const ArmPose& now = slot0().block.current_pose;
     double d2 = 0;
     for (int i = 0; i < 3; ++i) {
-        const double d = std::atomic_ref<float>(const_cast<float&>(now.position[i])).load() - taught[i];
+        const double d = now.position[i] - taught[i];
         d2 += d * d;
     }
     return d2 < 4.0 ? static_cast<int>(k) : -1;

@@ -109,7 +109,7 @@ TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     wait_ticks(5);
     const float target = 0.3f;  // within the 25-degree band of S1
     const int32_t t0 = ticks();
-    std::atomic_ref<float>(s.block.target_pose.joints[0]).store(target, std::memory_order_release);
+    s.block.target_pose.joints[0] = target;
     ASSERT_TRUE(wait_for([&] { return std::fabs(joint_rad(0) - target) < 0.01 * kDeg; }));
     const int32_t cycles = ticks() - t0;
     // The maximum speed of S1 is 1 rad/s: the model moves at most 0.002 rad per cycle.
@@ -120,7 +120,7 @@ TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     EXPECT_EQ(result(), 0);  // inside its band: no deviation error, no over-speed
 
     // A step far past the band keeps S1 out of it for more than ten cycles.
-    std::atomic_ref<float>(s.block.target_pose.joints[0]).store(target + 1.0f, std::memory_order_release);
+    s.block.target_pose.joints[0] = target + 1.0f;
     ASSERT_TRUE(wait_for([] { return result() == -2080; }));
     set_arm_mode(slot_of(0), 0, 0, 0);
     send_request(4, 302);
