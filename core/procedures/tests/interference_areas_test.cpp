@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "core/state/core_state.hpp"
@@ -324,9 +322,10 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     core().shm = nullptr;
 }
 
-// Definitions on one thread while the cycle's test runs on another: the test never sees an area
-// half-changed, so an area that always contains the tip is never reported entered twice.
-TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
+// Definitions of task 11 between the cycle's tests of task 6, as the executor runs them: an area
+// redefined as the same box keeps the tip inside, so it is never reported entered twice, and an
+// area that comes and goes around the tip without being complete is never reported at all.
+TEST(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
     auto block = std::make_unique<ArmSharedBlock>();
     core().shm = block.get();
     CoreSlot& s = slot_of(0);
@@ -339,24 +338,17 @@ TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
     ASSERT_EQ(enable_cube(slot_of(0), 0, 1), 0);
     ASSERT_EQ(check_cubes(slot_of(0)), 1);  // the tip at the origin is inside
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> entries{0};
-    std::thread cycle([&] {
-        while (!stop.load())
-            if (check_cubes(slot_of(0)) & 1) entries.fetch_add(1);
-    });
-    for (int i = 0; i < 20000; ++i) {
-        // Area 0 is redefined with its corners exchanged: the same box, while a mix of the old and
-        // the new corners would be a box of zero width away from the tip. Area 1 comes and goes.
+    for (int i = 0; i < 200; ++i) {
+        // Area 0 is redefined with its corners exchanged: the same box. Area 1 comes and goes.
         std::memcpy(cmd.cmd_xyz, (i & 1) ? lower : upper, sizeof upper);
         std::memcpy(cmd.cmd_ypr, (i & 1) ? upper : lower, sizeof lower);
         ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
+        ASSERT_EQ(check_cubes(slot_of(0)), 0) << i;
         ASSERT_EQ(clear_cube(slot_of(0), 1), 0);
+        ASSERT_EQ(check_cubes(slot_of(0)), 0) << i;
         ASSERT_EQ(define_cube(slot_of(0), 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(check_cubes(slot_of(0)), 0) << i;
     }
-    stop.store(true);
-    cycle.join();
-    EXPECT_EQ(entries.load(), 0);
     core().shm = nullptr;
 }
 
