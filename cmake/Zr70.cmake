@@ -44,7 +44,7 @@ function(zr_add_tests label dir)
     # it without locks, as every client does: their label ends in "_live".
     set(labels ${label})
     file(READ ${src} text)
-    if(text MATCHES "ini_sys\\(\\)|LiveCoreEnvironment|zr_opn_arm\\([A-Za-z0-9_]|start_host")
+    if(text MATCHES "ini_sys\\(\\)|start_core\\(|LiveCoreEnvironment|zr_opn_arm\\([A-Za-z0-9_]|start_host")
       set(labels ${label}_live)
     endif()
     gtest_discover_tests(${target}

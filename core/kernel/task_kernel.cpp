@@ -91,8 +91,10 @@ class Worker {
     std::thread thread_;
 };
 
-struct TaskKernel {
-    explicit TaskKernel(KernelClock c) : clock(c) {
+}  // namespace
+
+struct TaskKernel::State {
+    explicit State(KernelClock c) : clock(c) {
         for (auto& c : loop_counts) c.store(0);
     }
 
@@ -106,6 +108,8 @@ struct TaskKernel {
     std::array<bool, kTaskCount> ended{};
     std::array<bool, kTaskCount> held{};  // a task that waits or whose blocking work is out
     int ended_count = 0;
+    int installing_task = 0;  // the task whose procedure create_tasks runs
+    int running_task = 0;     // the task whose handler the executor runs
     // The tasks' timers, under queue_mutex.
     std::vector<PendingTimer> timers;
     uint64_t timers_asked = 0;
@@ -140,25 +144,24 @@ struct TaskKernel {
     std::atomic<int64_t> last_deadline{0};
 };
 
-std::mutex kernel_guard;  // orders creation and destruction of the kernel
-std::atomic<TaskKernel*> the_kernel{nullptr};
-thread_local int installing_task = 0;  // the task whose procedure create_tasks runs
-thread_local int current_task = 0;     // the task whose handler the executor runs
+namespace {
 
-TaskKernel* kernel() {
-    return the_kernel.load(std::memory_order_acquire);
-}
+using State = TaskKernel::State;
+
+// The task whose handler runs on this thread, of whichever kernel: no handler
+// runs inside another one.
+thread_local int handler_running = 0;
 
 bool valid_task(int task) {
     return task >= 1 && task <= kTaskCount;
 }
 
-bool on_executor(const TaskKernel* k) {
+bool on_executor(const State* k) {
     return k != nullptr && k->started.load(std::memory_order_acquire) &&
            std::this_thread::get_id() == k->executor_id;
 }
 
-void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
+void enqueue(State* k, Entry&& entry, const LinkRecord* record) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
@@ -170,7 +173,7 @@ void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
     if (wake) k->queue_ready.notify_one();
 }
 
-int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
+int post(State* k, int task, int32_t sender, int32_t slot, int32_t code) {
     if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
         return pf::kErrArgument;
     enqueue(k, Entry{EntryKind::message, task, TaskMessage{sender, slot, code}, nullptr}, nullptr);
@@ -179,7 +182,7 @@ int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
 
 // Takes the first entry of a task that is not held; the entries that end a
 // hold (completions and timer messages) always. Under queue_mutex.
-bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
+bool take_from(State* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         const bool ends_hold = it->kind == EntryKind::completion || it->kind == EntryKind::resume;
         if (!ends_hold && k->held[static_cast<size_t>(it->task - 1)]) continue;
@@ -199,7 +202,7 @@ bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* 
     return false;
 }
 
-bool take_next(TaskKernel* k, Entry* out, LinkRecord* record) {
+bool take_next(State* k, Entry* out, LinkRecord* record) {
     return take_from(k, k->critical, out, record) || take_from(k, k->normal, out, record);
 }
 
@@ -213,10 +216,11 @@ bool take_next(TaskKernel* k, Entry* out, LinkRecord* record) {
     std::abort();
 }
 
-void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
+void run_entry(State* k, Entry& entry, const LinkRecord& record) {
     const size_t index = static_cast<size_t>(entry.task - 1);
-    if (current_task != 0) refuse_nesting(current_task, "a handler would run");
-    current_task = entry.task;
+    if (handler_running != 0) refuse_nesting(handler_running, "a handler would run");
+    handler_running = entry.task;
+    k->running_task = entry.task;
     if (entry.kind == EntryKind::completion) {
         k->held[index] = false;
         if (entry.completion) entry.completion();
@@ -240,11 +244,12 @@ void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
             k->loop_counts[index].fetch_add(1, std::memory_order_relaxed);
         }
     }
-    current_task = 0;
+    k->running_task = 0;
+    handler_running = 0;
 }
 
 // Moves the timers due at now into the queue. Under queue_mutex; true when one was due.
-bool fire_due_timers(TaskKernel* k, int64_t now) {
+bool fire_due_timers(State* k, int64_t now) {
     std::vector<PendingTimer> due;
     for (auto it = k->timers.begin(); it != k->timers.end();) {
         if (it->due <= now) {
@@ -265,14 +270,14 @@ bool fire_due_timers(TaskKernel* k, int64_t now) {
 }
 
 // The earliest due of the timers, or -1 without one. Under queue_mutex.
-int64_t next_timer_due(const TaskKernel* k) {
+int64_t next_timer_due(const State* k) {
     int64_t next = -1;
     for (const PendingTimer& t : k->timers)
         if (next < 0 || t.due < next) next = t.due;
     return next;
 }
 
-void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
+void deliver_tick(State* k, int64_t now_ns, int64_t deadline_ns) {
     k->tick_count.fetch_add(1, std::memory_order_relaxed);
     k->last_deadline.store(deadline_ns, std::memory_order_relaxed);
     const int64_t frequency = k->frequency.load(std::memory_order_relaxed);
@@ -286,7 +291,7 @@ void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
 
 // The live executor: runs entries, delivers a tick at each deadline and a
 // timer's message at its due time, until every task has ended.
-void pump_live(TaskKernel* k) {
+void pump_live(State* k) {
     std::unique_lock<std::mutex> guard(k->queue_mutex);
     while (k->ended_count < kTaskCount) {
         const bool ticking = k->ticking.load(std::memory_order_relaxed);
@@ -334,8 +339,8 @@ void pump_live(TaskKernel* k) {
 // due, and delivers ticks while the clock is behind target; returns once
 // nothing can run and the target is met. A timer is due once its tick's
 // messages have all run.
-void pump_test(TaskKernel* k, int64_t target_ticks) {
-    if (current_task != 0) refuse_nesting(current_task, "the kernel is pumped");
+void pump_test(State* k, int64_t target_ticks) {
+    if (handler_running != 0) refuse_nesting(handler_running, "the kernel is pumped");
     for (;;) {
         Entry entry;
         LinkRecord record;
@@ -360,43 +365,34 @@ void pump_test(TaskKernel* k, int64_t target_ticks) {
 
 }  // namespace
 
-int create_task_kernel(KernelClock clock) {
-    std::lock_guard<std::mutex> guard(kernel_guard);
-    if (kernel() != nullptr) return pf::kErrState;
-    the_kernel.store(new TaskKernel(clock), std::memory_order_release);
-    return pf::kOk;
-}
+TaskKernel::TaskKernel(KernelClock clock) : state_(std::make_unique<State>(clock)) {}
 
-int destroy_task_kernel() {
-    std::lock_guard<std::mutex> guard(kernel_guard);
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+TaskKernel::~TaskKernel() {
     terminate_tasks();
-    the_kernel.store(nullptr, std::memory_order_release);
-    delete k;
-    return pf::kOk;
 }
 
-int send_task_message(int task, int slot, int code, TaskMessage* sender_record) {
+KernelClock TaskKernel::clock() const {
+    return state_->clock;
+}
+
+int TaskKernel::send_task_message(int task, int slot, int code, TaskMessage* sender_record) {
     if (sender_record == nullptr) return pf::kErrArgument;
     sender_record->slot = slot;
-    return post(kernel(), task, sender_record->sender, slot, code);
+    return post(state_.get(), task, sender_record->sender, slot, code);
 }
 
-int send_record_message(int task, const LinkRecord& record) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
-        return pf::kErrArgument;
+int TaskKernel::send_record_message(int task, const LinkRecord& record) {
+    State* k = state_.get();
+    if (!valid_task(task) || !k->tasks_created.load(std::memory_order_acquire)) return pf::kErrArgument;
     // Records travel by value: one still queued is never overwritten.
     enqueue(k, Entry{EntryKind::record, task, TaskMessage{record.sender, record.slot, 0}, nullptr}, &record);
     return pf::kOk;
 }
 
-int create_tasks(const TaskTable& table) {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kErrArgument;
-    for (TaskProc proc : table)
-        if (proc == nullptr) return pf::kErrArgument;
+int TaskKernel::create_tasks(const TaskTable& table) {
+    State* k = state_.get();
+    for (const TaskProc& proc : table)
+        if (!proc) return pf::kErrArgument;
     if (k->tasks_created.load()) return pf::kErrState;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
@@ -412,31 +408,31 @@ int create_tasks(const TaskTable& table) {
     k->ended_count = 0;
     for (int n = 1; n <= kTaskCount; ++n) {
         k->own[static_cast<size_t>(n - 1)] = TaskMessage{n, 0, 0};
-        installing_task = n;
+        k->installing_task = n;
         table[static_cast<size_t>(n - 1)](n);
-        installing_task = 0;
+        k->installing_task = 0;
     }
     k->tasks_created.store(true, std::memory_order_release);
     return pf::kOk;
 }
 
-int run_task_loop(int task_number, const TaskHandler& handle) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+int TaskKernel::run_task_loop(int task_number, const TaskHandler& handle) {
+    State* k = state_.get();
+    if (k->installing_task == 0 || task_number != k->installing_task) return pf::kErrState;
     k->handlers[static_cast<size_t>(task_number - 1)] = handle;
     return pf::kOk;
 }
 
-int run_link_task_loop(int task_number, const LinkHandler& handle) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+int TaskKernel::run_link_task_loop(int task_number, const LinkHandler& handle) {
+    State* k = state_.get();
+    if (k->installing_task == 0 || task_number != k->installing_task) return pf::kErrState;
     k->link_handler = handle;
     return pf::kOk;
 }
 
-int start_tasks_and_timer(int period_ms) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !k->tasks_created.load()) return pf::kErrArgument;
+int TaskKernel::start_tasks_and_timer(int period_ms) {
+    State* k = state_.get();
+    if (!k->tasks_created.load()) return pf::kErrArgument;
     if (!k->started.load()) {
         // Every task enters its loop once before its first message.
         for (auto& c : k->loop_counts) c.fetch_add(1, std::memory_order_relaxed);
@@ -484,24 +480,23 @@ int start_tasks_and_timer(int period_ms) {
     return pf::kOk;
 }
 
-void timer_tick_proc() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return;
+void TaskKernel::timer_tick_proc() {
+    State* k = state_.get();
     const int64_t now = pf::performance_counter();
     deliver_tick(k, now, now);
 }
 
-int64_t step_cycles(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || k->clock != KernelClock::test || !k->started.load()) return pf::kErrState;
+int64_t TaskKernel::step_cycles(int n) {
+    State* k = state_.get();
+    if (k->clock != KernelClock::test || !k->started.load()) return pf::kErrState;
     const int64_t before = k->tick_count.load();
     pump_test(k, before + (n > 0 ? n : 0));
     return k->tick_count.load() - before;
 }
 
-int post_after(int delay_ms, int task, int slot, int code) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task) || task == kLinkTask || delay_ms < 0 ||
+int TaskKernel::post_after(int delay_ms, int task, int slot, int code) {
+    State* k = state_.get();
+    if (!valid_task(task) || task == kLinkTask || delay_ms < 0 ||
         !k->tasks_created.load(std::memory_order_acquire))
         return pf::kErrArgument;
     const size_t index = static_cast<size_t>(task - 1);
@@ -524,14 +519,14 @@ int post_after(int delay_ms, int task, int slot, int code) {
     return pf::kOk;
 }
 
-void run_blocking(std::function<void()> work, std::function<void()> done) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || k->clock == KernelClock::test || !on_executor(k) || !valid_task(current_task)) {
+void TaskKernel::run_blocking(std::function<void()> work, std::function<void()> done) {
+    State* k = state_.get();
+    if (k->clock == KernelClock::test || !on_executor(k) || !valid_task(k->running_task)) {
         if (work) work();
         if (done) done();
         return;
     }
-    const int task = current_task;
+    const int task = k->running_task;
     k->held[static_cast<size_t>(task - 1)] = true;
     k->worker.post([k, task, work = std::move(work), done = std::move(done)]() mutable {
         if (work) work();
@@ -539,9 +534,8 @@ void run_blocking(std::function<void()> work, std::function<void()> done) {
     });
 }
 
-int stop_timer() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::stop_timer() {
+    State* k = state_.get();
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         k->ticking.store(false);
@@ -550,9 +544,8 @@ int stop_timer() {
     return pf::kOk;
 }
 
-int send_terminate() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kErrArgument;
+int TaskKernel::send_terminate() {
+    State* k = state_.get();
     for (int n = 1; n <= kTaskCount; ++n) {
         if (n == kLinkTask) {
             LinkRecord record{};
@@ -566,9 +559,8 @@ int send_terminate() {
     return pf::kOk;
 }
 
-int join_tasks() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::join_tasks() {
+    State* k = state_.get();
     if (k->started.load()) {
         if (k->clock == KernelClock::test) {
             while (k->ended_count < kTaskCount) {
@@ -586,9 +578,8 @@ int join_tasks() {
     return pf::kOk;
 }
 
-int terminate_tasks() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::terminate_tasks() {
+    State* k = state_.get();
     stop_timer();
     if (k->tasks_created.load()) {
         if (k->started.load()) {
@@ -606,24 +597,22 @@ int terminate_tasks() {
     return pf::kOk;
 }
 
-void count_task_loop(int task_number, int times) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task_number)) return;
+void TaskKernel::count_task_loop(int task_number, int times) {
+    State* k = state_.get();
+    if (!valid_task(task_number)) return;
     k->loop_counts[task_number - 1].fetch_add(times, std::memory_order_relaxed);
 }
 
-int read_task_loop_counts(int32_t out[kTaskCount]) {
-    TaskKernel* k = kernel();
+int TaskKernel::read_task_loop_counts(int32_t out[kTaskCount]) const {
+    const State* k = state_.get();
     if (out == nullptr) return pf::kErrArgument;
-    for (int i = 0; i < kTaskCount; ++i)
-        out[i] = k != nullptr ? k->loop_counts[i].load(std::memory_order_relaxed) : 0;
+    for (int i = 0; i < kTaskCount; ++i) out[i] = k->loop_counts[i].load(std::memory_order_relaxed);
     return pf::kOk;
 }
 
-TimerState read_timer_state() {
+TimerState TaskKernel::read_timer_state() const {
     TimerState state{};
-    TaskKernel* k = kernel();
-    if (k == nullptr) return state;
+    const State* k = state_.get();
     state.timer_id = k->timer_id.load();
     state.counter_at_start = k->counter_at_start.load();
     state.frequency = k->frequency.load();

@@ -264,8 +264,9 @@ int exec_control_command(CoreSlot& s, int code) {
             bump_done(s);
             st.run_state = 0;
             // Task 2 waits before the end goes on to task 4.
-            post_after(kEndControlWaitMs, kTaskDispatch, s.number,
-                       end_code == kCmdEndSimulation ? kResumeEndSimulation : kResumeEndMachine);
+            core_of(s).kernel.post_after(
+                kEndControlWaitMs, kTaskDispatch, s.number,
+                end_code == kCmdEndSimulation ? kResumeEndSimulation : kResumeEndMachine);
             return 0;
         }
         case kCmdDriverInit:
@@ -302,7 +303,8 @@ int exec_setting_command(CoreSlot& s, int code) {
                 finish_with(s, refused);
                 return 0;
             }
-            post_after(kParameterApplyWaitMs, kTaskDispatch, s.number, kResumeClientParameters);
+            core_of(s).kernel.post_after(kParameterApplyWaitMs, kTaskDispatch, s.number,
+                                         kResumeClientParameters);
             return 0;
         }
         case kCmdJointVelocities:
@@ -573,9 +575,9 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
     }
 }
 
-int dispatch_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        dispatch_message(m.sender, slot_of(m.slot), m.code);
+int dispatch_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        dispatch_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

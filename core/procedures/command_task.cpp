@@ -526,7 +526,7 @@ void command_task_message(int sender, CoreSlot& s, int code) {
         const int32_t result = run_teach_command(s, code);
         if (code == kCmdToolOffset) {
             // The tool words are followed by a pause; the command completes on its end.
-            post_after(kToolWordsPauseMs, kTaskCommand, s.number, kResumeToolWords);
+            core_of(s).kernel.post_after(kToolWordsPauseMs, kTaskCommand, s.number, kResumeToolWords);
             return;
         }
         finish_teach_command(s, result);
@@ -540,10 +540,10 @@ void command_task_message(int sender, CoreSlot& s, int code) {
     bump_done(s);
 }
 
-int command_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int command_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.slot < 0 || m.slot >= kArmSlots) return;
-        command_task_message(m.sender, slot_of(m.slot), m.code);
+        command_task_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

@@ -10,7 +10,7 @@ namespace zr70 {
 void post_task(int task, CoreSlot& s, int code, int sender) {
     const int slot = s.number;
     TaskMessage record{sender, slot, code};
-    zr70::send_task_message(task, slot, code, &record);
+    core_of(s).kernel.send_task_message(task, slot, code, &record);
 }
 
 void reply_post(CoreSlot& s, int code) {
@@ -48,18 +48,18 @@ void cycle_tick(CoreSlot& s) {
     sampling_log_tick(s);
 }
 
-int cycle_task_proc(int task_number) {
+int cycle_task_proc(ArmCore& arm, int task_number) {
     // The handler keeps its own slot counter: under the test clock this procedure returns
     // once the handler is installed, and the handler runs on long after.
-    return run_task_loop(task_number, [slot = 0](const TaskMessage&, TaskMessage*) mutable {
-        CoreSlot& s = slot_of(slot);
+    return arm.kernel.run_task_loop(task_number, [&arm, slot = 0](const TaskMessage&, TaskMessage*) mutable {
+        CoreSlot& s = arm.slot(slot);
         cycle_tick(s);
         if (++slot >= core_of(s).active_slot_count) slot = 0;
     });
 }
 
-int quiet_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+int quiet_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
 }
 
 }  // namespace zr70

@@ -641,7 +641,7 @@ int lMod22(CoreSlot& s, int code) {
             // Task 2 waits before the hold, as the state asks: the hold runs
             // on the timer's message (lMod22_hold_after_wait).
             r.resume_blocked(0);
-            post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState22);
+            core_of(s).kernel.post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState22);
             return 1;
         case kCmdHold:
             return state22_hold(s, code);

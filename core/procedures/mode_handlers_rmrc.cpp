@@ -683,7 +683,7 @@ int lMod31(CoreSlot& s, int code) {
             // The S3 move is given time to settle before it is held: task 2
             // waits, and the hold runs on the timer's message (lMod31_hold_after_wait).
             r.resume_blocked(0);
-            post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState31);
+            core_of(s).kernel.post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState31);
             return 1;
         case kCmdHold:
             return state31_hold(s, code);

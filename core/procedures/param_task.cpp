@@ -125,47 +125,48 @@ void finish_param_request(CoreSlot& s) {
 
 }  // namespace
 
-int param_file_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int param_file_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.sender == kTaskParamFile && m.code == kResumeParameterApply) {
-            CoreSlot& s = slot_of(m.slot);
+            CoreSlot& s = arm.slot(m.slot);
             end_parameter_apply(s);
             finish_param_request(s);
             return;
         }
         if (m.sender != 2) return;
-        CoreSlot& s = slot_of(m.slot);
+        CoreSlot& s = arm.slot(m.slot);
         const int slot = m.slot;
         if (m.code == kCmdCoreLoadsFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->arm = core_of(s).global_arm_number;
             job->path = parameter_file_name(job->arm);
-            run_blocking(
+            arm.kernel.run_blocking(
                 [job] {
                     load_parameter_file(job->path.c_str(), job->prm, job->control_params, job->arm, stdout);
                     std::fflush(stdout);
                 },
-                [job, slot] {
+                [&arm, job, slot] {
                     // The job completes on the task's own turn: resolve the slot there, once.
-                    CoreSlot& s = slot_of(slot);
+                    CoreSlot& s = arm.slot(slot);
                     s.control.prm = job->prm;
                     s.control_params = job->control_params;
                     apply_parameters(s);
-                    post_after(kParameterApplyWaitMs, kTaskParamFile, slot, kResumeParameterApply);
+                    arm.kernel.post_after(kParameterApplyWaitMs, kTaskParamFile, slot, kResumeParameterApply);
                 });
         } else if (m.code == kCmdCoreSavesFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->path = parameter_file_name(core_of(s).global_arm_number);
             job->prm = s.control.prm;
-            run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
-                         [job, slot] {
-                             CoreSlot& s = slot_of(slot);
-                             // A failed save is reported in the error word, never passed as success.
-                             if (job->result != 0) set_arm_error(s, job->result);
-                             finish_param_request(s);
-                         });
+            arm.kernel.run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
+                                    [&arm, job, slot] {
+                                        CoreSlot& s = arm.slot(slot);
+                                        // A failed save is reported in the error word, never passed as
+                                        // success.
+                                        if (job->result != 0) set_arm_error(s, job->result);
+                                        finish_param_request(s);
+                                    });
         } else {
             finish_param_request(s);
         }

@@ -10,6 +10,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // An apply of the parameters waits this long after its configuration lines,
@@ -36,6 +37,6 @@ void reload_simulation_gains(CoreSlot& s);
 // The control block's pseudo-inverse (words 48..95 from the calibration block).
 void update_control_block_inverse(ControlParams& control);
 
-int param_file_task_proc(int task_number);
+int param_file_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

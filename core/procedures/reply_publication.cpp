@@ -190,9 +190,9 @@ void reply_message(int sender, CoreSlot& s, int code) {
     }
 }
 
-int reply_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        reply_message(m.sender, slot_of(m.slot), m.code);
+int reply_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        reply_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

@@ -5,6 +5,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 struct ArmPose;
@@ -20,6 +21,6 @@ void publish_servo_state_report(CoreSlot& s, int code);
 void publish_periodic(CoreSlot& s);
 
 void reply_message(int sender, CoreSlot& s, int code);
-int reply_task_proc(int task_number);
+int reply_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

@@ -111,7 +111,7 @@ std::string log_file_name(int arm) {
     return "kinema" + std::to_string(arm) + ".log";
 }
 
-int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s) {
+int32_t start_sampling_log(ArmCore& arm, int32_t requested_ms, int32_t requested_s) {
     SamplingLog& g = arm.log;
     if (g.logging != 0) return kErrLogRunning;
     // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
@@ -131,7 +131,7 @@ int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t reque
     return 0;
 }
 
-int32_t end_sampling_log(CoreGlobals& arm) {
+int32_t end_sampling_log(ArmCore& arm) {
     SamplingLog& g = arm.log;
     if (g.sample_count == 0) return kErrLogEmpty;
     g.logging = 0;
@@ -195,7 +195,7 @@ void finish_log_request(CoreSlot& s, int32_t r) {
 
 void run_log_command(CoreSlot& s, int code) {
     const int slot = s.number;
-    CoreGlobals& arm = core_of(s);
+    ArmCore& arm = core_of(s);
     if (code == kLogStartCode) {
         const CommandBlock& cmd = command_of(s);
         return finish_log_request(s, start_sampling_log(arm, cmd.cmd_arg0, cmd.cmd_arg1));
@@ -208,28 +208,28 @@ void run_log_command(CoreSlot& s, int code) {
     job->path = log_file_name(arm.global_arm_number);
     job->records = g.records.get();
     job->count = g.sample_count;
-    run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
-                 [job, slot] {
-                     CoreSlot& s = slot_of(slot);
-                     // A failed write keeps the records for another try.
-                     if (job->result == 0) release_records(core_of(s).log);
-                     finish_log_request(s, job->result);
-                 });
+    arm.kernel.run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
+                            [&arm, job, slot] {
+                                CoreSlot& s = arm.slot(slot);
+                                // A failed write keeps the records for another try.
+                                if (job->result == 0) release_records(core_of(s).log);
+                                finish_log_request(s, job->result);
+                            });
 }
 
-int log_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int log_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
-        run_log_command(slot_of(m.slot), m.code);
+        run_log_command(arm.slot(m.slot), m.code);
     });
 }
 
-SamplingLogState sampling_log_state(const CoreGlobals& arm) {
+SamplingLogState sampling_log_state(const ArmCore& arm) {
     const SamplingLog& g = arm.log;
     return {g.logging, g.period_ms, g.duration_s, g.max_duration_s, g.sample_count, g.capacity};
 }
 
-void reset_sampling_log(CoreGlobals& arm) {
+void reset_sampling_log(ArmCore& arm) {
     SamplingLog& g = arm.log;
     g.logging = 0;
     release_records(g);

@@ -20,15 +20,6 @@ namespace zr70 {
 
 namespace {
 
-class AmplifierModelTransport final : public ServoTransport {
-  public:
-    int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) override {
-        if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
-        simulate_servo_reply(slot_of(slot), frame, *reply);
-        return 1;
-    }
-};
-
 // Codes of the timer messages with which tasks 4, 5 and 17 resume their own
 // sequences (sender: the task itself).
 constexpr int kResumeStartSequence = 1;  // task 4: the next axis frame, or the start frame
@@ -58,7 +49,7 @@ void send_frame(CoreSlot& s, int32_t kind, const ServoFrame& frame) {
     record.slot = s.number;
     record.kind = kind;
     std::memcpy(record.frame, frame.byte, sizeof record.frame);
-    send_record_message(kLinkTask, record);
+    core_of(s).kernel.send_record_message(kLinkTask, record);
 }
 
 // One step of a start: the next axis frame (driver kind 0 sends eight, axis 7
@@ -70,7 +61,7 @@ void start_sequence_step(CoreSlot& s) {
         make_axis_frame(s, axis, frame);
         send_frame(s, kLinkAxisFrame, frame);
         --axis;
-        post_after(kAxisFrameGapMs, kTaskServoLink, s.number, kResumeStartSequence);
+        core_of(s).kernel.post_after(kAxisFrameGapMs, kTaskServoLink, s.number, kResumeStartSequence);
         return;
     }
     make_start_frame(s, frame);
@@ -145,19 +136,18 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
     }
 }
 
-void servo_link_message(const TaskMessage& m) {
-    CoreSlot& s = slot_of(m.slot);
+void servo_link_message(CoreSlot& s, const TaskMessage& m) {
     if (m.sender == kTaskServoLink) {
         // The end of one of the task's own waits.
         if (m.code == kResumeStartSequence) start_sequence_step(s);
         if (m.code == kResumeDeferred) link_message(s, s.link.deferred);
         return;
     }
-    count_task_loop(4, 2);
+    core_of(s).kernel.count_task_loop(4, 2);
     if (s.state.driver_kind == 7) {
         // With driver kind 7 the task waits before it handles any message.
         s.link.deferred = m;
-        post_after(kDriver7WaitMs, kTaskServoLink, s.number, kResumeDeferred);
+        core_of(s).kernel.post_after(kDriver7WaitMs, kTaskServoLink, s.number, kResumeDeferred);
         return;
     }
     link_message(s, m);
@@ -176,8 +166,7 @@ void count_startup_reply(ArmState& st) {
     }
 }
 
-void servo_state_message(const TaskMessage& m) {
-    CoreSlot& s = slot_of(m.slot);
+void servo_state_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
     if (m.sender == kTaskServoState) {
         // The wait of a simulation start is over: control runs.
@@ -188,14 +177,15 @@ void servo_state_message(const TaskMessage& m) {
         }
         return;
     }
-    count_task_loop(5, 2);
+    core_of(s).kernel.count_task_loop(5, 2);
     if (m.sender == kSenderHost && m.code == kSetSimulationRunning) {
         st.run_state = 2;
         return;
     }
     if (m.sender == 4) {
         if (m.code == kCmdStartSimulation) {
-            post_after(kSimulationStartWaitMs, kTaskServoState, s.number, kResumeSimulationStart);
+            core_of(s).kernel.post_after(kSimulationStartWaitMs, kTaskServoState, s.number,
+                                         kResumeSimulationStart);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
             post_task(14, s, 2, 5);
@@ -294,8 +284,7 @@ void alarm_check(CoreSlot& s) {
     }
 }
 
-void servo_alarm_message(const TaskMessage& m) {
-    CoreSlot& s = slot_of(m.slot);
+void servo_alarm_message(CoreSlot& s, const TaskMessage& m) {
     if (m.code == 1) {
         zero_status_words(s);
         s.state.alarm_armed = 1;
@@ -304,12 +293,13 @@ void servo_alarm_message(const TaskMessage& m) {
     }
 }
 
-void servo_net_record(const LinkRecord& record) {
-    CoreSlot& s = slot_of(record.slot);
+void servo_net_record(CoreSlot& s, const LinkRecord& record) {
     ServoFrame frame;
     std::memcpy(frame.byte, record.frame, sizeof frame.byte);
     ServoFrame reply;
-    const int32_t answered = servo_transport(core_of(s)).carry(s.number, record.kind, frame, &reply);
+    ServoTransport* transport = core_of(s).transport;
+    const int32_t answered = transport != nullptr ? transport->carry(s.number, record.kind, frame, &reply)
+                                                  : carry_by_amplifier_model(s, record.kind, frame, &reply);
     if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(s, reply)) return;
     s.link.last_reply = reply;
     const int32_t run = s.state.run_state;
@@ -320,19 +310,18 @@ void servo_net_record(const LinkRecord& record) {
 
 // Task 17's watch of n 30 ms steps: it ends early once the awaited reply has
 // cleared pending_reply, and otherwise reports the pending code to task 5.
-void reply_timeout_message(const TaskMessage& m) {
-    CoreSlot& s = slot_of(m.slot);
+void reply_timeout_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
     if (m.sender == 4) {
         s.link.watch_steps_left = std::max(m.code, 1);
-        post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        core_of(s).kernel.post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
         return;
     }
     if (m.sender != kTaskReplyTimeout || m.code != kResumeWatch) return;
     const int32_t pending = st.pending_reply;
     if (pending == 0) return;
     if (--s.link.watch_steps_left > 0) {
-        post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        core_of(s).kernel.post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
         return;
     }
     st.pending_code = 0;
@@ -343,19 +332,16 @@ void reply_timeout_message(const TaskMessage& m) {
 
 }  // namespace
 
-ServoTransport& amplifier_model_transport() {
-    static AmplifierModelTransport model;
-    return model;
+int32_t carry_by_amplifier_model(CoreSlot& s, int32_t kind, const ServoFrame& frame, ServoFrame* reply) {
+    if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
+    simulate_servo_reply(s, frame, *reply);
+    return 1;
 }
 
-ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport) {
+ServoTransport* set_servo_transport(ArmCore& arm, ServoTransport* transport) {
     ServoTransport* before = arm.transport;
     arm.transport = transport;
-    return before != nullptr ? before : &amplifier_model_transport();
-}
-
-ServoTransport& servo_transport(CoreGlobals& arm) {
-    return arm.transport != nullptr ? *arm.transport : amplifier_model_transport();
+    return before;
 }
 
 void make_start_frame(CoreSlot& s, ServoFrame& frame) {
@@ -465,24 +451,32 @@ void clear_servo_words(CoreSlot& s) {
     if (s.state.driver_kind == 8) s.block.servo_status[21] = 0;
 }
 
-int servo_link_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_link_message(m); });
+int servo_link_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(
+        task_number, [&arm](const TaskMessage& m, TaskMessage*) { servo_link_message(arm.slot(m.slot), m); });
 }
 
-int servo_state_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_state_message(m); });
+int servo_state_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        servo_state_message(arm.slot(m.slot), m);
+    });
 }
 
-int servo_alarm_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_alarm_message(m); });
+int servo_alarm_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        servo_alarm_message(arm.slot(m.slot), m);
+    });
 }
 
-int servo_net_task_proc(int task_number) {
-    return run_link_task_loop(task_number, [](const LinkRecord& r, TaskMessage*) { servo_net_record(r); });
+int servo_net_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_link_task_loop(
+        task_number, [&arm](const LinkRecord& r, TaskMessage*) { servo_net_record(arm.slot(r.slot), r); });
 }
 
-int reply_timeout_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { reply_timeout_message(m); });
+int reply_timeout_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        reply_timeout_message(arm.slot(m.slot), m);
+    });
 }
 
 }  // namespace zr70

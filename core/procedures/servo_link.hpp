@@ -12,7 +12,7 @@
 namespace zr70 {
 
 struct CoreSlot;
-struct CoreGlobals;
+struct ArmCore;
 
 // Frame layouts of the controller.
 inline constexpr uint8_t kStartFrameCount = 254;
@@ -51,13 +51,13 @@ class ServoTransport {
     virtual int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) = 0;
 };
 
-// The amplifier model as a transport: it answers every cyclic frame and
-// carries no other frame.
-ServoTransport& amplifier_model_transport();
+// The amplifier model at the link's other end, the core's transport unless one
+// is installed: it answers every cyclic frame of the slot and carries no other
+// frame. 1 with *reply filled, or 0.
+int32_t carry_by_amplifier_model(CoreSlot& s, int32_t kind, const ServoFrame& frame, ServoFrame* reply);
 // Installs the core's transport (nullptr: the amplifier model) and returns the one in force before;
 // on the executor, or before the tasks run, as any change of the arm's state.
-ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport);
-ServoTransport& servo_transport(CoreGlobals& arm);
+ServoTransport* set_servo_transport(ArmCore& arm, ServoTransport* transport);
 
 // Frame builders; each takes the slot's frame counter and increments it.
 void make_start_frame(CoreSlot& s, ServoFrame& frame);
@@ -82,10 +82,10 @@ int32_t count_missed_replies(CoreSlot& s);
 int32_t external_teach_check(CoreSlot& s);
 void clear_servo_words(CoreSlot& s);
 
-int servo_link_task_proc(int task_number);     // 4
-int servo_state_task_proc(int task_number);    // 5
-int servo_alarm_task_proc(int task_number);    // 13
-int servo_net_task_proc(int task_number);      // 16
-int reply_timeout_task_proc(int task_number);  // 17
+int servo_link_task_proc(ArmCore& arm, int task_number);     // 4
+int servo_state_task_proc(ArmCore& arm, int task_number);    // 5
+int servo_alarm_task_proc(ArmCore& arm, int task_number);    // 13
+int servo_net_task_proc(ArmCore& arm, int task_number);      // 16
+int reply_timeout_task_proc(ArmCore& arm, int task_number);  // 17
 
 }  // namespace zr70

@@ -97,10 +97,10 @@ void io_check_step(CoreSlot& s) {
     post_task(kTaskReply, s, kPublishCycle, kTaskIoCheck);
 }
 
-int control_step_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int control_step_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.sender != kTaskCycle) return;
-        CoreSlot& s = slot_of(m.slot);
+        CoreSlot& s = arm.slot(m.slot);
         copy_servo_status(s);
         update_joint_pose(s);
         update_jacobian(s);
@@ -117,14 +117,14 @@ int control_step_task_proc(int task_number) {
     });
 }
 
-int io_check_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        if (m.sender == kTaskControlStep) io_check_step(slot_of(m.slot));
+int io_check_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        if (m.sender == kTaskControlStep) io_check_step(arm.slot(m.slot));
     });
 }
 
-int idle_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+int idle_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
 }
 
 }  // namespace zr70

@@ -1,4 +1,4 @@
-// Records that CoreGlobals holds once for the core: the slots' chunked text
+// Records that ArmCore holds once for the core: the slots' chunked text
 // downloads and the sampling log.
 #pragma once
 

@@ -30,6 +30,7 @@
 #include "core/model/teach_store.hpp"
 #include "core/state/core_records.hpp"
 #include "core/state/slot_records.hpp"
+#include "platform/shm.hpp"
 
 namespace zr70 {
 
@@ -188,7 +189,7 @@ struct ServoLinkState {
     int32_t watch_steps_left;  // task 17: 30 ms steps left of its reply watch
 };
 
-struct CoreGlobals;
+struct ArmCore;
 
 // The JUMP words of a slot's playback.
 struct JumpState {
@@ -207,7 +208,7 @@ struct CoreSlot {
     int32_t number = 0;  // the slot's own number (0 or 1), for messages, traces and block addressing
     // The core this slot belongs to: its shared block, teaching store, download, log and
     // transport, which the procedures reach through the slot they are given.
-    CoreGlobals* owner = nullptr;
+    ArmCore* owner = nullptr;
     // The clients' copy of prm as the core last published it (rep_prm): the
     // core reads this one, never the reply area that any client could write.
     Prm client_prm;
@@ -257,65 +258,51 @@ struct DownloadState {
 
 class ServoTransport;
 
-// Everything one running core holds: a fresh object at every start, so that a
-// core started again (or one a test constructs) starts from nothing left over.
-struct CoreGlobals {
-    CoreGlobals() {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            slots[i].number = static_cast<int32_t>(i);
-            slots[i].owner = this;
-        }
-    }
-    CoreGlobals(const CoreGlobals&) = delete;
-    CoreGlobals& operator=(const CoreGlobals&) = delete;
+// One arm's core: its records, its kernel and its mapped block, a fresh object
+// at every start, so that a core started again (or one a test makes) starts
+// from nothing left over. The wiring's start_core builds it for ini_sys and
+// binds the task handlers to it, stop_core ends it for ter_sys; a test makes
+// its own on the test clock. Nothing reaches it but through a reference (the
+// exports keep the one the host made).
+struct ArmCore {
+    explicit ArmCore(KernelClock clock);
+    ~ArmCore();
+    ArmCore(const ArmCore&) = delete;
+    ArmCore& operator=(const ArmCore&) = delete;
+
+    CoreSlot& slot(int n) { return slots[static_cast<size_t>(n & 1)]; }
+
     int32_t global_arm_number = 0;
     DownloadState download;
     int32_t active_slot_count = kServedSlots;
     std::array<CoreSlot, 2> slots{};
-    ArmSharedBlock* shm = nullptr;
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
     TeachStore teach;                     // the teaching data of both slots
     ServoTransport* transport = nullptr;  // nullptr: the amplifier model
     SamplingLog log;
+
+    // The arm's shared block: the mapping start_core opened, or a block of a
+    // test's own that shm points at.
+    platform::SharedMemory mapping;
+    ArmSharedBlock* shm = nullptr;
+
+    // Last, so that it is destroyed first: no handler runs once the records go.
+    TaskKernel kernel;
 };
-
-// The core that the tasks, handlers and exports work on. A process has a
-// default one; ini_sys installs a fresh one, and a test may install its own
-// (install_core returns the one it replaces).
-CoreGlobals& core();
-CoreGlobals* install_core(CoreGlobals* arm);
-
-// A core of a test's own for as long as it lives: fresh records, installed at
-// construction, the previous core back at destruction.
-class OwnCore {
-  public:
-    OwnCore() : arm_(std::make_unique<CoreGlobals>()), previous_(install_core(arm_.get())) {}
-    ~OwnCore() { install_core(previous_); }
-    OwnCore(const OwnCore&) = delete;
-    OwnCore& operator=(const OwnCore&) = delete;
-    CoreGlobals& arm() { return *arm_; }
-
-  private:
-    std::unique_ptr<CoreGlobals> arm_;
-    CoreGlobals* previous_;
-};
-inline CoreSlot& slot_of(int slot) {
-    return core().slots[static_cast<size_t>(slot & 1)];
-}
 
 // Clears the slot's records; it stays the same slot of the same core.
 inline void reset_slot(CoreSlot& s) {
     const int32_t number = s.number;
-    CoreGlobals* owner = s.owner;
+    ArmCore* owner = s.owner;
     s = CoreSlot{};
     s.number = number;
     s.owner = owner;
 }
 
 // The records of the slot's core and its slot's areas of the shared block.
-inline CoreGlobals& core_of(const CoreSlot& s) {
+inline ArmCore& core_of(const CoreSlot& s) {
     return *s.owner;
 }
 inline ArmSharedBlock& block_of(const CoreSlot& s) {

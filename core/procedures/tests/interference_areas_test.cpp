@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/model/block_layout.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -37,7 +38,9 @@ bool inside(const CubeTable& t, int n, float x, float y, float z) {
     return cube_contains_tcp(t, n, p) == (1 << n);
 }
 
-TEST(InterferenceAreas, CornersByNumbersAreOrderedPerAxisAndIncludeTheirFaces) {
+class InterferenceAreas : public testing::ArmFixture {};
+
+TEST_F(InterferenceAreas, CornersByNumbersAreOrderedPerAxisAndIncludeTheirFaces) {
     CubeTable t{};
     // Upper corner below the lower one on every axis.
     ASSERT_EQ(define_cube(t, 3, kCubeDefineNumbers, numbers(0, 0, 0, 100, 100, 100)), 0);
@@ -70,7 +73,7 @@ TEST(InterferenceAreas, CornersByNumbersAreOrderedPerAxisAndIncludeTheirFaces) {
     EXPECT_TRUE(inside(t, 3, 250, 250, 250));
 }
 
-TEST(InterferenceAreas, TaughtCornersTakePartOnlyWhenBothAreTaught) {
+TEST_F(InterferenceAreas, TaughtCornersTakePartOnlyWhenBothAreTaught) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 0, kCubeDefineUpper, at_tip(100, 100, 100)), 0);
     EXPECT_EQ(t.cube[0].state, kCubeUpperTaught);
@@ -94,7 +97,7 @@ TEST(InterferenceAreas, TaughtCornersTakePartOnlyWhenBothAreTaught) {
     EXPECT_TRUE(inside(t, 0, 5, 5, 55));
 }
 
-TEST(InterferenceAreas, CentreAndSides) {
+TEST_F(InterferenceAreas, CentreAndSides) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 23, kCubeDefineSides, sides(50, 20, 0)), 0);
     ASSERT_EQ(define_cube(t, 23, kCubeDefineCentre, at_tip(100, -40, 300)), 0);
@@ -111,7 +114,7 @@ TEST(InterferenceAreas, CentreAndSides) {
     EXPECT_FALSE(inside(t, 23, 100, -40, 300.01f));
 }
 
-TEST(InterferenceAreas, NegativeOrNonNumericSidesAndCornersAreRefused) {
+TEST_F(InterferenceAreas, NegativeOrNonNumericSidesAndCornersAreRefused) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 5, kCubeDefineCentre, at_tip(0, 0, 0)), 0);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -129,7 +132,7 @@ TEST(InterferenceAreas, NegativeOrNonNumericSidesAndCornersAreRefused) {
     EXPECT_EQ(t.cube[6].state, 0);
 }
 
-TEST(InterferenceAreas, DefinitionsOfAnotherKindAreRefusedAndChangeNothing) {
+TEST_F(InterferenceAreas, DefinitionsOfAnotherKindAreRefusedAndChangeNothing) {
     struct Case {
         int32_t state;
         int type;
@@ -160,7 +163,7 @@ TEST(InterferenceAreas, DefinitionsOfAnotherKindAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(InterferenceAreas, AreaNumbersCommentsClearAndEnable) {
+TEST_F(InterferenceAreas, AreaNumbersCommentsClearAndEnable) {
     CubeTable t{};
     const CubeDefinition box = numbers(0, 0, 0, 10, 10, 10);
     EXPECT_EQ(define_cube(t, 24, kCubeDefineNumbers, box), kErrCubeNumber);
@@ -210,7 +213,7 @@ TEST(InterferenceAreas, AreaNumbersCommentsClearAndEnable) {
     EXPECT_EQ(define_cube(t, 0, kCubeDefineCentre, at_tip(1, 1, 1)), 0);
 }
 
-TEST(InterferenceAreas, EntryIsReportedOncePerEntry) {
+TEST_F(InterferenceAreas, EntryIsReportedOncePerEntry) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 1, kCubeDefineNumbers, numbers(100, 100, 100, 0, 0, 0)), 0);
     ASSERT_EQ(define_cube(t, 9, kCubeDefineSides, sides(20, 20, 20)), 0);
@@ -249,9 +252,9 @@ TEST(InterferenceAreas, EntryIsReportedOncePerEntry) {
 
 // The slot-level commands read their numbers from the slot's command block and the tip from the
 // current pose, and the query lands in rep_cube.
-TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
+TEST_F(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     auto block = std::make_unique<ArmSharedBlock>();
-    core().shm = block.get();
+    arm().shm = block.get();
     CommandBlock& cmd = block->internal[0].command;
     CoreSlot& s = slot_of(0);
     reset_slot(s);
@@ -319,15 +322,14 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     EXPECT_EQ(run(236, 5, 0), 0);
     const CubeInfo zero{};
     EXPECT_EQ(std::memcmp(&out, &zero, sizeof zero), 0);
-    core().shm = nullptr;
 }
 
 // Definitions of task 11 between the cycle's tests of task 6, as the executor runs them: an area
 // redefined as the same box keeps the tip inside, so it is never reported entered twice, and an
 // area that comes and goes around the tip without being complete is never reported at all.
-TEST(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
+TEST_F(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
     auto block = std::make_unique<ArmSharedBlock>();
-    core().shm = block.get();
+    arm().shm = block.get();
     CoreSlot& s = slot_of(0);
     reset_slot(s);
     CommandBlock& cmd = block->internal[0].command;
@@ -349,7 +351,6 @@ TEST(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
         ASSERT_EQ(define_cube(slot_of(0), 1, kCubeDefineCentre), 0);
         ASSERT_EQ(check_cubes(slot_of(0)), 0) << i;
     }
-    core().shm = nullptr;
 }
 
 }  // namespace

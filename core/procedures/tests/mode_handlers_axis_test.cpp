@@ -7,7 +7,6 @@ namespace zr70 {
 namespace {
 
 using testing::Case;
-using testing::check_case;
 using testing::HandlerTables;
 using testing::Triple;
 
@@ -139,11 +138,11 @@ TEST_F(HandlerTables, SuspendInStates22And31HoldsAfterTask2Waited) {
         ASSERT_EQ(dispatch_mode_command(s, 25), 1) << before;
         const ArmState& st = s.state;
         EXPECT_EQ(st.resume_blocked, 0) << before;
-        step_cycles(9);
+        arm().kernel.step_cycles(9);
         EXPECT_EQ(arm_state_number(s), before);
         EXPECT_EQ(st.command[0], 33) << before;
         EXPECT_EQ(posted_since_last(), std::vector<int32_t>{}) << before;
-        step_cycles(1);
+        arm().kernel.step_cycles(1);
         EXPECT_EQ((std::vector<int32_t>(st.mode, st.mode + 3)),
                   (std::vector<int32_t>{c.held.a, c.held.b, c.held.c}))
             << before;

@@ -192,11 +192,11 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
     host().request.cmd_code = 94;
     host().request.cmd_dio_out[0] = 1;
     fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    request_signal(testing::arm(), 0);
     // The library re-signals: both counters move, the request stays the same.
     fetch_add_release(reply().req_count, 1);
     fetch_add_release(reply().repost_count, 1);
-    req_int(0);
+    request_signal(testing::arm(), 0);
     ASSERT_TRUE(wait_for([&] { return counts().sub != before.sub; }));
     testing::wait_ticks(25);
     EXPECT_EQ(counts().sub - before.sub, 1);
@@ -206,7 +206,7 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
 TEST(CoreRequests, TheServoLinkSectionTravelsWithItsCodes) {
     for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = 1000 + i;
     EXPECT_EQ(run({0, 1005}, 1, 0).result, -3000);
-    const CommandBlock& copied = internal_area(slot_of(0)).command;
+    const CommandBlock& copied = internal_area(testing::slot0()).command;
     for (int i = 0; i < 29; ++i) EXPECT_EQ(copied.cmd_link[i], 1000 + i) << i;
     // A code without the section leaves the copy as it was.
     for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = -1;
@@ -249,12 +249,12 @@ TEST(CoreExports, SetSimulationStartsTheChainWithoutTheStartSequence) {
     EXPECT_EQ(run({1, 60}, 1, 0).result, -3000);  // an error to keep
     const auto link_loops = [] {
         int counts[18] = {};
-        db_get_cnt(counts);
+        read_loop_counts(testing::arm(), counts);
         return counts[3];
     };
     testing::wait_ticks(3);
     const int before = link_loops();  // task 4 takes nothing while control does not run
-    EXPECT_EQ(db_set_sim(0), 0);
+    EXPECT_EQ(set_simulation_running(testing::arm()), 0);
     testing::wait_ticks(0);
     EXPECT_EQ(testing::slot0().state.run_state, 2);
     testing::wait_ticks(3);

@@ -29,7 +29,7 @@ using testing::wait_for;
 using testing::word;
 
 int64_t now_tick() {
-    return read_timer_state().tick_count;
+    return testing::read_timer_state().tick_count;
 }
 
 // The completions and the error word as the core counts them, before the
@@ -56,7 +56,7 @@ int64_t cycles_until(Pred pred, int bound = 5000) {
     const int64_t start = now_tick();
     for (int i = 0; i <= bound; ++i) {
         if (pred()) return now_tick() - start;
-        step_cycles(1);
+        testing::step_cycles(1);
     }
     return -1;
 }
@@ -68,7 +68,7 @@ class FrameClock final : public ServoTransport {
     int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) override {
         if (kind != kLinkCyclicFrame)
             sent.push_back({kind, frame.byte[kind == kLinkAxisFrame ? 254 : 255], now_tick()});
-        return amplifier_model_transport().carry(slot, kind, frame, reply);
+        return carry_by_amplifier_model(testing::arm().slot(slot), kind, frame, reply);
     }
     struct Sent {
         int32_t kind;
@@ -95,7 +95,7 @@ class LinkSequence : public ::testing::TestWithParam<LinkCase> {};
 TEST_P(LinkSequence, CompletesAfterTheCyclesOfItsWaits) {
     const LinkCase& c = GetParam();
     FrameClock frames;
-    set_servo_transport(core(), &frames);
+    set_servo_transport(testing::arm(), &frames);
     slot0().state.driver_kind = c.driver_kind;
     const int32_t before = done();
     send(4, c.code);
@@ -121,7 +121,7 @@ TEST_P(LinkSequence, CompletesAfterTheCyclesOfItsWaits) {
     if (c.code == kCmdStartSimulation) {
         EXPECT_EQ(slot0().state.run_state, 2);
     }
-    set_servo_transport(core(), nullptr);
+    set_servo_transport(testing::arm(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassFour, LinkSequence,
@@ -148,7 +148,7 @@ TEST(TimedSequences, TheEndOfControlHoldsTheDispatcherForItsWait) {
     EXPECT_EQ(done(), before + 1);
     EXPECT_EQ(slot0().state.run_state, 0);
     EXPECT_EQ(slot0().state.link_running, 1);
-    step_cycles(1);
+    testing::step_cycles(1);
     const int32_t acks = load_acquire(reply().ack_count);
     send(0, kCmdClearError);
     EXPECT_EQ(load_acquire(reply().ack_count), acks + 1);

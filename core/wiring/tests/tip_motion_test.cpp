@@ -111,7 +111,7 @@ TEST(TipMotion, RelativeLineRunsItsCyclesOnTheLineAndEndsOnTheTarget) {
     const double angle = std::acos(std::min(1.0, (trace - 1.0) / 2.0));
     EXPECT_LT(angle / kDeg, 0.002);
     EXPECT_EQ(load_acquire(reply().result_code), 0);
-    EXPECT_EQ(arm_state_number(slot_of(0)), 24);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 24);
 }
 
 TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
@@ -124,7 +124,7 @@ TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
     line.xyz[0] = 10.0f;
     send(line);
     EXPECT_TRUE(wait_for([] { return load_acquire(reply().result_code) == -2051; }, 30000));
-    EXPECT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 3; }, 30000));
+    EXPECT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 3; }, 30000));
 }
 
 }  // namespace
