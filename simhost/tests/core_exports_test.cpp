@@ -3,12 +3,8 @@
 // exports refuse what they must while a core runs and while none does. The
 // core runs in a child process, so that its real-time settings stay there.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "platform/names.hpp"
@@ -20,30 +16,9 @@ namespace {
 
 constexpr int kArm = 11;
 
-// Runs body in a child process and returns its exit status.
-template <class Body>
-int in_child(Body body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-// Polls a condition, bounded only against a hang.
-template <class Pred>
-bool within_seconds(Pred pred, int seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 TEST(CoreExports, IniSysAndTerSysTwiceInOneProcess) {
     zr70::testing::HostScope scope("cx");
-    const int status = in_child([] {
+    const int status = zr70::testing::run_in_child([] {
         zr70::simhost::CoreBinding core;
         std::string error;
         if (zr70::simhost::bind_core(zr70::simhost::executable_folder() + "/libmotcore.so", &core, &error) !=
@@ -68,7 +43,7 @@ TEST(CoreExports, IniSysAndTerSysTwiceInOneProcess) {
             block->host[0].request.cmd_code = 100;
             zr70::fetch_add_release(reply.req_count, 1);
             if (core.req_int(1) == 0 || core.req_int(0) != 0) return 60 + round;
-            if (!within_seconds([&] { return zr70::load_acquire(reply.done_count) == 1; }, 10))
+            if (!zr70::testing::eventually([&] { return zr70::load_acquire(reply.done_count) == 1; }))
                 return 70 + round;
             if (core.ter_sys() != 0) return 80 + round;
             if (zr70::load_acquire(reply.core_version) != 0.0f) return 90 + round;

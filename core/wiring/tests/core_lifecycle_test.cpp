@@ -19,21 +19,12 @@
 #include "core/wiring/tests/live_core.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
+#include "zrlib/tests/host_process.hpp"
 
 namespace zr70 {
 namespace {
 
 constexpr int kArm = 7;
-
-// Runs body in a child process and returns its exit status.
-template <class Body>
-int in_child(Body body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 class CoreLifecycle : public ::testing::Test {
   protected:
@@ -45,7 +36,7 @@ class CoreLifecycle : public ::testing::Test {
 
 TEST_F(CoreLifecycle, StopJoinsEveryTaskAndLeavesNoLiveVersion) {
     // The first core takes a request, then stops.
-    EXPECT_EQ(in_child([] {
+    EXPECT_EQ(zr70::testing::run_in_child([] {
                   std::unique_ptr<ArmCore> arm = start_core(kArm, KernelClock::timer);
                   if (arm == nullptr) return 1;
                   ReplyArea& reply = arm->shm->host[0].reply;
@@ -70,7 +61,7 @@ TEST_F(CoreLifecycle, StopJoinsEveryTaskAndLeavesNoLiveVersion) {
     EXPECT_EQ(load_acquire(block->host[0].reply.done_count), 1);
 
     // A new core in a fresh process starts from a clean state.
-    EXPECT_EQ(in_child([] {
+    EXPECT_EQ(zr70::testing::run_in_child([] {
                   std::unique_ptr<ArmCore> arm = start_core(kArm, KernelClock::timer);
                   if (arm == nullptr) return 1;
                   const ReplyArea& reply = arm->shm->host[0].reply;
