@@ -18,6 +18,27 @@ namespace {
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
+// Gives path to owner (not following a link); false, with a note, when this user cannot.
+bool give_to(const std::string& path, uid_t owner, const char* what) {
+    if (owner == geteuid()) return true;
+    if (geteuid() != 0) {
+        std::printf("[ SKIPPED  ] %s: the owner cannot be changed by this user\n", what);
+        return false;
+    }
+    EXPECT_EQ(lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    return true;
+}
+
+// A check's reason against the one expected (nullptr: trusted).
+void expect_reason(const char* why, const char* expected) {
+    if (expected == nullptr) {
+        EXPECT_EQ(why, nullptr) << why;
+    } else {
+        ASSERT_NE(why, nullptr);
+        EXPECT_STREQ(why, expected);
+    }
+}
+
 class TrustedFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,7 +63,6 @@ class TrustedFileTest : public ::testing::Test {
 };
 
 TEST_F(TrustedFileTest, FilesOfThisUserOrRootThatNoOneElseMayWriteAreTrusted) {
-    const bool root = geteuid() == 0;
     struct Case {
         const char* what;
         enum { kFile, kLink, kFifo, kFolder } kind;
@@ -80,25 +100,13 @@ TEST_F(TrustedFileTest, FilesOfThisUserOrRootThatNoOneElseMayWriteAreTrusted) {
                 ASSERT_EQ(mkdir(p.c_str(), c.mode), 0);
                 break;
         }
-        if (c.owner != geteuid()) {
-            if (!root) {
-                std::printf("[ SKIPPED  ] %s: the owner cannot be changed by this user\n", c.what);
-                continue;
-            }
-            ASSERT_EQ(lchown(p.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
-        }
+        if (!give_to(p, c.owner, c.what)) continue;
         const FileDescriptor folder = open_folder(folder_);
         ASSERT_TRUE(folder.valid());
         // Opening never blocks, not even on a FIFO without a writer.
         const FileDescriptor fd = open_in_place(folder.get(), name);
         ASSERT_TRUE(fd.valid());
-        const char* why = untrusted_file(fd.get());
-        if (c.why == nullptr) {
-            EXPECT_EQ(why, nullptr) << why;
-        } else {
-            ASSERT_NE(why, nullptr);
-            EXPECT_STREQ(why, c.why);
-        }
+        expect_reason(untrusted_file(fd.get()), c.why);
     }
     EXPECT_FALSE(open_in_place(AT_FDCWD, path("missing")).valid());
     EXPECT_FALSE(open_in_place(AT_FDCWD, "").valid());
@@ -134,7 +142,6 @@ TEST_F(TrustedFileTest, AnExecutableIsOneThisUserMayRun) {
 }
 
 TEST_F(TrustedFileTest, FoldersThatOthersMayWriteAreNotTrusted) {
-    const bool root = geteuid() == 0;
     struct Case {
         const char* what;
         uid_t owner;
@@ -155,22 +162,10 @@ TEST_F(TrustedFileTest, FoldersThatOthersMayWriteAreNotTrusted) {
         const std::string p = path("d" + std::to_string(n++));
         ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
         ASSERT_EQ(chmod(p.c_str(), c.mode), 0);
-        if (c.owner != geteuid()) {
-            if (!root) {
-                std::printf("[ SKIPPED  ] %s: the owner cannot be changed by this user\n", c.what);
-                continue;
-            }
-            ASSERT_EQ(chown(p.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
-        }
+        if (!give_to(p, c.owner, c.what)) continue;
         const FileDescriptor fd = open_folder(p);
         ASSERT_TRUE(fd.valid());
-        const char* why = untrusted_folder(fd.get());
-        if (c.why == nullptr) {
-            EXPECT_EQ(why, nullptr) << why;
-        } else {
-            ASSERT_NE(why, nullptr);
-            EXPECT_STREQ(why, c.why);
-        }
+        expect_reason(untrusted_folder(fd.get()), c.why);
     }
     // A file is no folder to take entries from.
     EXPECT_FALSE(open_folder(make_file("file", "x", 0644)).valid());
