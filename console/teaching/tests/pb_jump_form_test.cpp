@@ -56,9 +56,7 @@ class PBJumpFormLive : public testing::TeachingArmTest {};
 TEST_F(PBJumpFormLive, APointWithoutJumpNumberGetsOneAndItsFirstRecord) {
     // Another point's record with conditions of its own, read last: the reply
     // to the new JUMP No. carries its condition words along.
-    go_to_id(13);
-    const int32_t nine[3] = {9, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, nine, 0.0f), 0);
+    give_jump_number(13, 9);
     JumpRecord other{};
     other.number = 9;
     for (JumpCondition& c : other.conditions) {
@@ -165,9 +163,7 @@ TEST_F(PBJumpFormLive, APointWithoutJumpNumberGetsOneAndItsFirstRecord) {
 // inputs: its input boxes show the mask but take no tick, and Set keeps its
 // target and mask; condition 2, on the user inputs, is edited as usual.
 TEST_F(PBJumpFormLive, AConditionOnTheSystemInputsShowsItsBoxesDisabledAndKeepsThem) {
-    go_to_id(12);
-    const int32_t five[3] = {5, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, five, 0.0f), 0);
+    give_jump_number(12, 5);
     JumpRecord record{};
     record.number = 5;
     record.conditions[0] = {0x01020100, 0, 0x0F, 30, key_, 13, 0};  // system inputs 1 to 4
@@ -226,8 +222,7 @@ TEST_F(PBJumpFormLive, CancelOnEitherQuestionOpensNothing) {
     EXPECT_EQ(PBJumpForm::Loaded(), nullptr);
     EXPECT_EQ(PBSetForm::Loaded(), nullptr);
     EXPECT_TRUE(panel_unlocked());
-    const int32_t four[3] = {4, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, four, 0.0f), 0);
+    give_jump_number(11, 4);
     boxes.Answer(MsgResult::Cancel);
     PBJumpForm::Instance().ShowSubForm();
     ASSERT_EQ(boxes.boxes().size(), 2u);
