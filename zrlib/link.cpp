@@ -354,8 +354,8 @@ int32_t memInit(int32_t arm) {
         view->block.open(name.c_str(), platform::kArmBlockSize) != platform::kOk)
         return kErrMemory;
 
-    // Bounded, unlike the original wait: a host whose core never starts must
-    // not hang the client.
+    // Bounded (kVersionPolls polls): a host whose core never starts must not
+    // hang the client.
     for (int poll = 0; zr70::load_acquire(view->reply().core_version) < kCoreVersion; ++poll) {
         if (poll >= kVersionPolls || !host_alive(arm)) return kErrHostMissing;
         sleep_ms(kVersionPollMs);
