@@ -132,6 +132,24 @@ INSTANTIATE_TEST_SUITE_P(ClassFour, LinkSequence,
                                            LinkCase{kCmdDriverInit, 0, 3000, kErrInitCommandIssue},
                                            LinkCase{kCmdDriverInit, 7, 5 + 3000, kErrInitCommandIssue}));
 
+// The watch ends at its next 30 ms step once the awaited answer has cleared
+// pending_reply: nothing is reported for it, and task 17 is free at once for
+// the next watch, which times out after its own 6 s.
+TEST(TimedSequences, AWatchEndsWhenItsAnswerComes) {
+    const int32_t before = done();
+    send(4, kCmdDriverInit);
+    EXPECT_EQ(slot0().state.pending_reply, kCmdDriverInit);
+    testing::step_cycles(100);
+    slot0().state.pending_reply = 0;  // as an answer of the amplifiers would
+    testing::step_cycles(15);         // the watch's next step
+    EXPECT_EQ(done(), before);
+    EXPECT_EQ(result(), 0);
+    send(4, kCmdDriverInit);
+    EXPECT_EQ(cycles_until([&] { return done() != before; }), 3000);
+    EXPECT_EQ(done(), before + 1);
+    EXPECT_EQ(result(), kErrInitCommandIssue);
+}
+
 void start_simulation() {
     const int32_t before = done();
     send(4, kCmdStartSimulation);
