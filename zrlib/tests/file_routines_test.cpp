@@ -183,6 +183,39 @@ TEST_F(TransferArm, AKeyOfOnePointIsOneRequest) {
     EXPECT_EQ(read_bytes(file("one_out.csv")), kPtpLine);
 }
 
+TEST_F(TransferArm, ACutFileLoadsOnlyTheLinesItHasWhole) {
+    write_bytes(file("in.csv"), kKeyFile);
+    ASSERT_EQ(zr_lod_pnt(kArm, 5, file("in.csv").c_str()), 0);
+    const size_t second_line_end = kKeyFile.find('\n', kPtpLine.size()) + 1;
+    struct Cut {
+        const char* what;
+        size_t length;
+        int32_t expected;
+        int32_t points;  // of key 5 afterwards
+    };
+    const Cut cuts[] = {
+        {"inside the last line's profile keyword", kKeyFile.rfind("ShutDown") + 5, -1, 6},
+        {"inside the last line's empty fields", kKeyFile.size() - 5, -1, 6},
+        {"at the end of the second line", second_line_end, 0, 2},
+        {"behind the last line's fields, before its line break", kKeyFile.size() - 2, 0, 6},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        const std::string text = kKeyFile.substr(0, cut.length);
+        write_bytes(file("cut.csv"), text);
+        const int32_t before = request_count(kArm);
+        EXPECT_EQ(zr_lod_pnt(kArm, 5, file("cut.csv").c_str()), cut.expected);
+        if (cut.expected != 0) EXPECT_EQ(request_count(kArm), before) << "nothing sent";
+        ASSERT_EQ(zr_act_pnt(kArm, 5), 0);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_num, cut.points);
+        ASSERT_EQ(zr_sav_pnt(kArm, file("out.csv").c_str()), 0);
+        EXPECT_EQ(read_bytes(file("out.csv")),
+                  cut.points == 6 ? kKeyFile : kKeyFile.substr(0, second_line_end));
+        // Back to the whole key for the next cut.
+        ASSERT_EQ(zr_lod_pnt(kArm, 5, file("in.csv").c_str()), 0);
+    }
+}
+
 // ---- Project folders ------------------------------------------------------------------------------
 
 std::vector<std::string> lines_of(const std::string& text) {
