@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/control_file.hpp"
 #include "zrlib/file_io.hpp"
 #include "zrlib/link.hpp"
@@ -285,6 +286,7 @@ int32_t axis_count_of(const RequestFrame& frame) {
 int32_t send_joint_entries(int32_t arm, int32_t cmd_class, int32_t code, int32_t first, float* values) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (values == nullptr) return kErrNoArm;
+    if (!all_finite(values, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, cmd_class, code, WaitKind::kCompletion, [&](RequestFrame& frame) -> int32_t {
         if (axis_count_of(frame) == 6) values[kS3] = 0.0f;
         for (int j = 0; j < zr70::kAxisCount; ++j) frame.request.cmd_prm.f[first + j] = values[j];
@@ -497,6 +499,8 @@ int32_t zr_lod_prj(int32_t arm, const char* folder) {
 // ---- Parameters and control files ----------------------------------------------------------------
 
 int32_t zr_set_tol(int32_t arm, float x, float y, float z, float work) {
+    if (!valid_arm(arm)) return kErrNoArm;
+    if (!all_finite({x, y, z, work})) return kErrNotFinite;
     return run_command(arm, kClassSetting, kCodeToolOffset, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            Prm& prm = frame.request.cmd_prm;
@@ -526,6 +530,7 @@ int32_t zr_set_vel(int32_t arm, int32_t kind, float* values) {
                 return kErrVelocityKind;
         }
         if (values == nullptr) return kErrNoArm;
+        if (!all_finite(values, kind == 0 ? zr70::kAxisCount : 1)) return kErrNotFinite;
         Prm& prm = frame.request.cmd_prm;
         if (kind == 0) {
             if (axis_count_of(frame) == 6) values[kS3] = 0.0f;
@@ -631,6 +636,7 @@ int32_t zr_sav_ctl(int32_t arm, const char* path) {
 int32_t zr_exe_edr(int32_t arm, int32_t mask, const float* targets, int32_t nowait) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (targets == nullptr) return kErrNoArm;
+    if (!all_finite(targets, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, kClassMotion, kCodeTimedJointMove,
                        nowait == 0 ? WaitKind::kCompletion : WaitKind::kAcknowledge,
                        [&](RequestFrame& frame) -> int32_t {
