@@ -205,7 +205,9 @@ TEST_F(TransferArm, ACutFileLoadsOnlyTheLinesItHasWhole) {
         write_bytes(file("cut.csv"), text);
         const int32_t before = request_count(kArm);
         EXPECT_EQ(zr_lod_pnt(kArm, 5, file("cut.csv").c_str()), cut.expected);
-        if (cut.expected != 0) EXPECT_EQ(request_count(kArm), before) << "nothing sent";
+        if (cut.expected != 0) {
+            EXPECT_EQ(request_count(kArm), before) << "nothing sent";
+        }
         ASSERT_EQ(zr_act_pnt(kArm, 5), 0);
         EXPECT_EQ(reply_words(kArm).rep_teach.rep_num, cut.points);
         ASSERT_EQ(zr_sav_pnt(kArm, file("out.csv").c_str()), 0);
