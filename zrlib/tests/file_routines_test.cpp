@@ -485,6 +485,34 @@ TEST(ControlFile, FileRoutinesAreRefusedWhileControlRuns) {
     EXPECT_EQ(zr_lod_rom(kArm), 0);
 }
 
+// The core's save writes its control step's parameters as they stand, with the gain rows that
+// the last start of control loaded (a simulation start's table, 0.5 / dt: 250 at time scale 1);
+// a control file holds the parameters as the clients see them, the gains as loaded. Both as the
+// parameter block's lifecycle gives them.
+TEST(ControlFile, TheCoresSaveHoldsTheGainsOfTheLastControlStart) {
+    HostScope scope("zfg");
+    ASSERT_EQ(zr_opn_arm(kArm), 0);
+    const zr70::Prm loaded = mirror_prm();
+    ASSERT_EQ(zr_sta_sim(kArm), 0);
+    ASSERT_EQ(zr_ext_sim(kArm), 0);
+    ASSERT_EQ(zr_rst_ctl(kArm), 0);
+    ASSERT_EQ(zr_sav_rom(kArm), 0);
+    const std::string core_file = read_bytes((scope.folder() / "kinema3.dat").string());
+    const std::string control_path = (scope.folder() / "p.ctl").string();
+    ASSERT_EQ(zr_sav_ctl(kArm, control_path.c_str()), 0);
+    const std::string control_file = read_bytes(control_path);
+    ASSERT_EQ(core_file.size(), 774u);
+    ASSERT_EQ(control_file.size(), 774u);
+    for (int k = zr70::kPrmGainBase; k < zr70::kPrmGainBase + zr70::kPrmGainEntries; ++k) {
+        float in_core = 0.0f;
+        float in_control = 0.0f;
+        std::memcpy(&in_core, core_file.data() + 54 + 4 * k, 4);
+        std::memcpy(&in_control, control_file.data() + 54 + 4 * k, 4);
+        EXPECT_EQ(in_core, 250.0f) << "entry " << k;
+        EXPECT_EQ(in_control, loaded.f[k]) << "entry " << k;
+    }
+}
+
 TEST(ParameterSetters, WriteTheirEntriesAndCodes) {
     HostScope scope("zfe");
     ASSERT_EQ(zr_opn_arm(kArm), 0);
