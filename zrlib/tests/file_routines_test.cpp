@@ -329,6 +329,29 @@ TEST(ProjectFolder, ABrokenOrMissingKeyFileLoadsNothing) {
     EXPECT_EQ(zr_lod_prj(kArm, nullptr), -1);
 }
 
+// A key line without digits stands for key 0: its file "0.csv" is loaded as a load with key 0
+// is, under the smallest key number that is free, JUMP records and all. No key 0 comes to be.
+TEST_F(TransferArm, AKeyLineWithoutDigitsLoadsItsFileUnderTheSmallestFreeKey) {
+    write_bytes(file("two.csv"), kPtpLine);
+    ASSERT_EQ(zr_lod_pnt(kArm, 2, file("two.csv").c_str()), 0);
+    const std::string project = file("project");
+    std::filesystem::create_directory(project);
+    write_bytes(project + "/project.csv", "0.0\r\n3.0\r\n2007/03/08\r\n6\r\nname\r\n1\r\n\r\n");
+    write_bytes(project + "/1.csv", kPtpLine + kPtpLine);
+    write_bytes(project + "/0.csv", kKeyFile + jump_section());
+    ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
+    EXPECT_EQ(reply_words(kArm).rep_teach.key_count, 3);
+    const int32_t expected_points[] = {2, 1, 6};  // keys 1, 2 and 3
+    for (int32_t key = 1; key <= 3; ++key) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(zr_act_pnt(kArm, key), 0);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_num, expected_points[key - 1]);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_jump_count, key == 3 ? 1 : 0);
+    }
+    EXPECT_EQ(zr_act_pnt(kArm, 0), 0);
+    EXPECT_EQ(reply_words(kArm).rep_teach.key_count, 3) << "no key 0";
+}
+
 TEST_F(TransferArm, AProjectOfThreeKeysComesBackInAFreshHost) {
     const std::string folder = file("cell");
     std::filesystem::create_directories(folder);
