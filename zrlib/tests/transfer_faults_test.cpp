@@ -313,6 +313,10 @@ TEST_F(TransferFaults, AProjectSaveKilledAmongItsRenamesLoadsAsTheWholeNewProjec
     const std::vector<std::string> new_names = {"1.csv", "2.csv", "3.csv", "project.csv"};
     ASSERT_EQ(names_in(reference), new_names);
     EXPECT_EQ(read_bytes(reference + "/2.csv"), key_text(200, 5.0));
+    auto restore_old_project = [&] {
+        for (const std::string& name : names_in(project)) std::filesystem::remove(project + "/" + name);
+        for (const auto& [name, bytes] : old_files) write_bytes(project + "/" + name, bytes);
+    };
     auto holds_new_project = [&](const std::string& folder) {
         EXPECT_EQ(names_in(folder), new_names) << "no temporary file, no journal";
         for (const std::string& name : new_names)
@@ -323,8 +327,7 @@ TEST_F(TransferFaults, AProjectSaveKilledAmongItsRenamesLoadsAsTheWholeNewProjec
     // the next load finishes: it loads the new project, whole.
     for (int32_t n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        for (const std::string& name : names_in(project)) std::filesystem::remove(project + "/" + name);
-        for (const auto& [name, bytes] : old_files) write_bytes(project + "/" + name, bytes);
+        restore_old_project();
         ASSERT_TRUE(killed_after_csv_rename(n, [&] { zr_sav_prj(kArm, project.c_str()); }));
         ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
         holds_new_project(project);
@@ -342,8 +345,7 @@ TEST_F(TransferFaults, AProjectSaveKilledAmongItsRenamesLoadsAsTheWholeNewProjec
     holds_new_project(first);
 
     // Killed before its temporaries were all complete, the save leaves the old project.
-    for (const std::string& name : names_in(project)) std::filesystem::remove(project + "/" + name);
-    for (const auto& [name, bytes] : old_files) write_bytes(project + "/" + name, bytes);
+    restore_old_project();
     ASSERT_TRUE(killed_part_way('K', 2, [&] { zr_sav_prj(kArm, project.c_str()); }));
     ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
     ASSERT_EQ(names_in(project).size(), old_files.size());
