@@ -280,6 +280,12 @@ int16_t mouse_button_code(Qt::MouseButton button) {
     }
 }
 
+// Tab or Shift+Tab without Ctrl or Alt: the keys that move the focus.
+bool is_focus_key(const QKeyEvent* event) {
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) return false;
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 int16_t key_ascii_of(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return 0;
@@ -302,6 +308,7 @@ class ControlEventFilter : public QObject {
                 return key_press(widget, static_cast<QKeyEvent*>(event));
             case QEvent::KeyRelease: {
                 auto* key = static_cast<QKeyEvent*>(event);
+                if (is_focus_key(key)) return false;
                 int16_t code = VirtualKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
                 if (code != 0 && handlers_->key_up) {
                     handlers_->key_up(index_, code, ShiftStateOf(key->modifiers()));
@@ -337,6 +344,10 @@ class ControlEventFilter : public QObject {
                 return true;
             }
         }
+        // Tab and Shift+Tab go on to the toolkit, which moves the focus to the
+        // next or previous control in the form's control order; no key
+        // handler sees them, so a field's key filter never drops them.
+        if (is_focus_key(event)) return false;
         int16_t code = VirtualKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
         if (code != 0 && handlers_->key_down) {
             handlers_->key_down(index_, code, shift);
