@@ -479,30 +479,36 @@ QTimer* AddTimer(Form* form, const QString& name, int interval_ms, bool enabled,
     return timer;
 }
 
+// ---- The forms' font ------------------------------------------------------------
+
+QFont FormsFont(int pixels) {
+    QFont font(QString::fromLatin1(kFormsFontFamily));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels > 0 ? pixels : kFormsFontPixels);
+    return font;
+}
+
 // ---- Forms as tables ---------------------------------------------------------
 
+QRect CommandButton::CaptionArea() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+}
+
+void CommandButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(CaptionArea(), kCaptionFlags, caption);
+}
+
 namespace {
-
-// A command button whose caption wraps at blanks to the button's width, as
-// the forms' narrow buttons need; text() stays the caption.
-class WrappingButton : public QPushButton {
-  public:
-    WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        painter.setPen(
-            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
-    }
-};
 
 Qt::Alignment alignment_of(uint32_t flags) {
     if (flags & kAlignCenter) return Qt::AlignCenter;
@@ -532,7 +538,7 @@ QWidget* make_control(const ControlDesign& row, QWidget* parent) {
             return edit;
         }
         case ControlKind::CommandButton:
-            return new WrappingButton(caption, parent);
+            return new CommandButton(caption, parent);
         case ControlKind::OptionButton:
             return new QRadioButton(caption, parent);
         case ControlKind::CheckBox:
@@ -556,7 +562,7 @@ void apply_font(QWidget* widget, const ControlDesign& row, const QFont& form_fon
     if (row.font_px == 0 && (row.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
     QFont font = form_font;
     if (row.flags & kFixedPitch) {
-        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font = QFont(QString::fromLatin1(kFixedPitchFontFamily));
         font.setStyleHint(QFont::Monospace);
         if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
     }
@@ -597,11 +603,7 @@ void DesignMismatch(Form& form, const QString& name, const char* why) {
 
 void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls) {
     form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
-    if (look.font_px > 0) {
-        QFont font = form.font();
-        font.setPixelSize(look.font_px);
-        form.setFont(font);
-    }
+    if (look.font_px > 0) form.setFont(FormsFont(look.font_px));
     if (look.back != kNoColor) SetBackColor(&form, look.back);
     form.SetWindowStyle(look.style);
     if (look.style & kFixedBorder) {
@@ -678,6 +680,7 @@ ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
+    setFont(FormsFont());
     // Disabled captions and fields stay readable on the panels' grey: the
     // platform's own disabled grey nearly vanishes on it.
     QPalette disabled = palette();

@@ -1,6 +1,7 @@
 // Every form of the console as its design builds it: Tab and Shift+Tab move
 // the focus through all of its controls in order (Tab from the first field
-// reaches Set, Shift+Tab comes back).
+// reaches Set, Shift+Tab comes back), and no caption of a button, option,
+// check box or single-line label is wider than its control at the forms' font.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +28,7 @@
 #include "console/areas/cube_length_form.hpp"
 #include "console/areas/cube_set_form.hpp"
 #include "console/areas/cube_teach_form.hpp"
+#include "console/core/ansi_text.hpp"
 #include "console/core/forms.hpp"
 #include "console/core/load_sign_form.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
@@ -74,6 +77,7 @@
 #include "console/teaching/pb_set_pattern_form.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "console/testing/standin_library.hpp"
+#include "zrlib/zrlib.h"
 
 namespace zr70::console {
 namespace {
@@ -234,6 +238,114 @@ TEST_F(EveryForm, TabAndShiftTabMoveTheFocusThroughEveryControlAndTabFromTheFirs
         EXPECT_EQ(BeepCount(), beeps);
         ResetAllForms();
     }
+}
+
+// The part of a caption that does not fit its control, in pixels (0 when it
+// fits): command buttons of the designs wrap their caption at blanks within
+// the button, labels designed to wrap wrap within the label, every other
+// control shows its caption on one line.
+struct Overflow {
+    int width = 0;
+    int height = 0;
+};
+
+Overflow overflow_of(const QRect& area, const QRect& text) {
+    return {std::max(0, text.width() - area.width()), std::max(0, text.height() - area.height())};
+}
+
+QString caption_of(const QWidget* w) {
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+    return QString();
+}
+
+Overflow overflow_of(QWidget* w) {
+    const QString caption = caption_of(w);
+    if (caption.isEmpty()) return {};
+    const QFontMetrics metrics(w->font());
+    if (auto* button = dynamic_cast<CommandButton*>(w)) {
+        const QRect area = button->CaptionArea();
+        return overflow_of(area, metrics.boundingRect(area, CommandButton::kCaptionFlags, caption));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return overflow_of(area, metrics.boundingRect(area, Qt::AlignCenter | Qt::TextShowMnemonic, caption));
+    }
+    if (auto* box = qobject_cast<QAbstractButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = caption;
+        const bool option_button = qobject_cast<QRadioButton*>(w) != nullptr;
+        const QRect area = box->style()->subElementRect(
+            option_button ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, box);
+        return overflow_of(area, metrics.boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter, caption));
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QRect area = label->contentsRect();
+        if (label->wordWrap())
+            return overflow_of(area, metrics.boundingRect(area, Qt::TextWordWrap, caption));
+        // The lines of a caption broken by the design: their count is the
+        // design's to choose (a column of row numbers shows those it has room
+        // for), but no line may be wider than the label.
+        return {overflow_of(area, metrics.boundingRect(area, 0, caption)).width, 0};
+    }
+    return {};
+}
+
+TEST_F(EveryForm, NoCaptionIsWiderThanItsControlAtTheFormsFont) {
+    ASSERT_EQ(QFontInfo(FormsFont()).family(), QLatin1String(kFormsFontFamily))
+        << "the forms' font is not installed (fonts-dejavu-extra)";
+    // A desktop whose own fonts differ: the forms keep theirs.
+    const QFont desktop = QApplication::font();
+    const QFont desktop_buttons = QApplication::font("QPushButton");
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 16), "QPushButton");
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        Form& form = Show(c);
+        for (QWidget* w : form.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&form)) continue;
+            const QFontInfo font(w->font());
+            if (font.family() != QLatin1String(kFixedPitchFontFamily)) {
+                EXPECT_EQ(font.family(), QLatin1String(kFormsFontFamily)) << name_of(w);
+            }
+            const Overflow over = overflow_of(w);
+            EXPECT_TRUE(over.width == 0 && over.height == 0)
+                << name_of(w) << " \"" << caption_of(w).toStdString() << "\" is " << over.width << " x "
+                << over.height << " px too large for " << w->width() << " x " << w->height() << " at "
+                << font.pixelSize() << " px";
+        }
+        ResetAllForms();
+    }
+    QApplication::setFont(desktop);
+    QApplication::setFont(desktop_buttons, "QPushButton");
+}
+
+// The texts the main panel's status loop shows: the mode texts, the
+// redundancy texts and every error text of the library, each in its label.
+TEST_F(EveryForm, TheMainPanelsStatusTextsFitTheirLabels) {
+    MainForm& panel = MainForm::Instance();
+    panel.Timer1->stop();
+    panel.show();
+    QApplication::processEvents();
+    const auto expect_fits = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        const Overflow over = overflow_of(label);
+        EXPECT_EQ(over.width, 0) << name_of(label) << " \"" << text.toStdString() << "\"";
+    };
+    for (int32_t mode = 0; mode <= 34; ++mode) expect_fits(panel.Label13.get(), ModeText(mode));
+    for (int32_t joint_mode = 840; joint_mode <= 844; ++joint_mode)
+        expect_fits(panel.Label14.get(), RedundancyText(joint_mode));
+    int texts = 0;
+    for (int32_t code = -6000; code <= 20; ++code) {
+        char text[ZR_ERR_MES_BUFFER_SIZE] = {};
+        if (zr_err_mes(code, text) != 0) continue;
+        ++texts;
+        expect_fits(panel.Label30.get(), FromAnsi(text, sizeof text));
+    }
+    EXPECT_GT(texts, 200);
 }
 
 }  // namespace
