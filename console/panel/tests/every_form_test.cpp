@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include "console/areas/cube_teach_form.hpp"
 #include "console/core/ansi_text.hpp"
 #include "console/core/forms.hpp"
+#include "console/core/globals.hpp"
 #include "console/core/load_sign_form.hpp"
 #include "console/motion/all_axis_angle_form.hpp"
 #include "console/motion/all_axis_velocity_form.hpp"
@@ -77,6 +79,7 @@
 #include "console/teaching/pb_set_pattern_form.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "console/testing/standin_library.hpp"
+#include "qtclient/message_box.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -321,6 +324,94 @@ TEST_F(EveryForm, NoCaptionIsWiderThanItsControlAtTheFormsFont) {
     }
     QApplication::setFont(desktop);
     QApplication::setFont(desktop_buttons, "QPushButton");
+}
+
+// A dialog opened as the main panel opens it, for one of its variants, with
+// the stand-in library answering its reads: servo on, the arm in mode, the
+// current point of interpolation.
+struct VariantCase {
+    const char* form;
+    std::function<void()> open;
+    int32_t mode = 0;
+    int32_t interpolation = 0;
+};
+
+template <class F>
+std::function<void()> opens(int16_t index) {
+    return [index] { F::Instance().ShowSubForm(index); };
+}
+
+std::vector<VariantCase> variant_cases() {
+    std::vector<VariantCase> cases;
+    for (int16_t i = 0; i <= 6; ++i) {
+        cases.push_back({"AxisAngleForm", opens<AxisAngleForm>(i)});
+        cases.push_back({"AxisVelocityForm", opens<AxisVelocityForm>(i), 9});
+    }
+    cases.push_back({"AllAxisAngleForm", opens<AllAxisAngleForm>(7)});
+    cases.push_back({"AllAxisVelocityForm", opens<AllAxisVelocityForm>(7), 9});
+    for (int16_t i : {0, 1, 3, 4}) cases.push_back({"RMRCVelocityForm", opens<RMRCVelocityForm>(i), 13});
+    for (int16_t i : {2, 5}) cases.push_back({"RMRCAllVelocityForm", opens<RMRCAllVelocityForm>(i), 13});
+    cases.push_back({"S3RestraintForm", opens<S3RestraintForm>(0)});
+    cases.push_back({"S3ModeForm", opens<S3ModeForm>(1), 31});
+    cases.push_back({"S3ModeForm", opens<S3ModeForm>(2), 27});
+    for (int16_t i = 7; i <= 10; ++i) cases.push_back({"RMRCAnomalyForm", opens<RMRCAnomalyForm>(i)});
+    cases.push_back({"RMRCPForm", opens<RMRCPForm>(0)});
+    cases.push_back({"RMRCNOAForm", opens<RMRCNOAForm>(1)});
+    cases.push_back({"RMRCNOAPForm", opens<RMRCNOAPForm>(2)});
+    for (int16_t i = 0; i <= 5; ++i)
+        cases.push_back(
+            {"PBPositionOffsetForm", [i] { PBPositionOffsetForm::Instance().ShowSubForm(i, 0); }});
+    for (int16_t i : {0, 2, 3, 7, 10, 14, 15}) cases.push_back({"PBSetForm", opens<PBSetForm>(i)});
+    cases.push_back({"PBSetForm", opens<PBSetForm>(1), 0, 21});
+    cases.push_back({"PBSetForm", opens<PBSetForm>(1), 0, 18});
+    for (int16_t i : {13, 20})
+        cases.push_back(
+            {"PBSetPrjnameForm", [i] { PBSetPrjnameForm::Instance().ShowSubForm(i, QString()); }});
+    for (int16_t i : {0, 2, 3}) cases.push_back({"PBJumpEffectForm", opens<PBJumpEffectForm>(i)});
+    for (int16_t i : {0, 1}) cases.push_back({"PBDOEfficiencyForm", opens<PBDOEfficiencyForm>(i)});
+    for (int16_t i = 3; i <= 6; ++i) cases.push_back({"DefaultAngleForm", opens<DefaultAngleForm>(i)});
+    for (int16_t i : {7, 8}) cases.push_back({"DefaultPosVelocityForm", opens<DefaultPosVelocityForm>(i)});
+    cases.push_back({"DefaultToolOffsetForm", opens<DefaultToolOffsetForm>(9)});
+    cases.push_back({"PBMatrixOffsetForm", opens<PBMatrixOffsetForm>(0)});
+    cases.push_back({"PBShiftMatrixForm", opens<PBShiftMatrixForm>(1)});
+    cases.push_back({"DIOForm", opens<DIOForm>(26)});
+    return cases;
+}
+
+TEST_F(EveryForm, NoCaptionOfADialogsVariantsIsWiderThanItsControl) {
+    MainForm& panel = MainForm::Instance();
+    panel.Timer1->stop();
+    panel.show();
+    ArmNo = 0;
+    AxisCount = 7;
+    UserDioPresent = 1;
+    int32_t mode = 0;
+    int32_t interpolation = 0;
+    library_.on.get_sav = testing::Writes(127);
+    library_.on.get_mod = [&mode](int32_t, int32_t* m) { return *m = mode, 0; };
+    library_.on.get_pnt = [&interpolation](int32_t, TeachingPoint* p) {
+        return p->interpolation = interpolation, 0;
+    };
+    forms::ScriptedResponder boxes;  // every question answered with its first button
+    for (const VariantCase& c : variant_cases()) {
+        SCOPED_TRACE(c.form);
+        mode = c.mode;
+        interpolation = c.interpolation;
+        c.open();
+        QApplication::processEvents();
+        Form* form = FindForm(QLatin1String(c.form));
+        ASSERT_NE(form, nullptr) << "did not open";
+        SCOPED_TRACE(form->Caption().toStdString());
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form)) continue;
+            const Overflow over = overflow_of(w);
+            EXPECT_TRUE(over.width == 0 && over.height == 0)
+                << name_of(w) << " \"" << caption_of(w).toStdString() << "\" is " << over.width << " x "
+                << over.height << " px too large for " << w->width() << " x " << w->height();
+        }
+        form->Unload();
+        QApplication::processEvents();
+    }
 }
 
 // The texts the main panel's status loop shows: the mode texts, the
