@@ -297,6 +297,22 @@ Overflow overflow_of(QWidget* w) {
     return {};
 }
 
+// Every shown control of form is in the forms' font and fits its caption.
+void expect_captions_fit(Form& form) {
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&form)) continue;
+        const QFontInfo font(w->font());
+        if (font.family() != QLatin1String(kFixedPitchFontFamily)) {
+            EXPECT_EQ(font.family(), QLatin1String(kFormsFontFamily)) << name_of(w);
+        }
+        const Overflow over = overflow_of(w);
+        EXPECT_TRUE(over.width == 0 && over.height == 0)
+            << name_of(w) << " \"" << caption_of(w).toStdString() << "\" is " << over.width << " x "
+            << over.height << " px too large for " << w->width() << " x " << w->height() << " at "
+            << font.pixelSize() << " px";
+    }
+}
+
 TEST_F(EveryForm, NoCaptionIsWiderThanItsControlAtTheFormsFont) {
     ASSERT_EQ(QFontInfo(FormsFont()).family(), QLatin1String(kFormsFontFamily))
         << "the forms' font is not installed (fonts-dejavu-extra)";
@@ -308,18 +324,7 @@ TEST_F(EveryForm, NoCaptionIsWiderThanItsControlAtTheFormsFont) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         Form& form = Show(c);
-        for (QWidget* w : form.findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(&form)) continue;
-            const QFontInfo font(w->font());
-            if (font.family() != QLatin1String(kFixedPitchFontFamily)) {
-                EXPECT_EQ(font.family(), QLatin1String(kFormsFontFamily)) << name_of(w);
-            }
-            const Overflow over = overflow_of(w);
-            EXPECT_TRUE(over.width == 0 && over.height == 0)
-                << name_of(w) << " \"" << caption_of(w).toStdString() << "\" is " << over.width << " x "
-                << over.height << " px too large for " << w->width() << " x " << w->height() << " at "
-                << font.pixelSize() << " px";
-        }
+        expect_captions_fit(form);
         ResetAllForms();
     }
     QApplication::setFont(desktop);
@@ -402,13 +407,7 @@ TEST_F(EveryForm, NoCaptionOfADialogsVariantsIsWiderThanItsControl) {
         Form* form = FindForm(QLatin1String(c.form));
         ASSERT_NE(form, nullptr) << "did not open";
         SCOPED_TRACE(form->Caption().toStdString());
-        for (QWidget* w : form->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(form)) continue;
-            const Overflow over = overflow_of(w);
-            EXPECT_TRUE(over.width == 0 && over.height == 0)
-                << name_of(w) << " \"" << caption_of(w).toStdString() << "\" is " << over.width << " x "
-                << over.height << " px too large for " << w->width() << " x " << w->height();
-        }
+        expect_captions_fit(*form);
         form->Unload();
         QApplication::processEvents();
     }
