@@ -52,7 +52,33 @@ void copy_groups_and_counters(CoreSlot& s, bool counters) {
     }
 }
 
+// The tip angles of a pose through the slot's memo of the pose words they were
+// worked out from (slot_records.hpp). The full publication runs on every cycle
+// of a running arm, and a pose that has not moved since the last one gives the
+// same angles without the arc tangents.
+static_assert(kPosePositionWord + kTipAngleInputWords == kPoseRotationWord + 9);
+
+void tip_angles(bool skipping, TipAnglesMemo& memo, const ArmPose& pose, float out[6]) {
+    const float* words = &pose.word[kPosePositionWord];
+    if (!skipping) {
+        rotation_to_angles(pose, out);
+        return;
+    }
+    // Bit for bit: the same words give the same angles (a changed zero sign only recomputes).
+    if (!memo.valid || std::memcmp(memo.words, words, sizeof memo.words) != 0) {
+        rotation_to_angles(pose, memo.angles);
+        std::memcpy(memo.words, words, sizeof memo.words);
+        memo.valid = true;
+    }
+    std::memcpy(out, memo.angles, sizeof memo.angles);
+}
+
 }  // namespace
+
+void set_publication_skipping(ArmCore& arm, bool on) {
+    arm.publication_skipping = on;
+    for (CoreSlot& s : arm.slots) s.publication_memo = PublicationMemo{};
+}
 
 void rotation_to_angles(const ArmPose& pose, float out[6]) {
     const float* p = &pose.word[7];
@@ -131,11 +157,13 @@ void publish_full(CoreSlot& s) {
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
     reply.rep_length = static_cast<float>(work_sphere_distance_of(s, s.block.current_pose));
+    PublicationMemo& memo = s.publication_memo;
+    const bool skipping = core_of(s).publication_skipping;
     float angles[6];
-    rotation_to_angles(s.block.current_pose, angles);
+    tip_angles(skipping, memo.current, s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
     std::memcpy(reply.rep_ypr, angles + 3, 12);
-    rotation_to_angles(s.block.target_pose, angles);
+    tip_angles(skipping, memo.target, s.block.target_pose, angles);
     std::memcpy(reply.rep_target_tip, angles, 24);
     publish_header(s, reply);
     std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);

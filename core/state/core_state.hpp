@@ -244,6 +244,7 @@ struct CoreSlot {
     TextBlocks text{};                        // the chunked text download
     JumpState jump;
     RequestSequence request_sequence;
+    PublicationMemo publication_memo;  // the reply task's tip angles of the last full publication
 };
 
 // The teaching-data download of the core (one for both slots). A download into a key that
@@ -282,6 +283,7 @@ struct ArmCore {
     TeachStore teach;                     // the teaching data of both slots
     ServoTransport* transport = nullptr;  // nullptr: the amplifier model
     SamplingLog log;
+    bool publication_skipping = true;  // a full publication reuses the tip angles of an unmoved pose
 
     // The arm's shared block: the mapping start_core opened, or a block of a
     // test's own that shm points at.

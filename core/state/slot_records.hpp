@@ -91,6 +91,18 @@ struct CubeTable {
     int32_t inside_before;  // the same bits of the previous cycle
 };
 
+// The reply task's memo of the tip angles it published last (of the current
+// and of the target pose), with the pose words they were worked out from.
+inline constexpr int kTipAngleInputWords = 12;  // position and rotation, pose words 7 to 18
+struct TipAnglesMemo {
+    float words[kTipAngleInputWords];
+    float angles[6];
+    bool valid = false;
+};
+struct PublicationMemo {
+    TipAnglesMemo current, target;
+};
+
 // Per-slot working data of the direct-teaching step; zero at slot start.
 struct DirectTeachState {
     float previous_angles[kAxisCount];  // rad, measured in the previous cycle
