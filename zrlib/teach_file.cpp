@@ -235,7 +235,7 @@ int parse_point_lines(std::string_view text, const PointAngleLimits& limits,
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out.clear();
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -277,7 +277,7 @@ int parse_jump_section(std::string_view text, std::vector<JumpRecord>& out) {
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out.clear();
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "console/panel/pendant_supervision.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "console/panel/status_icons.hpp"
+#include "core/model/error_codes.hpp"
 
 namespace zr70::console {
 namespace {
@@ -296,12 +297,12 @@ bool ShowError(MainForm& panel, TickValues& tick) {
     if (e < -2000) {
         SetForeColor(panel.Label30.get(), kColorRed);
         for (int i = 0; i < 7; ++i) {
-            if (e == -2020 - i) SetForeColor(panel.Label2(i), kColorRed);
+            if (e == kErrAxisLimitFirst - i) SetForeColor(panel.Label2(i), kColorRed);
         }
     } else if (e < -1000) {
         SetForeColor(panel.Label30.get(), kColorBlue);
         for (int i = 0; i < 7; ++i) {
-            if (e == -1020 - i) SetForeColor(panel.Label2(i), kColorBlue);
+            if (e == kErrSafetyAngleFirst - i) SetForeColor(panel.Label2(i), kColorBlue);
         }
     } else {
         for (int i = 0; i < 7; ++i) SetForeColor(panel.Label2(i), kColorBlack);
