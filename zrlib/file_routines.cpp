@@ -287,31 +287,6 @@ int32_t parameter_file_request(int32_t arm, int32_t code) {
 // ---------------------------------------------------------------------------------------------
 // Inner forms
 
-int32_t write_jump_section(int32_t arm, const char* path) {
-    try {
-        ArmLock hold(arm);
-        if (hold.result() != kOk) return hold.result();
-        int32_t key = 0;
-        std::vector<JumpRecord> jumps;
-        int32_t rc = fetch_jumps(arm, key, jumps);
-        if (rc != kOk) return rc;
-        if (jumps.empty()) return read_command_result(arm);
-        if (path == nullptr) return kErrFile;
-        std::string text;
-        rc = read_file_bytes(path, text);
-        if (rc != kFileOk) return rc;
-        append_jump_header(text);
-        for (const JumpRecord& record : jumps) append_jump_record(text, record, key);
-        return replace_file(path, text) == kFileOk ? kOk : kErrFile;
-    } catch (const std::bad_alloc&) {
-        return kErrLibraryMemory;
-    }
-}
-
-int32_t read_jump_section(int32_t arm, int32_t key, const char* path) {
-    return load_key_file(arm, key, path, false, true);
-}
-
 int32_t get_prj_nolock(int32_t arm, char* name) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (name == nullptr) return kErrNoArm;
