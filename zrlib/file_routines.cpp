@@ -21,16 +21,21 @@
 #include "zrlib/teach_routines.hpp"
 #include "zrlib/zrlib.h"
 
-// Test programs define this to stop a transfer at a chosen point (kind 'U' after each uploaded
-// node, 'D' after each downloaded point, 'W' after each file a project save has written and
-// before any is renamed); no program of the system does, and then it is never called.
+#ifdef ZRLIB_TRANSFER_STEP_HOOK
+// The library's test build only: a test program defines this to stop a transfer at a chosen point
+// (kind 'U' after each uploaded node, 'D' after each downloaded point, 'W' after each file a
+// project save has written and before any is renamed); a program that does not is never called.
 extern "C" __attribute__((weak)) void zrlib_transfer_step(int32_t kind, int32_t count);
+#endif
 
 namespace zrlib {
 namespace {
 
-void transfer_step(int32_t kind, std::size_t count) {
+// The points where a test build lets a test stop a transfer; nothing in the shipped library.
+void transfer_step([[maybe_unused]] int32_t kind, [[maybe_unused]] std::size_t count) {
+#ifdef ZRLIB_TRANSFER_STEP_HOOK
     if (zrlib_transfer_step != nullptr) zrlib_transfer_step(kind, static_cast<int32_t>(count));
+#endif
 }
 
 using zr70::JumpRecord;

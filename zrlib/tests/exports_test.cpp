@@ -38,6 +38,25 @@ std::vector<DynamicSymbol> defined_dynamic_symbols() {
     return symbols;
 }
 
+// The names of the symbols the built library leaves for others to define, as
+// `nm -D --undefined-only` lists them.
+std::vector<std::string> undefined_dynamic_symbols() {
+    std::vector<std::string> names;
+    const std::string command = std::string("nm -D --undefined-only '") + ZRLIB_FILE + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return names;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::istringstream fields(line);
+        std::string type, name;
+        if (!(fields >> type >> name)) continue;
+        if (auto at = name.find('@'); at != std::string::npos) name.resize(at);
+        names.push_back(name);
+    }
+    pclose(pipe);
+    return names;
+}
+
 bool is_function(char type) {
     return type == 'T' || type == 'W' || type == 'i';
 }
@@ -119,6 +138,18 @@ TEST(ExportedSymbols, OnlyTableRoutinesAndLookupsAreExported) {
     for (const char* name : zrlib::kOrdinalLookupNames) EXPECT_EQ(defined.count(name), 1u) << name;
     for (const char* name : {"zr_err_mes", "WinRTinit", "WinRTabort"})
         EXPECT_EQ(defined.count(name), 1u) << name;
+}
+
+// The shipped library asks nothing of the program that loads it: no symbol of
+// its own families is left for a program to define (a test hook of the
+// library's test build, such as zrlib_transfer_step, is not in it).
+TEST(ExportedSymbols, TheLibraryNeedsNoSymbolOfItsOwnFromItsCallers) {
+    const std::vector<std::string> undefined = undefined_dynamic_symbols();
+    ASSERT_FALSE(undefined.empty()) << "nm -D listed nothing undefined for " << ZRLIB_FILE;
+    for (const std::string& name : undefined) {
+        for (const char* family : {"zrlib_", "zr_", "WinRT"})
+            EXPECT_NE(name.rfind(family, 0), 0u) << "left for the caller to define: " << name;
+    }
 }
 
 // The version script names the table's routines in ordinal order, then the
