@@ -53,9 +53,6 @@ constexpr std::array<ModeRow, 4> kOtherModesTable = {{
     {F_, F_, Y_, FP, FP, YP},
 }};
 
-// What the library's reads return once the arm's host has gone.
-constexpr int32_t kHostGoneResult = -4;
-
 constexpr int kFirstModeButton = 32;
 constexpr int kFileButton = 20;
 constexpr int kPendantButton = 33;
@@ -286,11 +283,12 @@ bool ShowDigitalIo(MainForm& panel, TickValues&) {
     return true;
 }
 
-// A host that has gone (-4) leaves the error word as it was: the result stands
-// for it, so that the panel says so and the log gets it once.
+// A host that has gone (kErrNoAcknowledge, what the library's reads return then)
+// leaves the error word as it was: the result stands for it, so that the panel
+// says so and the log gets it once.
 bool ShowError(MainForm& panel, TickValues& tick) {
     const int32_t read = Zr().get_err(ArmNo, &tick.error);
-    if (read == kHostGoneResult) tick.error = read;
+    if (read == kErrNoAcknowledge) tick.error = read;
     const int32_t e = tick.error;
     tick.error_text = ErrorText(e);
     panel.Label30->setText(tick.error_text);

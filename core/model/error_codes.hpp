@@ -9,11 +9,12 @@
 namespace zr70 {
 
 // File and library family: the library's own results.
-inline constexpr int32_t kErrFile = -1;           // "The specified file does not exist"; any unusable file
-inline constexpr int32_t kErrFileWrite = -3;      // "File write failure"
-inline constexpr int32_t kErrNoAcknowledge = -4;  // "Failed to Interrupt into 486": no answer, or host gone
-inline constexpr int32_t kErrNotOpened = -5;      // "zr_opn_arm() not executed"
-inline constexpr int32_t kErrLibraryMemory = -6;  // "Memory allocation failure" (the library's)
+inline constexpr int32_t kErrFile = -1;             // "The specified file does not exist"; any unusable file
+inline constexpr int32_t kErrNotFinite = kErrFile;  // a float argument that is not finite (NaN, +inf, -inf)
+inline constexpr int32_t kErrFileWrite = -3;        // "File write failure"
+inline constexpr int32_t kErrNoAcknowledge = -4;    // "Failed to Interrupt into 486": no answer, or host gone
+inline constexpr int32_t kErrNotOpened = -5;        // "zr_opn_arm() not executed"
+inline constexpr int32_t kErrLibraryMemory = -6;    // "Memory allocation failure" (the library's)
 inline constexpr int32_t kErrWhileControl = -7;  // "Parameters are not allowed to be modified while control."
 inline constexpr int32_t kErrAngleRange = -8;    // "A specified degree of Teaching data is out of range"
 inline constexpr int32_t kErrNoArm = -20;        // "Designated arm not exist"; also a missing record pointer

@@ -35,6 +35,7 @@ TEST(ErrorCodes, EachNamedCodeHasItsTextInTheLibrary) {
     };
     const Row rows[] = {
         {kErrFile, "The specified file does not exist"},
+        {kErrNotFinite, "The specified file does not exist"},
         {kErrFileWrite, "File write failure"},
         {kErrNoAcknowledge, "Failed to Interrupt into 486"},
         {kErrNotOpened, "zr_opn_arm() not executed"},
@@ -163,8 +164,8 @@ TEST(ErrorCodes, EachPerAxisFamilyHasATextForEveryAxis) {
 
 TEST(ErrorCodes, TheCodesWithoutATextHaveNone) {
     const int32_t own[] = {
-        kErrHostNotIdle, kErrHostMissing, kErrLogRunning, kErrLogMemory, kErrLogFile, kErrLogEmpty,
-        kErrUnexpectedSender,
+        kErrHostNotIdle, kErrHostMissing, kErrLogRunning,       kErrLogMemory,
+        kErrLogFile,     kErrLogEmpty,    kErrUnexpectedSender,
     };
     for (const int32_t code : own) {
         SCOPED_TRACE(code);
