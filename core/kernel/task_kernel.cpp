@@ -290,7 +290,8 @@ void deliver_tick(State* k, int64_t now_ns, int64_t deadline_ns) {
 }
 
 // The live executor: runs entries, delivers a tick at each deadline and a
-// timer's message at its due time, until every task has ended.
+// timer's message once it is due and nothing else can run, until every task
+// has ended.
 void pump_live(State* k) {
     std::unique_lock<std::mutex> guard(k->queue_mutex);
     while (k->ended_count < kTaskCount) {
@@ -312,7 +313,6 @@ void pump_live(State* k) {
             guard.lock();
             continue;
         }
-        fire_due_timers(k, now);
         Entry entry;
         LinkRecord record;
         if (take_next(k, &entry, &record)) {
@@ -321,6 +321,10 @@ void pump_live(State* k) {
             guard.lock();
             continue;
         }
+        // A due timer comes once nothing else can run, so never inside the
+        // chain of a tick: the tick's messages all run before it, as on the
+        // test clock.
+        if (fire_due_timers(k, now)) continue;
         int64_t wake_ns = ticking ? k->next_deadline_ns : -1;
         const int64_t timer_ns = next_timer_due(k);
         if (timer_ns >= 0 && (wake_ns < 0 || timer_ns < wake_ns)) wake_ns = timer_ns;

@@ -132,8 +132,9 @@ class TaskKernel {
     // other message from now on, and after delay_ms its handler receives
     // {sender task, slot, code}: the message that resumes its sequence. On the
     // timer the delay is wall-clock time; on the test clock it is counted in
-    // ticks (delay_ms over the tick period, rounded up), and the message comes
-    // once the due tick's messages have run. Timers due together come in the
+    // ticks (delay_ms over the tick period, rounded up). Either way the message
+    // comes once nothing else can run, so after the messages of the tick it
+    // fell due in (never inside a tick's chain). Timers due together come in the
     // order they were asked for. Called on the executor (a handler, or the test's
     // thread on the test clock). 0; -1 for a bad task or delay or no tasks; -9
     // when the task waits already (or its blocking work is out) or off the

@@ -481,5 +481,53 @@ TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
     seen = nullptr;
 }
 
+// On the timer clock too, a timer that falls due while a long handler runs
+// comes only after the chain of the tick that follows: a resumed step never
+// runs between a tick and the messages the tick posts.
+TEST(TaskKernelLive, ATimerDueDuringALongHandlerComesAfterTheNextTicksChain) {
+    Seen local;
+    seen = &local;
+    std::atomic<int> resumed{0};
+    local.extra = [&resumed](int task, const TaskMessage& m, TaskMessage* own) {
+        if (task == 9 && m.sender == 2) {
+            k->post_after(2, 9, 0, 1);
+            k->send_task_message(11, 0, 1, own);  // a long step of another task
+        } else if (task == 11 && m.code == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // past the timer and a tick
+        } else if (task == 1 && resumed.load() == 0) {
+            k->send_task_message(12, 0, 1, own);  // the tick's chain
+        } else if (task == 9 && m.sender == 9) {
+            resumed = 1;
+        }
+    };
+    auto live = std::make_unique<TaskKernel>(KernelClock::timer);
+    k = live.get();
+    ASSERT_EQ(k->create_tasks(recording_table()), 0);
+    ASSERT_EQ(k->start_tasks_and_timer(kCyclePeriodMs), 0);
+    TaskMessage poster{2, 0, 0};
+    k->send_task_message(9, 0, 0, &poster);
+    for (int i = 0; i < 100000 && resumed.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    live.reset();
+    k = nullptr;
+    seen = nullptr;
+    ASSERT_EQ(resumed.load(), 1);
+    // After the long step: the tick, its message to task 12, then the resume of task 9.
+    const std::vector<Handled>& all = local.order;
+    size_t long_step = 0, resume = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].task == 11 && all[i].message.code == 1) long_step = i;
+        if (all[i].task == 9 && all[i].message.sender == 9) resume = i;
+    }
+    ASSERT_GT(resume, long_step);
+    std::vector<int> between;
+    for (size_t i = long_step + 1; i < resume; ++i) between.push_back(all[i].task);
+    ASSERT_GE(between.size(), 2u);
+    EXPECT_EQ(between[0], 1);
+    EXPECT_EQ(between[1], 12);
+    EXPECT_EQ(between.back(), 12) << "the resume came inside a tick's chain";
+    EXPECT_EQ(local.overlaps.load(), 0);
+}
+
 }  // namespace
 }  // namespace zr70
