@@ -76,16 +76,15 @@ TEST(InterferenceAreas, TaughtCornersTakePartOnlyWhenBothAreTaught) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 0, kCubeDefineUpper, at_tip(100, 100, 100)), 0);
     EXPECT_EQ(t.cube[0].state, kCubeUpperTaught);
-    // A half-defined area cannot be switched on, and even forced on it is left out of the test.
-    EXPECT_EQ(enable_cube(t, 0, 1), kErrCubeNumber);
-    EXPECT_EQ(t.cube[0].enabled, 0);
-    t.cube[0].enabled = 1;
+    // A half-defined area is switched on without a word about its definition (enable first,
+    // teach the corners later), and it stays out of the test until both corners are taught.
+    EXPECT_EQ(enable_cube(t, 0, 1), 0);
+    EXPECT_EQ(t.cube[0].enabled, 1);
     EXPECT_FALSE(inside(t, 0, 100, 100, 100));
-    t.cube[0].enabled = 0;
 
     ASSERT_EQ(define_cube(t, 0, kCubeDefineLower, at_tip(-100, 0, 50)), 0);
     EXPECT_EQ(t.cube[0].state, kCubeUpperTaught | kCubeLowerTaught);
-    ASSERT_EQ(enable_cube(t, 0, 1), 0);
+    EXPECT_EQ(t.cube[0].enabled, 1);
     EXPECT_TRUE(inside(t, 0, 0, 50, 75));
     EXPECT_FALSE(inside(t, 0, 0, 50, 49));
 
@@ -124,7 +123,9 @@ TEST(InterferenceAreas, NegativeOrNonNumericSidesAndCornersAreRefused) {
         EXPECT_EQ(t.cube[5].state, kCubeCentreTaught);
         EXPECT_EQ(t.cube[5].upper[0], 0.0f);
     }
-    EXPECT_EQ(enable_cube(t, 5, 1), kErrCubeNumber);
+    // Enabled with only its centre, the area is never met.
+    EXPECT_EQ(enable_cube(t, 5, 1), 0);
+    EXPECT_FALSE(inside(t, 5, 0, 0, 0));
 
     EXPECT_EQ(define_cube(t, 6, kCubeDefineNumbers, numbers(nan, 0, 0, 1, 1, 1)), kErrCubeNumbers);
     EXPECT_EQ(define_cube(t, 6, kCubeDefineNumbers, numbers(0, 0, 0, 1, -inf, 1)), kErrCubeNumbers);
@@ -321,6 +322,39 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     EXPECT_EQ(run(236, 5, 0), 0);
     const CubeInfo zero{};
     EXPECT_EQ(std::memcmp(&out, &zero, sizeof zero), 0);
+    core().shm = nullptr;
+}
+
+// Enable first, teach the corners later: the switch is accepted on an empty area, and the
+// cycle's test meets the area from the moment its second corner is taught around the tip.
+TEST(InterferenceAreas, AnAreaEnabledBeforeItsCornersAreTaughtIsTestedOnceComplete) {
+    auto block = std::make_unique<ArmSharedBlock>();
+    core().shm = block.get();
+    CommandBlock& cmd = block->internal[0].command;
+    CoreSlot& s = slot_of(0);
+    reset_slot(s);
+    auto run = [&](int code, int32_t a0, int32_t a1) {
+        cmd.cmd_arg0 = a0;
+        cmd.cmd_arg1 = a1;
+        return run_cube_command(slot_of(0), code);
+    };
+    auto move_tip = [&](float x, float y, float z) {
+        s.block.current_pose.position[0] = x;
+        s.block.current_pose.position[1] = y;
+        s.block.current_pose.position[2] = z;
+    };
+    EXPECT_EQ(run(235, 7, 1), 0);
+    EXPECT_EQ(s.cubes.cube[7].enabled, 1);
+    EXPECT_EQ(s.cubes.cube[7].state, 0);
+    move_tip(100, 100, 100);
+    EXPECT_EQ(run(231, 7, 2), 0);  // upper corner at the tip
+    EXPECT_EQ(check_cubes(slot_of(0)), 0) << "one corner only: not tested";
+    move_tip(0, 0, 0);
+    EXPECT_EQ(run(231, 7, 1), 0);  // lower corner at the tip, which now lies on a face
+    EXPECT_EQ(s.cubes.cube[7].enabled, 1);
+    EXPECT_EQ(check_cubes(slot_of(0)), 1 << 7);
+    move_tip(50, 50, 50);
+    EXPECT_EQ(check_cubes(slot_of(0)), 0) << "staying inside is no new entry";
     core().shm = nullptr;
 }
 
