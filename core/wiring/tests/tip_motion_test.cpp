@@ -127,6 +127,56 @@ TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
     EXPECT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 3; }, 30000));
 }
 
+// A move that ended, cut back to the work sphere with -1050 or on its target, leaves the arm
+// holding its posture in the servo lock: over the next 10 s no joint turns by more than the
+// servo's settling (hundredths of a degree), where the null space used to turn S3 and E2 by
+// degrees toward their window centres.
+TEST(TipMotion, AnEndedTipMoveHoldsEveryJoint) {
+    start_simulation();
+    struct Case {
+        const char* what;
+        int32_t code;
+        float x;  // relative for 131, absolute for the frame move 141
+        int32_t result;
+    } cases[] = {
+        {"relative line", 131, 100.0f, 0},
+        {"absolute base X out of reach", 141, 5000.0f, -1050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run_to_completion({0, 100});
+        Request posture{1, 9, 127};
+        const double degrees[kAxisCount] = {10, 30, -21.8, 60, -22.2, 40, 10};
+        for (int i = 0; i < kAxisCount; ++i) posture.values[i] = static_cast<float>(degrees[i] * kDeg);
+        run_to_completion(posture);
+        settle(50);
+        if (c.code == 141) {
+            // The absolute-target dialog's record: the present pose with a new X, no restraints.
+            ArmPose record{};
+            for (int k = 0; k < 3; ++k) record.position[k] = slot0().block.current_pose.position[k];
+            for (int k = 0; k < 9; ++k) record.rotation[k] = slot0().block.current_pose.rotation[k];
+            record.position[0] = c.x;
+            host().request.cmd_matrix[0] = record;
+            run_to_completion({6, 141, 127});
+        } else {
+            Request line{1, 131};
+            line.xyz[0] = c.x;
+            run_to_completion(line);
+        }
+        ASSERT_EQ(load_acquire(reply().result_code), c.result);
+        ASSERT_EQ(arm_state_number(slot_of(0)), 24);
+        double at_end[kAxisCount];
+        for (int i = 0; i < kAxisCount; ++i)
+            at_end[i] = slot0().block.servo_status[kServoJointCounts + i] * kRadPerCount;
+        settle(5000);
+        for (int i = 0; i < kAxisCount; ++i) {
+            const double moved = slot0().block.servo_status[kServoJointCounts + i] * kRadPerCount - at_end[i];
+            EXPECT_LT(std::fabs(moved) / kDeg, 0.05) << "joint " << i;
+        }
+        EXPECT_EQ(arm_state_number(slot_of(0)), 24);
+    }
+}
+
 // Postures whose 1 mm tip move is refused with -2051: the first four have the wrist between the
 // inner and the outer work sphere, where the move's end lies outside and no part of the move is
 // left, the last two beyond the outer sphere. Every refusal ends in brake stop, and the arm then
