@@ -23,6 +23,7 @@ namespace {
 
 using zr70::testing::HostScope;
 using zr70::testing::HostsStopped;
+using zrlib::testing::key_text;
 using zrlib::testing::read_bytes;
 using zrlib::testing::reply_words;
 using zrlib::testing::transfers_answered;
@@ -44,21 +45,6 @@ extern "C" void zrlib_transfer_step(int32_t kind, int32_t count) {
 }
 
 namespace {
-
-// A key of `points` each-axis points as the writer formats them, S1 set apart by `base` degrees.
-std::string key_text(int points, double base) {
-    std::string text;
-    char line[256];
-    for (int k = 0; k < points; ++k) {
-        std::snprintf(
-            line, sizeof line,
-            "%d,%d,,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,EACH,0.0,0.0,Trap,0,0,"
-            "0,0,0,,,,,,,,,,,,\r\n",
-            k + 1, k % 7, base + 0.01 * (k % 500));
-        text += line;
-    }
-    return text;
-}
 
 class StoppedHostLoad : public ::testing::Test {
   protected:
