@@ -167,8 +167,8 @@ int init_mutex(pthread_mutex_t* mutex) {
 int lock_result(pthread_mutex_t* mutex, int rc) {
     if (rc == 0) return kOk;
     if (rc == EOWNERDEAD) {
-        // The owner died holding it: the guarded data is as the owner left it,
-        // which is what a waiter of the original system would have found too.
+        // The owner died holding it: the waiter takes the mutex over and finds
+        // the guarded data as the owner left it.
         return pthread_mutex_consistent(mutex) == 0 ? kOk : kErrSystem;
     }
     if (rc == ETIMEDOUT) return kErrTimeout;

@@ -1,5 +1,6 @@
 // Process start by double fork: the program runs in its own session, reparented
-// away from its starter, and reports readiness through an inherited pipe.
+// away from its starter, and reports readiness through an inherited pipe. The
+// program is run from an open descriptor, so what was opened is what runs.
 #include "platform/process.hpp"
 
 #include <fcntl.h>
@@ -58,11 +59,22 @@ int start_process(const std::string& program, const std::vector<std::string>& ar
                   pid_t* pid_out) {
     if (pid_out == nullptr || program.empty() || ready_timeout_ms < 0) return kErrArgument;
     *pid_out = -1;
+    const int fd = ::open(program.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? kErrNotFound : kErrSystem;
+    const int rc = start_process_fd(fd, program, args, ready_timeout_ms, pid_out);
+    ::close(fd);
+    return rc;
+}
+
+int start_process_fd(int program_fd, const std::string& name, const std::vector<std::string>& args,
+                     int ready_timeout_ms, pid_t* pid_out) {
+    if (pid_out == nullptr || program_fd < 0 || name.empty() || ready_timeout_ms < 0) return kErrArgument;
+    *pid_out = -1;
 
     // Everything the children need is prepared here: between fork and exec only
     // async-signal-safe calls are made (the starter may have other threads).
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(const_cast<char*>(name.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -96,7 +108,13 @@ int start_process(const std::string& program, const std::vector<std::string>& ar
             // readiness pipe crosses into the program.
             syscall(SYS_close_range, 3u, ~0u, kCloseRangeCloexec);
             fcntl(ready[1], F_SETFD, 0);
-            execve(argv[0], argv.data(), envp.data());
+            fexecve(program_fd, argv.data(), envp.data());
+            if (errno == ENOENT) {
+                // A script: its interpreter opens it through /dev/fd, so the descriptor
+                // must stay open across the start.
+                fcntl(program_fd, F_SETFD, 0);
+                fexecve(program_fd, argv.data(), envp.data());
+            }
             const int error = errno;
             write_full(fail[1], &error, sizeof error);
             _exit(127);

@@ -2,10 +2,13 @@
 #include "simhost/core_binding.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+
+#include "platform/trusted_file.hpp"
 
 namespace zr70::simhost {
 
@@ -49,7 +52,16 @@ std::string executable_folder() {
 int bind_core(const std::string& path, CoreBinding* out, std::string* error) {
     if (out == nullptr || error == nullptr) return -1;
     *out = CoreBinding{};
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The core runs with the host's rights: it is loaded only from a file opened once without
+    // following a link and owned by this user or root, writable by no one else, and the loader
+    // takes that very file through its descriptor.
+    platform::FileDescriptor file = platform::open_in_place(AT_FDCWD, path);
+    const char* why = file.valid() ? platform::untrusted_file(file.get()) : "cannot be opened";
+    if (why != nullptr) {
+        *error = "\"" + path + "\" " + why;
+        return -1;
+    }
+    void* handle = dlopen(platform::descriptor_path(file.get()).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* text = dlerror();
         *error = text != nullptr ? text : "cannot load " + path;
@@ -65,6 +77,9 @@ int bind_core(const std::string& path, CoreBinding* out, std::string* error) {
             return -1;
         }
     }
+    // Open for as long as the core stays loaded: the loader knows the core by the descriptor's
+    // name, which must not come to name another file.
+    b.core_fd = file.release();
     b.ini_sys = reinterpret_cast<CoreEntry0>(entries[0]);
     b.ter_sys = reinterpret_cast<CoreEntry0>(entries[1]);
     b.req_int = reinterpret_cast<CoreEntry1>(entries[2]);

@@ -19,6 +19,7 @@
 #include "platform/errors.hpp"
 #include "platform/names.hpp"
 #include "platform/process.hpp"
+#include "platform/trusted_file.hpp"
 #include "simhost/start_token.hpp"
 #include "zrlib/link_state.hpp"
 #include "zrlib/zrlib.h"
@@ -58,60 +59,91 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The folder of this library (for the simhost that lies beside it), or ".".
+// The folder of this library (for the simhost that lies beside it), or "" when it is unknown.
 std::string library_folder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&library_folder), &info) == 0 || info.dli_fname == nullptr)
-        return ".";
+        return "";
     const std::string file(info.dli_fname);
     const size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos) return "";
     return slash == 0 ? "/" : file.substr(0, slash);
 }
 
-// "./simhost" when the current folder has one, else the one beside the library
-// (a build's folder), else the one in the installed package's folder.
-std::string host_program() {
-    if (access("./simhost", X_OK) == 0) return "./simhost";
-    const std::string folder = library_folder();
-    std::string beside = folder + "/simhost";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-    return folder + "/" ZRLIB_HOST_FOLDER "/simhost";
+void refuse_host_file(int32_t arm, const std::string& path, const char* why) {
+    std::fprintf(stderr, "error: ARM%d simulator not started: \"%s\" %s.\n", arm, path.c_str(), why);
 }
 
-// A program is started, and the core beside it loaded, only when each is a regular file owned
-// by this process's user or by root that no group or other user may write: another local user
-// cannot plant a program that would run with the client's rights. nullptr, or what is wrong.
-const char* unsafe_file(const std::string& path) {
+enum class HostLook { kAbsent, kRefused, kTaken };
+
+// Looks for the host in the folder open on folder (named folder_name in messages). A program is
+// taken, and the core beside it accepted, only when each is a regular file, opened without
+// following a link, that this process's user or root owns and no group or other user may write:
+// another local user cannot plant one that would run with the client's rights. kAbsent when the
+// folder holds no "simhost" that this user may run (the next folder is looked at), kRefused (with
+// its message) when what it holds cannot be trusted, kTaken with the program's descriptor.
+HostLook look_for_host(int32_t arm, int folder, const std::string& folder_name,
+                       platform::FileDescriptor* program) {
+    platform::FileDescriptor found = platform::open_in_place(folder, "simhost");
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return nullptr;  // missing: the start reports it
-    if (!S_ISREG(st.st_mode)) return "is not a regular file";
-    if (st.st_uid != geteuid() && st.st_uid != 0) return "belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "may be written by other users";
-    return nullptr;
+    if (!found.valid() || fstat(found.get(), &st) != 0) return HostLook::kAbsent;
+    if (S_ISREG(st.st_mode) && !platform::may_execute(found.get())) return HostLook::kAbsent;
+    if (const char* why = platform::untrusted_file(st)) {
+        refuse_host_file(arm, folder_name + "/simhost", why);
+        return HostLook::kRefused;
+    }
+    // The host loads the core from its own folder and checks it again as it opens it; this look
+    // refuses a start that could only fail.
+    const platform::FileDescriptor core = platform::open_in_place(folder, "libmotcore.so");
+    const char* why = core.valid() ? platform::untrusted_file(core.get()) : "cannot be opened";
+    if (why != nullptr) {
+        refuse_host_file(arm, folder_name + "/libmotcore.so", why);
+        return HostLook::kRefused;
+    }
+    *program = std::move(found);
+    return HostLook::kTaken;
 }
 
-bool host_files_safe(int32_t arm, const std::string& program) {
-    const size_t slash = program.rfind('/');
-    const std::string core =
-        (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/libmotcore.so";
-    for (const std::string& path : {program, core}) {
-        if (const char* why = unsafe_file(path)) {
-            std::fprintf(stderr, "error: ARM%d simulator not started: \"%s\" %s.\n", arm, path.c_str(), why);
-            return false;
+// Opens the host program: "./simhost" when the current folder holds one and no one but its owner
+// (this user or root) may write the folder, else the one beside the library (a build's folder),
+// else the one in the installed package's folder. False when there is none to trust.
+bool open_host_program(int32_t arm, platform::FileDescriptor* program, std::string* name) {
+    {
+        // A folder that others may write (one such as /tmp) is passed over: a program there may
+        // be anyone's, and its name may be swapped at any time.
+        const platform::FileDescriptor here = platform::open_folder(".");
+        if (here.valid() && platform::untrusted_folder(here.get()) == nullptr) {
+            const HostLook look = look_for_host(arm, here.get(), ".", program);
+            if (look != HostLook::kAbsent) {
+                *name = "./simhost";
+                return look == HostLook::kTaken;
+            }
         }
     }
-    return true;
+    const std::string beside = library_folder();
+    if (beside.empty()) return false;
+    for (const std::string& folder : {beside, beside + "/" ZRLIB_HOST_FOLDER}) {
+        const platform::FileDescriptor dir = platform::open_folder(folder);
+        if (!dir.valid()) continue;
+        const HostLook look = look_for_host(arm, dir.get(), folder, program);
+        if (look != HostLook::kAbsent) {
+            *name = folder + "/simhost";
+            return look == HostLook::kTaken;
+        }
+    }
+    return false;
 }
 
 // Finds the arm's host or starts one: 0, -89 or -90.
 int32_t find_or_start_host(int32_t arm) {
     if (host_alive(arm)) return kOk;
-    const std::string program = host_program();
-    if (!host_files_safe(arm, program)) return kErrHostMissing;
+    platform::FileDescriptor program;
+    std::string name;
+    if (!open_host_program(arm, &program, &name)) return kErrHostMissing;
     pid_t pid = -1;
-    const int rc = platform::start_process(program, {zr70::kSimhostStartToken, std::to_string(arm)},
-                                           kHostReadyTimeoutMs, &pid);
+    // The program runs from its descriptor: the file checked above, whatever its name names now.
+    const int rc = platform::start_process_fd(
+        program.get(), name, {zr70::kSimhostStartToken, std::to_string(arm)}, kHostReadyTimeoutMs, &pid);
     if (rc == platform::kErrTimeout) {
         // A host that never became ready would keep the arm's channel bound with no core
         // behind it: the one this call started is ended by its pid.
@@ -322,8 +354,8 @@ int32_t memInit(int32_t arm) {
         view->block.open(name.c_str(), platform::kArmBlockSize) != platform::kOk)
         return kErrMemory;
 
-    // Bounded, unlike the original wait: a host whose core never starts must
-    // not hang the client.
+    // Bounded (kVersionPolls polls): a host whose core never starts must not
+    // hang the client.
     for (int poll = 0; zr70::load_acquire(view->reply().core_version) < kCoreVersion; ++poll) {
         if (poll >= kVersionPolls || !host_alive(arm)) return kErrHostMissing;
         sleep_ms(kVersionPollMs);

@@ -93,8 +93,12 @@ ScriptedCommonDialogs::ScriptedCommonDialogs() {
             ++unscripted_;
             return std::nullopt;
         }
-        std::optional<QString> answer = files_.front();
+        // A cancel is taken apart from a file: copying the whole optional out
+        // of the queue makes GCC warn of a text that may be uninitialized.
+        const bool cancelled = !files_.front().has_value();
+        QString answer = cancelled ? QString() : *files_.front();
         files_.pop_front();
+        if (cancelled) return std::nullopt;
         return answer;
     });
     previous_input_ = SetInputBoxHandler([this](const QString& prompt, const QString& caption) {

@@ -89,8 +89,9 @@ void SetMainPanelEnabled(int16_t Enabled);
 
 // Puts a dialog's top-left corner at the dialog anchor (clamped to the screen).
 void PlaceAtAnchor(QWidget* form);
-// The dialog protocol's steps 4 to 7: place at the anchor, show modeless, give
-// the focus to first_field (none when null), lock the main panel.
+// The end of every dialog's opening, once its reads and fields are done: place
+// at the anchor, show modeless, give the focus to first_field (none when null),
+// lock the main panel.
 void ShowDialogAtAnchor(Form& form, QWidget* first_field);
 // The standard closing of a dialog's unload: unlock the main panel and give
 // the focus to MainForm.Command1(ReturnButton).

@@ -122,7 +122,8 @@ struct JogReadChecks {
     bool speed_mode = true;
 };
 
-// Steps 6 and 7 of the jog opening: zr_set_tim(100), zr_get_prm, zr_get_pmd.
+// The jog opening's reads once the operator has agreed to start, before the
+// mode switch: zr_set_tim(100), then zr_get_prm and zr_get_pmd for the speed maximum.
 // False when a checked one failed; the later ones are then not called.
 bool ReadJogOpening(ArmParameters& parameters, int32_t& speed_mode, JogReadChecks checks = {});
 

@@ -356,12 +356,12 @@ void load_teaching_data(bool with_jump) {
                  "Error", MsgIcon::Critical);
     } else if (r == -8) {
         show_box("A specified degree of Teaching data is out of range.", "Error", MsgIcon::Critical);
-    } else {
-        // -2, any other negative result, and a positive one: a servo alarm
-        // that stands as the arm's error word ends the load at its first
-        // request, so it is a failure too and is not passed over in silence.
+    } else if (r < 0) {
+        // -2 and any other negative result.
         show_box("Load failure", "Error", MsgIcon::Critical);
     }
+    // A positive result (a servo alarm standing as the arm's error word) shows
+    // no box here: the status loop shows the arm's error.
 }
 
 // ---- Model-file items -------------------------------------------------------------

@@ -12,8 +12,8 @@ namespace zr70::console {
 // choice, then the main panel; the program ends when the choice is left.
 void Main();
 
-// Steps 2 to 9 of the arm choice's Select for arm, in simulation or on the
-// actual machine: error-log housekeeping, the day's start-up log lines,
+// What the arm choice's Select does for arm once the operator has confirmed the
+// start, in simulation or on the actual machine: error-log housekeeping, the day's start-up log lines,
 // zr_opn_arm, the start of control (with the magnification dialog on a first
 // simulation start), the number of axes, the extended I/O flag and the
 // magnification. Returns 0 once control has been started (whatever the start

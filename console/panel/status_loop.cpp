@@ -89,24 +89,28 @@ void apply_row(MainForm& panel, const ModeRow& row) {
     }
 }
 
-// The I/O fields: label array, index, board and port.
+// The I/O fields: label array, index, board and port. The DI row shows bytes 0
+// to 2 of the input image (ports 0 to 2), the DO row the same bytes of the
+// output image (ports 4 to 6), the image the outputs are written to and the
+// I/O dialog shows; the third image (ports 8 and up) is never written.
 struct IoField {
     bool output;
     int index;
     int32_t board;
     int32_t port;
 };
+constexpr int32_t kOutputImagePort = 4;
 constexpr std::array<IoField, 10> kIoFields = {{
     {false, 0, 0, 0},
     {false, 1, 0, 1},
     {false, 2, 1, 0},
     {false, 3, 1, 1},
     {false, 4, 1, 2},
-    {true, 0, 0, 8},
-    {true, 1, 0, 9},
-    {true, 2, 1, 8},
-    {true, 3, 1, 9},
-    {true, 4, 1, 10},
+    {true, 0, 0, kOutputImagePort + 0},
+    {true, 1, 0, kOutputImagePort + 1},
+    {true, 2, 1, kOutputImagePort + 0},
+    {true, 3, 1, kOutputImagePort + 1},
+    {true, 4, 1, kOutputImagePort + 2},
 }};
 
 constexpr StatusStep kSteps[] = {

@@ -2,7 +2,8 @@
 // condition and target DI word; word 2 is the DI mask, words 3 to 5 the
 // time-out and the point to jump to; words 1 and 6 are carried unchanged.
 // A condition is stored into the record only once all its fields parse, so a
-// failure half-way leaves the record as it was.
+// failure half-way leaves the record as it was. A condition on the system
+// inputs keeps its target and mask, and shows its input boxes disabled.
 #include "console/teaching/pb_jump_form.hpp"
 
 #include <array>
@@ -50,6 +51,14 @@ int di_option(int32_t word) {
     for (int option = 0; option < 4; ++option)
         if (word & (1 << (8 + option))) return option;
     return 0;
+}
+
+// The dialog edits the mask of the user inputs only. A condition in use on
+// another target DI word (the system inputs) keeps its target and mask, and
+// its input boxes are shown disabled, so that no tick is ever dropped on Set;
+// an unused condition takes the user inputs, the one target offered.
+bool edits_user_inputs(const JumpCondition& c) {
+    return c.flags == 0 || (c.flags & 0xFF) == kUserInputs;
 }
 
 int checked_index(const ControlArray<QRadioButton>& group) {
@@ -215,6 +224,9 @@ void PBJumpForm::LoadCondition(int k, bool opening) {
         for (ControlArray<QCheckBox>* row : {&Check1, &Check2, &Check3, &Check4, &Check5})
             for (int bit = 0; bit < kBits; ++bit) (*row)(bit)->setChecked(false);
     }
+    const bool editable = edits_user_inputs(c);
+    for (ControlArray<QCheckBox>* row : user_rows)
+        for (int bit = 0; bit < kBits; ++bit) (*row)(bit)->setEnabled(editable);
     Text1->setText(QString::number(c.timeout_10ms));
     Text3->setText(QString::number(c.target_key));
     Text4->setText(QString::number(c.target_id));
@@ -233,11 +245,10 @@ bool PBJumpForm::StoreCondition(int k) {
     const int valid = checked_index(Option1);
     const int command = checked_index(Option2);
     const int di = checked_index(Option3);
-    // A condition in use keeps its target DI word (the dialog edits only the
-    // user inputs); an unused one takes the user inputs, the one target offered.
-    const int32_t target = c.flags != 0 ? (c.flags & 0xFF) : kUserInputs;
+    const bool user_inputs = edits_user_inputs(c);
+    const int32_t target = user_inputs ? kUserInputs : (c.flags & 0xFF);
     int32_t mask = c.input_mask;
-    if (target == kUserInputs) {
+    if (user_inputs) {
         mask = 0;
         const std::array<ControlArray<QCheckBox>*, 3> user_rows = {&Check3, &Check4, &Check5};
         for (int port = 0; port < 3; ++port)

@@ -32,7 +32,8 @@ void publish_completion_counter(int32_t& word, int32_t value) {
     if (value != before) platform::futex_wake_all(&word);
 }
 
-// Step 8 of a full publication: the two groups and the counters.
+// The last copy of every publication: the status and teaching groups, then
+// (unless a servo report leaves them) the event counters.
 void copy_groups_and_counters(CoreSlot& s, bool counters) {
     // The last six words of the status group (the version words) are staged once at start-up.
     ReplyArea& reply = reply_of(s);

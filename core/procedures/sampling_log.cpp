@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
 #include "core/state/core_state.hpp"
+#include "platform/replacing_file.hpp"
 
 namespace zr70 {
 
@@ -55,24 +55,23 @@ void append_fixed(std::string& out, double v, int width, int precision) {
     out.append(digits, r.ptr);
 }
 
-// Writes the first count records into path through a temporary file, so that a failed write
-// leaves an earlier log as it was.
+// Writes the first count records into path through the replacing file: a new file that no link
+// planted in the working folder can redirect, renamed into place only when complete, so that a
+// failed write leaves an earlier log as it was.
 int32_t write_log_file(const std::string& path, const LogRecord* records, int32_t count) {
-    const std::string part = path + ".tmp";
-    std::FILE* f = std::fopen(part.c_str(), "w");
-    if (f == nullptr) return kErrLogFile;
-    bool ok = true;
-    for (int32_t i = 0; i < count && ok; ++i) {
-        const std::string line = format_log_line(records[i]);
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    constexpr std::size_t kChunkBytes = 64 * 1024;
+    platform::ReplacingFile file;
+    if (file.open(path) != 0) return kErrLogFile;
+    std::string chunk;
+    chunk.reserve(kChunkBytes + 256);
+    for (int32_t i = 0; i < count; ++i) {
+        chunk += format_log_line(records[i]);
+        if (chunk.size() >= kChunkBytes || i + 1 == count) {
+            if (file.write(chunk) != 0) return kErrLogFile;  // the file is abandoned
+            chunk.clear();
+        }
     }
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(part.c_str());
-        return kErrLogFile;
-    }
-    return 0;
+    return file.commit() == 0 ? 0 : kErrLogFile;
 }
 
 }  // namespace

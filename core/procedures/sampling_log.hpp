@@ -36,7 +36,8 @@ int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t reque
 // Code 669: writes "kinema%d.log" of the core's arm into the current directory. 0, -1502 or -1503.
 int32_t end_sampling_log(CoreGlobals& arm);
 
-// Step 8 of task 1's tick for the slot just served.
+// Task 1's tick for the slot just served, after its cycle messages: while a
+// log runs, takes one sample every period.
 void sampling_log_tick(CoreSlot& s);
 // Fills record n from the slot's current pose; task 1 only, within its tick.
 void log_sample(CoreSlot& s, int n);

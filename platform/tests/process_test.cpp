@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,58 @@ TEST_F(StartProcessTest, MissingProgramAndBadArgumentsAreRefused) {
     EXPECT_EQ(start_process("", {}, 100, &pid), kErrArgument);
     EXPECT_EQ(start_process(self_path(), {}, -1, &pid), kErrArgument);
     EXPECT_EQ(start_process(self_path(), {}, 100, nullptr), kErrArgument);
+}
+
+// What was opened runs: a program renamed over the opened one's name after the open is not the
+// one started, whether the program is this test binary or a script (whose interpreter reads it
+// through the descriptor).
+TEST_F(StartProcessTest, TheProgramOpenedRunsWhateverItsNameNamesByNow) {
+    char pattern[] = "/tmp/zr70-process-fd-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string program = folder + "/simhost";
+    const std::string planted = folder + "/planted";
+    auto write_script = [](const std::string& path, const std::string& text) {
+        std::ofstream(path) << "#!/bin/sh\n" << text << "\n";
+        return chmod(path.c_str(), 0755) == 0;
+    };
+
+    // A script: it writes its own mark and ends without signalling.
+    ASSERT_TRUE(write_script(program, "echo opened > \"$1\""));
+    int fd = ::open(program.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(write_script(planted, "echo planted > \"$1\""));
+    ASSERT_EQ(rename(planted.c_str(), program.c_str()), 0);
+    pid_t pid = -1;
+    EXPECT_EQ(start_process_fd(fd, program, {report_}, 20000, &pid), kErrEnded);
+    std::string mark;
+    std::ifstream(report_) >> mark;
+    EXPECT_EQ(mark, "opened");
+    close(fd);
+
+    // This test program, opened, then a script renamed over its copy's name: the program runs,
+    // becomes ready, and is the file that was opened.
+    std::filesystem::copy_file(self_path(), program, std::filesystem::copy_options::overwrite_existing);
+    fd = ::open(program.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat opened {};
+    ASSERT_EQ(fstat(fd, &opened), 0);
+    ASSERT_TRUE(write_script(planted, "echo planted > \"$2\""));
+    ASSERT_EQ(rename(planted.c_str(), program.c_str()), 0);
+    EXPECT_EQ(start_process_fd(fd, program, {"--started-child=ready", report_}, 5000, &pid), kOk);
+    started_.push_back(pid);
+    close(fd);
+    struct stat running {};
+    ASSERT_EQ(stat(("/proc/" + std::to_string(pid) + "/exe").c_str(), &running), 0);
+    EXPECT_EQ(running.st_ino, opened.st_ino);
+    std::ifstream in(report_);
+    int reported_pid = 0;
+    ASSERT_TRUE(in >> reported_pid);
+    EXPECT_EQ(reported_pid, pid);
+
+    EXPECT_EQ(start_process_fd(-1, program, {}, 100, &pid), kErrArgument);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(SignalReadyTest, RefusesWithoutAPipeToSignal) {

@@ -66,9 +66,10 @@ bool DemoScript::RefreshTipPosition() {
     return true;
 }
 
-// Step 10: the each-axis move that returns at once, then polls the completion
-// counter until it moves, showing the arm on the way. The poll is bounded: a
-// completion that never comes ends it with the error after a generous time.
+// The move of S1, S3, E2 and W2 that returns at once, then a poll of the
+// completion counter until it moves, showing the arm on the way. The poll is
+// bounded: a completion that never comes ends it with the error after a
+// generous time.
 bool DemoScript::RunCompletionPoll() {
     joints_[0] = kSecondMoveS1;
     joints_[2] = 0.0f;

@@ -57,7 +57,8 @@ class DemoScript {
     // Replaces the clock of the completion poll (tests).
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
-    // Runs the whole script from the first step.
+    // Runs the whole script from the first step. Its twelve steps are numbered
+    // 1 to 12 in the body of Run; the tests name them by these numbers.
     ScriptEnd Run();
 
     // The form's one result word: the result of the last library call.

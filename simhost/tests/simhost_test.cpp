@@ -1,9 +1,14 @@
 // The simulator host: its command line, its refusals, and a real host that
 // serves requests of its arm's block and ends cleanly on the end signals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/model/block_layout.hpp"
@@ -154,6 +159,72 @@ TEST(RunningHostTest, EndSignalsStopTheCoreAndFreeTheArm) {
         // The core was stopped (it withdraws its version), then the channel freed.
         EXPECT_EQ(zr70::load_acquire(host.reply().core_version), 0.0f);
         EXPECT_EQ(zr70::platform::host_channel_find(2), zr70::platform::kErrNotFound);
+    }
+}
+
+// The host loads only a core that no one but its user or root could have put beside it: a link
+// under the core's name, a core others may write or one of another user ends the host before it
+// is ready, with the reason; the same core as a plain file of this user is loaded.
+TEST(HostCore, ACoreThatAnotherUserCouldHavePlantedIsNotLoaded) {
+    HostScope scope("shp");
+    const std::string bin = zr70::testing::bin_folder();
+    struct Case {
+        const char* what;
+        bool link;
+        uid_t owner;
+        mode_t mode;
+        const char* why;  // nullptr: loaded
+    };
+    const Case cases[] = {
+        {"a link to the real core", true, ::geteuid(), 0755, "is a link"},
+        {"writable by others", false, ::geteuid(), 0646, "may be written by other users"},
+        {"writable by the group", false, ::geteuid(), 0665, "may be written by other users"},
+        {"of another user", false, 65534, 0755, "belongs to another user"},
+        {"this user's own", false, ::geteuid(), 0755, nullptr},
+    };
+    int arm = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = scope.folder() / ("host" + std::to_string(arm));
+        std::filesystem::create_directories(folder);
+        const std::string program = (folder / "simhost").string();
+        const std::string core = (folder / "libmotcore.so").string();
+        std::filesystem::copy_file(bin + "/simhost", program);
+        if (c.link) {
+            std::filesystem::create_symlink(bin + "/libmotcore.so", core);
+        } else {
+            std::filesystem::copy_file(bin + "/libmotcore.so", core);
+            if (::chown(core.c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+                std::printf("[ SKIPPED  ] %s: the owner cannot be changed by this user\n", c.what);
+                ++arm;
+                continue;
+            }
+            ASSERT_EQ(::chmod(core.c_str(), c.mode), 0);
+        }
+        // The host's messages go to a file in place of this test's standard error.
+        const std::string messages = (folder / "messages").string();
+        const int saved = ::dup(2);
+        const int into = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(into, 0);
+        ::dup2(into, 2);
+        ::close(into);
+        pid_t pid = -1;
+        const int rc = zr70::platform::start_process(program, {zr70::kSimhostStartToken, std::to_string(arm)},
+                                                     20000, &pid);
+        ::dup2(saved, 2);
+        ::close(saved);
+        if (c.why == nullptr) {
+            EXPECT_EQ(rc, zr70::platform::kOk);
+        } else {
+            EXPECT_EQ(rc, zr70::platform::kErrEnded);
+            const std::string expected = "ARM" + std::to_string(arm) +
+                                         ": the controller core cannot be loaded: \"" + core + "\" " + c.why +
+                                         "\n";
+            EXPECT_EQ(zr70::testing::read_file(messages), expected);
+            EXPECT_EQ(zr70::platform::host_channel_find(arm), zr70::platform::kErrNotFound);
+        }
+        if (pid > 0) zr70::testing::end_host(pid);
+        ++arm;
     }
 }
 

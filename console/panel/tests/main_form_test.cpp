@@ -214,12 +214,14 @@ TEST_F(MainPanelTick, AnglesTipTargetsAndTeachingInformation) {
 }
 
 TEST_F(MainPanelTick, DigitalIoShowsChannelSevenFirstInEightyReads) {
-    fake.dio[0][0] = 0x81;   // system DI port 0: channels 7 and 0
-    fake.dio[0][1] = 0x02;   // system DI port 1: channel 1
-    fake.dio[1][2] = 0xF0;   // extended DI port 2
-    fake.dio[0][9] = 0x40;   // system DO port 9
-    fake.dio[1][10] = 0x01;  // extended DO port 10
-    fake.dio[1][4] = 0xFF;   // an output image byte that no field shows
+    fake.dio[0][0] = 0x81;  // system DI port 0: channels 7 and 0
+    fake.dio[0][1] = 0x02;  // system DI port 1: channel 1
+    fake.dio[1][2] = 0xF0;  // extended DI port 2
+    fake.dio[0][5] = 0x40;  // system DO: output image byte 1 (port 5)
+    fake.dio[1][6] = 0x01;  // extended DO: output image byte 2 (port 6)
+    fake.dio[1][7] = 0xFF;  // output image byte 3, which no field shows
+    fake.dio[0][8] = 0xFF;  // the third image, which nothing writes
+    fake.dio[1][9] = 0xFF;
     Tick();
     EXPECT_EQ(lib_.Count("zr_get_dio"), 80);
     EXPECT_EQ(panel_->Label20(0)->text(), QStringLiteral("*------*"));
@@ -228,6 +230,7 @@ TEST_F(MainPanelTick, DigitalIoShowsChannelSevenFirstInEightyReads) {
     EXPECT_EQ(panel_->Label20(4)->text(), QStringLiteral("****----"));
     EXPECT_EQ(panel_->Label21(0)->text(), QStringLiteral("--------"));
     EXPECT_EQ(panel_->Label21(1)->text(), QStringLiteral("-*------"));
+    EXPECT_EQ(panel_->Label21(3)->text(), QStringLiteral("--------"));
     EXPECT_EQ(panel_->Label21(4)->text(), QStringLiteral("-------*"));
 }
 

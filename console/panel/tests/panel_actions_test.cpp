@@ -14,6 +14,7 @@
 #include "console/core/common_dialogs.hpp"
 #include "console/core/error_log.hpp"
 #include "console/core/globals.hpp"
+#include "console/core/load_sign_form.hpp"
 #include "console/core/popup_menu.hpp"
 #include "console/core/program.hpp"
 #include "console/panel/function_keys.hpp"
@@ -299,20 +300,29 @@ TEST_F(PanelActions, SavesAndLoadsReportTheirOwnOutcome) {
     EXPECT_EQ(save([](int32_t, const char*) { return 0; }), QStringLiteral("Save completed."));
     EXPECT_EQ(lib_.CallsOf("zr_sav_pnt").back().Text(1), file.toStdString());
 
-    // Loads: the Part's texts, and a servo alarm that ended the load is a failure.
+    // Loads: one box per outcome, and none for a positive result (a servo
+    // alarm), which the status loop shows as the arm's error.
     const struct {
         int32_t result;
-        const char* text;
+        const char* text;  // null: no box
     } loads[] = {
         {0, "Load completed."},  {-1, "The specified file does not exist."},
         {-2, "Load failure"},    {-8, "A specified degree of Teaching data is out of range."},
-        {-1002, "Load failure"}, {3, "Load failure"},
+        {-1002, "Load failure"}, {3, nullptr},
+        {16, nullptr},
     };
     for (const auto& l : loads) {
         lib_.on.lod_pnt = [&](int32_t, int32_t key, const char*) { return key == 0 ? l.result : -99; };
         files.ChooseFile(file);
+        const int loads_before = lib_.Count("zr_lod_pnt");
         ScriptedResponder boxes;
         Choose(20, QStringLiteral("FileMenu(3)"));
+        EXPECT_EQ(lib_.Count("zr_lod_pnt"), loads_before + 1) << l.result;
+        EXPECT_EQ(LoadSignForm::Loaded(), nullptr) << l.result;
+        if (l.text == nullptr) {
+            EXPECT_TRUE(boxes.boxes().empty()) << l.result;
+            continue;
+        }
         ASSERT_EQ(boxes.boxes().size(), 1u) << l.result;
         EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(l.text)) << l.result;
         EXPECT_EQ(boxes.boxes()[0].icon, l.result == 0 ? MsgIcon::None : MsgIcon::Critical);

@@ -71,19 +71,25 @@ TEST_F(WiringTable, NoEnabledControlDoesNothing) {
     // Brake stop and play mode: the status loop has enabled what it enables.
     Tick(2);
     for (int16_t i = 0; i < 38; ++i) {
-        if (panel_->Command1(i)->isEnabled())
+        if (panel_->Command1(i)->isEnabled()) {
             EXPECT_TRUE(IsWired(PanelTarget::Command1, i)) << "Command1 " << i;
-        if (!IsWired(PanelTarget::Command1, i)) EXPECT_FALSE(panel_->Command1(i)->isEnabled()) << i;
+        }
+        if (!IsWired(PanelTarget::Command1, i)) {
+            EXPECT_FALSE(panel_->Command1(i)->isEnabled()) << i;
+        }
     }
     for (int16_t i = 0; i < 12; ++i) {
-        if (!IsWired(PanelTarget::Command48, i))
+        if (!IsWired(PanelTarget::Command48, i)) {
             EXPECT_FALSE(panel_->Command48(i)->isEnabled()) << "F" << i + 1;
+        }
     }
     // The panel's lock and unlock leave the unwired buttons disabled.
     SetMainPanelEnabled(0);
     SetMainPanelEnabled(-1);
     for (int16_t i = 0; i < 38; ++i) {
-        if (!IsWired(PanelTarget::Command1, i)) EXPECT_FALSE(panel_->Command1(i)->isEnabled()) << i;
+        if (!IsWired(PanelTarget::Command1, i)) {
+            EXPECT_FALSE(panel_->Command1(i)->isEnabled()) << i;
+        }
     }
 
     // Every item: enabled only with a row; a submenu entry only with an enabled item.
@@ -103,8 +109,12 @@ TEST_F(WiringTable, NoEnabledControlDoesNothing) {
             }
             const QString name = action->objectName();
             const int16_t index = static_cast<int16_t>(name.section(QLatin1Char('('), 1).chopped(1).toInt());
-            if (action->isEnabled()) EXPECT_TRUE(IsWired(array.items, index)) << name.toStdString();
-            if (!IsWired(array.items, index)) EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+            if (action->isEnabled()) {
+                EXPECT_TRUE(IsWired(array.items, index)) << name.toStdString();
+            }
+            if (!IsWired(array.items, index)) {
+                EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+            }
         }
     }
     EXPECT_EQ(items, 134);

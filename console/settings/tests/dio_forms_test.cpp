@@ -1,12 +1,14 @@
 // The digital I/O monitor and the DIO mask dialog against the live arm: what
 // they show of the images and masks, the refresh of the inputs by the
 // dialog's own timer, what "Output" and Set write (and what they leave
-// alone), the dialogs without user I/O, and a failed opening read.
+// alone), the outputs on the main panel's DO row whoever set them, the
+// dialogs without user I/O, and a failed opening read.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <string>
 
 #include "console/settings/default_dio_form.hpp"
 #include "console/settings/dio_form.hpp"
@@ -97,6 +99,45 @@ TEST_F(DioForms, MonitorShowsTheImagesAndOutputWritesWhatTheOperatorSees) {
     EXPECT_FALSE(Bit(0, 4, 2));
     EXPECT_TRUE(Bit(0, 4, 0));
     EXPECT_TRUE(Bit(0, 4, 5));
+}
+
+// The main panel's DO row shows the outputs as they are set: ticked in the
+// dialog opened from the panel's button and sent by "Output", or set by
+// another program on the arm.
+TEST_F(DioForms, AnOutputSetInTheDialogOrByAnotherClientShowsInThePanelsDoRow) {
+    UserDioPresent = 1;
+    Tick();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(panel_->Label21(i)->text(), QStringLiteral("--------")) << i;
+
+    ScriptedResponder boxes;
+    panel_->Command1(26)->click();  // "Digital I/O (DIO)"
+    QApplication::processEvents();
+    DIOForm* form = DIOForm::Loaded();
+    ASSERT_NE(form, nullptr);
+    form->Check2(2)->click();   // system "Port1 ch3"
+    form->Check2(15)->click();  // system "Port2 ch8"
+    form->Check4(17)->click();  // user "Port3 ch2"
+    form->Command1->click();    // "Output"
+    Tick(2);
+    EXPECT_EQ(panel_->Label21(0)->text(), QStringLiteral("-----*--"));
+    EXPECT_EQ(panel_->Label21(1)->text(), QStringLiteral("*-------"));
+    EXPECT_EQ(panel_->Label21(2)->text(), QStringLiteral("--------"));
+    EXPECT_EQ(panel_->Label21(3)->text(), QStringLiteral("--------"));
+    EXPECT_EQ(panel_->Label21(4)->text(), QStringLiteral("------*-"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(panel_->Label20(i)->text(), QStringLiteral("--------")) << i;
+    form->Command2->click();
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // Another client sets the user board's whole image: bytes 0x81, 0x00, 0x40, 0xFF.
+    const zr70::testing::Captured other =
+        zr70::testing::run_capture(ZR70_TEST_OUTPUT_CLIENT, {std::to_string(ArmNo), "1", "0xFF400081"});
+    ASSERT_EQ(other.exit_code, 0) << other.output;
+    Tick(2);
+    EXPECT_EQ(panel_->Label21(2)->text(), QStringLiteral("*------*"));
+    EXPECT_EQ(panel_->Label21(3)->text(), QStringLiteral("--------"));
+    EXPECT_EQ(panel_->Label21(4)->text(), QStringLiteral("-*------"));
+    EXPECT_EQ(panel_->Label21(0)->text(), QStringLiteral("-----*--")) << "the system board as it was";
+    EXPECT_EQ(panel_->Label21(1)->text(), QStringLiteral("*-------"));
 }
 
 TEST_F(DioForms, MonitorShowsAnInputChangeWithinTwoRefreshes) {

@@ -54,9 +54,7 @@ TEST_F(SearchAndDeleteLive, APointFoundByItsCommentBecomesTheCurrentPoint) {
 }
 
 TEST_F(SearchAndDeleteLive, AJumpRecordDeletedIsGone) {
-    go_to_id(12);
-    const int32_t four[3] = {4, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, four, 0.0f), 0);
+    give_jump_number(12, 4);
     JumpRecord record{};
     record.number = 4;
     record.conditions[0].flags = 0x01010101;

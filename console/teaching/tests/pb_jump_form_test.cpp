@@ -2,14 +2,17 @@
 // PBSetForm to an editor of empty conditions, one condition edited, switched
 // and set, read back through the real library with the panel locked from the
 // first dialog to the last; and over the stand-in the packed words, a parse
-// failure that stores nothing, and conditions on the system inputs kept.
+// failure that stores nothing, and conditions on the system inputs kept,
+// their input boxes disabled, also when opened from the panel's item.
 #include "console/teaching/pb_jump_form.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QTest>
 
+#include "console/core/popup_menu.hpp"
 #include "console/teaching/pb_set_form.hpp"
 #include "console/teaching/tests/teaching_arm.hpp"
 #include "console/testing/standin_library.hpp"
@@ -53,9 +56,7 @@ class PBJumpFormLive : public testing::TeachingArmTest {};
 TEST_F(PBJumpFormLive, APointWithoutJumpNumberGetsOneAndItsFirstRecord) {
     // Another point's record with conditions of its own, read last: the reply
     // to the new JUMP No. carries its condition words along.
-    go_to_id(13);
-    const int32_t nine[3] = {9, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, nine, 0.0f), 0);
+    give_jump_number(13, 9);
     JumpRecord other{};
     other.number = 9;
     for (JumpCondition& c : other.conditions) {
@@ -158,6 +159,62 @@ TEST_F(PBJumpFormLive, APointWithoutJumpNumberGetsOneAndItsFirstRecord) {
     }
 }
 
+// Opened from the panel's item on a point whose condition 1 is on the system
+// inputs: its input boxes show the mask but take no tick, and Set keeps its
+// target and mask; condition 2, on the user inputs, is edited as usual.
+TEST_F(PBJumpFormLive, AConditionOnTheSystemInputsShowsItsBoxesDisabledAndKeepsThem) {
+    give_jump_number(12, 5);
+    JumpRecord record{};
+    record.number = 5;
+    record.conditions[0] = {0x01020100, 0, 0x0F, 30, key_, 13, 0};  // system inputs 1 to 4
+    record.conditions[1] = {0x01020101, 0, 0x30, 0, key_, 11, 0};   // user inputs 5 and 6
+    ASSERT_EQ(zr_set_jmp(kTeachArm, key_, 12, &record), 0);
+
+    ScriptedResponder boxes;  // every box is counted; OK where one is asked
+    ScriptedMenuChooser menus;
+    menus.Pick(QStringLiteral("ModeSubMenu(8)"));  // "Set JUMP information"
+    panel_->Command1(17)->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(testing::shown("PBJumpForm"));
+    auto box = [](int bit) {
+        return testing::control<QCheckBox>(
+            QStringLiteral("PBJumpForm.Check3(%1)").arg(bit).toLatin1().constData());
+    };
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_FALSE(box(bit)->isEnabled()) << bit;
+        EXPECT_EQ(box(bit)->isChecked(), bit < 4) << "the mask is shown " << bit;
+    }
+    EXPECT_FALSE(testing::control<QWidget>("PBJumpForm.Check5(7)")->isEnabled());
+    QTest::mouseClick(box(5), Qt::LeftButton);
+    EXPECT_FALSE(box(5)->isChecked()) << "a disabled box takes no tick";
+
+    // Condition 2 is on the user inputs: its boxes take ticks.
+    choose("PBJumpForm.Option5(1)");
+    for (int bit = 0; bit < 8; ++bit) {
+        EXPECT_TRUE(box(bit)->isEnabled()) << bit;
+        EXPECT_EQ(box(bit)->isChecked(), bit == 4 || bit == 5) << bit;
+    }
+    QTest::mouseClick(box(0), Qt::LeftButton);
+    EXPECT_TRUE(box(0)->isChecked());
+    EXPECT_TRUE(boxes.boxes().empty()) << "condition 1 was left unedited";
+    choose("PBJumpForm.Option5(0)");  // back to condition 1, keeping the edit (OK)
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Modification of Condition 2 will take effect.  OK?"));
+    for (int bit = 0; bit < 8; ++bit) EXPECT_FALSE(box(bit)->isEnabled()) << bit;
+    type_into("PBJumpForm.Text1", QStringLiteral("45"));
+    click("PBJumpForm.Command1(0)");  // Set
+    EXPECT_EQ(PBJumpForm::Loaded(), nullptr);
+    EXPECT_TRUE(panel_unlocked());
+
+    JumpRecord stored{};
+    ASSERT_EQ(zr_get_jmp(kTeachArm, key_, 12, &stored), 0);
+    EXPECT_EQ(stored.conditions[0].flags, 0x01020100) << "still on the system inputs";
+    EXPECT_EQ(stored.conditions[0].input_mask, 0x0F);
+    EXPECT_EQ(stored.conditions[0].timeout_10ms, 45);
+    EXPECT_EQ(stored.conditions[1].flags, 0x01020101);
+    EXPECT_EQ(stored.conditions[1].input_mask, 0x31);
+}
+
 TEST_F(PBJumpFormLive, CancelOnEitherQuestionOpensNothing) {
     go_to_id(11);
     ScriptedResponder boxes{MsgResult::Cancel};
@@ -165,8 +222,7 @@ TEST_F(PBJumpFormLive, CancelOnEitherQuestionOpensNothing) {
     EXPECT_EQ(PBJumpForm::Loaded(), nullptr);
     EXPECT_EQ(PBSetForm::Loaded(), nullptr);
     EXPECT_TRUE(panel_unlocked());
-    const int32_t four[3] = {4, 0, 0};
-    ASSERT_EQ(zr_set_pnt(kTeachArm, 0x7306, four, 0.0f), 0);
+    give_jump_number(11, 4);
     boxes.Answer(MsgResult::Cancel);
     PBJumpForm::Instance().ShowSubForm();
     ASSERT_EQ(boxes.boxes().size(), 2u);

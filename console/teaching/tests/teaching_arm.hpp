@@ -33,6 +33,7 @@ inline constexpr int32_t kEachPointKind = 0x710A;
 inline constexpr int32_t kLinePointKind = 0x7101;
 inline constexpr int32_t kIdKind = 0x7304;
 inline constexpr int32_t kPointOfId = 0x7104;
+inline constexpr int32_t kJumpNumberKind = 0x7306;
 inline constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
 
 struct TaughtPoint {
@@ -104,6 +105,12 @@ class TeachingArmTest : public ConsoleTest {
         return point;
     }
     static void go_to_id(int32_t id) { ASSERT_EQ(zr_chg_pnt(kTeachArm, kPointOfId, id), 0); }
+    // The point of data ID id becomes the current point and gets the JUMP No. number.
+    static void give_jump_number(int32_t id, int32_t number) {
+        go_to_id(id);
+        const int32_t words[3] = {number, 0, 0};
+        ASSERT_EQ(zr_set_pnt(kTeachArm, kJumpNumberKind, words, 0.0f), 0);
+    }
     static int32_t arm_error() {
         int32_t error = 0;
         zr_get_err(kTeachArm, &error);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -267,6 +268,42 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
     EXPECT_EQ(log_lines().size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(log_file_name(kArm) + ".tmp"));
+}
+
+// Links planted at the log's temporary and final names make the core write nowhere but its own
+// new file: the files they point at keep their bytes and their mode, the final name becomes the
+// log itself, and the planted temporary link is left as it was.
+TEST_F(SamplingLog, LinksPlantedAtTheLogsNamesAreNotFollowed) {
+    namespace fs = std::filesystem;
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    const struct {
+        std::string link, target, bytes;
+    } planted[] = {
+        {log_file_name(kArm) + ".tmp", (elsewhere / "kept-by-tmp").string(), "the temporary's victim\n"},
+        {log_file_name(kArm), (elsewhere / "kept-by-log").string(), "the log's victim\n"},
+    };
+    for (const auto& p : planted) {
+        std::ofstream(p.target) << p.bytes;
+        fs::permissions(p.target, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink(p.target, p.link);
+    }
+    request(kLogStartCode, 10, 1);
+    ticks(5 * 12);  // 12 samples
+    request(kLogEndCode);
+    EXPECT_EQ(get_arm_error(slot_of(0)), 0);
+
+    for (const auto& p : planted) {
+        SCOPED_TRACE(p.link);
+        std::ifstream in(p.target);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, p.bytes);
+        EXPECT_EQ(fs::status(p.target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(fs::is_symlink(planted[0].link));
+    EXPECT_EQ(fs::read_symlink(planted[0].link), planted[0].target);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log_file_name(kArm))));
+    EXPECT_EQ(log_lines().size(), 12u);
 }
 
 TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
