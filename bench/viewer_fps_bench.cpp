@@ -1,7 +1,9 @@
-// The viewer's frame loop under a private Xvfb, in this process: frames per
-// second and the CPU the process spends on them (in cores), with the viewer's
-// own window, callbacks and pacing. Xvfb offers no swap control, so the loop
-// paces itself; swap_control tells which case ran.
+// The viewer's frame loop under a private Xvfb with software GL, in this
+// process: frames drawn per second and the processor time the process spends
+// on them (in cores), with the viewer's own window, callbacks and pacing, for
+// a still arm (goal at most 0.02 of a core) and an arm in continuous motion
+// (goal at most 0.25 of a core at 60 frames a second). swap_control tells
+// whether the display offered a swap interval.
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -46,23 +48,24 @@ Viewer g_viewer(g_source);
 bool g_window = false;
 bool g_swap_control = false;
 
-void BM_ViewerFrameLoop(benchmark::State& state) {
+// Five seconds of the loop after half a second to settle; `moving` turns S1 a
+// little on every turn of the loop.
+void run_frame_loop(benchmark::State& state, bool moving) {
     if (!g_window) {
         state.SkipWithError("no viewer window");
         return;
     }
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        // Let the loop settle, then count frames over five seconds.
+        g_source.angles_rad = {};
         const Clock::time_point warm = Clock::now() + std::chrono::milliseconds(500);
         while (Clock::now() < warm) frame_loop_step();
         g_frames = 0;
         const double cpu_begin = cpu_seconds();
         const Clock::time_point begin = Clock::now();
-        while (Clock::now() - begin < std::chrono::seconds(5)) {
+        for (int turn = 1; Clock::now() - begin < std::chrono::seconds(5); ++turn) {
             frame_loop_step();
-            // The moving arm: S1 turns a little every frame.
-            g_source.angles_rad[0] = static_cast<float>(g_frames % 360) * 0.01f;
+            if (moving) g_source.angles_rad[0] = static_cast<float>(turn % 360) * 0.01f;
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         const double cpu = cpu_seconds() - cpu_begin;
@@ -72,7 +75,16 @@ void BM_ViewerFrameLoop(benchmark::State& state) {
         state.counters["swap_control"] = g_swap_control ? 1 : 0;
     }
 }
-BENCHMARK(BM_ViewerFrameLoop)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ViewerStillArm(benchmark::State& state) {
+    run_frame_loop(state, false);
+}
+BENCHMARK(BM_ViewerStillArm)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ViewerArmInMotion(benchmark::State& state) {
+    run_frame_loop(state, true);
+}
+BENCHMARK(BM_ViewerArmInMotion)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

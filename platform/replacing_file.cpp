@@ -130,13 +130,19 @@ int ReplacingFile::write(std::string_view bytes) {
     return 0;
 }
 
+int ReplacingFile::link_unnamed(const std::string& path) {
+    const std::string own = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return -1;
+}
+
 int ReplacingFile::name_temporary() {
     // A name only for the moment of the rename; a name that is taken is tried again.
-    const std::string own = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = temporary_name(target_);
-        if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(fd_, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0) {
+        if (link_unnamed(temp) == 0) {
             temp_ = std::move(temp);
             return 0;
         }
@@ -158,6 +164,22 @@ int ReplacingFile::commit() {
     }
     abandon();
     return -1;
+}
+
+int ReplacingFile::keep_as(const std::string& path) {
+    if (fd_ < 0) return -1;
+    bool ok = !failed_ && !path.empty() && ::fsync(fd_) == 0;
+    bool linked = false;
+    if (ok) {
+        // A link, not a rename: a file that already has the name stays as it is.
+        linked = unnamed_ ? link_unnamed(path) == 0 : ::link(temp_.c_str(), path.c_str()) == 0;
+        ok = linked;
+    }
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (linked && !ok) ::unlink(path.c_str());
+    abandon();  // the named temporary, if any; the content lives on under path
+    return ok ? 0 : -1;
 }
 
 void ReplacingFile::abandon() {

@@ -28,11 +28,17 @@ class ReplacingFile {
     int64_t last_count() const { return last_count_; }
     // Flushes the file to disk and renames it over the target: 0 or -1.
     int commit();
+    // For a set of files that change together: flushes the complete file to disk and gives it the
+    // new name `path` (in the target's folder) instead of renaming it over the target; a file of
+    // that name is never replaced. The file then is the caller's to rename or remove. 0, or -1
+    // with nothing left under `path`.
+    int keep_as(const std::string& path);
     // Removes the temporary file; the target stays as it was.
     void abandon();
 
   private:
-    int name_temporary();  // gives an unnamed temporary file the name temp_
+    int name_temporary();                       // gives an unnamed temporary file the name temp_
+    int link_unnamed(const std::string& path);  // gives the unnamed file the name path
 
     std::string target_;
     std::string temp_;

@@ -105,24 +105,39 @@ bool ReadMotifHints(QWidget* window, MotifHints* hints) {
     return ok;
 }
 
-std::vector<uint32_t> StackingOrder() {
-    std::vector<uint32_t> order;
+namespace {
+
+// The 32-bit words of a property of the first screen's root window of type
+// WINDOW (empty without X11 or without the property).
+std::vector<uint32_t> root_windows_property(const char* name) {
+    std::vector<uint32_t> words;
     xcb_connection_t* c = x_connection();
-    if (c == nullptr) return order;
+    if (c == nullptr) return words;
     const xcb_setup_t* setup = xcb_get_setup(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-    const xcb_atom_t property = atom(c, "_NET_CLIENT_LIST_STACKING");
-    if (screen == nullptr || property == XCB_ATOM_NONE) return order;
+    const xcb_atom_t property = atom(c, name);
+    if (screen == nullptr || property == XCB_ATOM_NONE) return words;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, screen->root, property, XCB_ATOM_WINDOW, 0, 1024), nullptr);
-    if (reply == nullptr) return order;
+    if (reply == nullptr) return words;
     if (reply->format == 32) {
         const auto* ids = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
-        order.assign(ids, ids + count);
+        words.assign(ids, ids + count);
     }
     std::free(reply);
-    return order;
+    return words;
+}
+
+}  // namespace
+
+std::vector<uint32_t> StackingOrder() {
+    return root_windows_property("_NET_CLIENT_LIST_STACKING");
+}
+
+bool WindowManagerRunning() {
+    const std::vector<uint32_t> check = root_windows_property("_NET_SUPPORTING_WM_CHECK");
+    return !check.empty() && check.front() != 0;
 }
 
 #else
@@ -141,6 +156,10 @@ uint32_t NativeWindowId(QWidget*) {
 
 std::vector<uint32_t> StackingOrder() {
     return {};
+}
+
+bool WindowManagerRunning() {
+    return false;
 }
 
 #endif

@@ -57,4 +57,8 @@ uint32_t NativeWindowId(QWidget* window);
 // manager that publishes it.
 std::vector<uint32_t> StackingOrder();
 
+// True when a window manager runs on the X display (it has announced itself
+// on the root window); false without X11.
+bool WindowManagerRunning();
+
 }  // namespace zr70::forms

@@ -1,7 +1,11 @@
-// The arm drawn in immediate-mode OpenGL from its link chain and part meshes.
+// The arm drawn in OpenGL from its link chain and part meshes: the meshes from
+// vertex buffers prepared once with their face normals, the tool from display
+// lists recorded at its first draw.
 #include "viewer/arm_draw.hpp"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <array>
@@ -39,6 +43,55 @@ void draw_mesh(const PartMesh& mesh, char style) {
     }
 }
 
+bool g_prepared = true;
+
+// A prepared mesh from its arrays: the faces as they are in the face table,
+// filled, or each as a closed line loop in wire-frame style.
+// A prepared mesh from its arrays, held in a buffer of the GL filled at its
+// first draw: the faces as they are in the face table, filled, or each as a
+// closed line loop in wire-frame style.
+std::array<GLuint, kMeshCount> g_buffers{};
+
+void draw_prepared_mesh(MeshId id, char style) {
+    const PreparedMesh& m = arm_prepared_mesh(id);
+    if (m.positions.empty()) return;
+    const std::size_t bytes = m.positions.size() * sizeof(float);
+    GLuint& buffer = g_buffers[std::size_t(id)];
+    if (buffer == 0) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(2 * bytes), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m.positions.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(bytes), GLsizeiptr(bytes), m.normals.data());
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(bytes));
+    if (style == 'w') {
+        glMultiDrawArrays(GL_LINE_LOOP, m.face_first.data(), m.face_size.data(),
+                          GLsizei(m.face_first.size()));
+    } else {
+        for (const PreparedMesh::Run& r : m.runs)
+            glDrawArrays(r.size == 3 ? GL_TRIANGLES : GL_QUADS, r.first, r.size * r.faces);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Drawn face by face, the last face's normal stays current.
+    glNormal3fv(&m.normals[m.normals.size() - 3]);
+}
+
+// The styles the tool is drawn in differently: solid, and wire ('w' or 'W').
+std::array<PreparedDrawing, 2> g_tools;
+
+void draw_prepared_tool(char style) {
+    const bool wire = style == 'w' || style == 'W';
+    g_tools[wire ? 1 : 0].draw([style] { draw_tool(style); });
+}
+
 void draw_part(PartId part, char style) {
     for (const SubMeshPlacement& s : part_sub_meshes(part)) {
         glPushMatrix();
@@ -46,8 +99,13 @@ void draw_part(PartId part, char style) {
         for (int r = 0; r < s.rotation_count; ++r) rotate(s.rotations[r].angle_deg, s.rotations[r].axis);
         if (s.colour == PartColour::body) set_part_material(kBodyColour);
         if (s.colour == PartColour::cover) set_part_material(kCoverColour);
-        draw_mesh(arm_mesh(s.mesh), style);
-        if (part == PartId::flange) draw_tool(style);
+        if (g_prepared) {
+            draw_prepared_mesh(s.mesh, style);
+            if (part == PartId::flange) draw_prepared_tool(style);
+        } else {
+            draw_mesh(arm_mesh(s.mesh), style);
+            if (part == PartId::flange) draw_tool(style);
+        }
         glPopMatrix();
     }
 }
@@ -76,6 +134,29 @@ constexpr std::array<PartDrawer, kLinkEntries> kPartDrawers{draw_part_base,  dra
                                                             draw_part_link6, draw_part_flange};
 
 }  // namespace
+
+void PreparedDrawing::draw(const std::function<void()>& drawing) {
+    if (!g_prepared || failed_) {
+        drawing();
+        return;
+    }
+    if (list_ == 0) {
+        list_ = glGenLists(1);
+        if (list_ == 0) {
+            failed_ = true;  // no list to be had: drawn as it goes from now on
+            drawing();
+            return;
+        }
+        glNewList(list_, GL_COMPILE);
+        drawing();
+        glEndList();
+    }
+    glCallList(list_);
+}
+
+void set_prepared_drawing(bool on) {
+    g_prepared = on;
+}
 
 void apply_lights(const LightSet& l, const LightSwitches& on) {
     glLightfv(GL_LIGHT0, GL_AMBIENT, l.light0_ambient);

@@ -2,10 +2,29 @@
 // meshes, the GLU cylinder and cone routines, and the tool on the flange.
 #pragma once
 
+#include <functional>
+
 #include "viewer/arm_parts.hpp"
 #include "viewer/link_chain.hpp"
 
 namespace zr70::viewer {
+
+// A fixed drawing recorded into a display list at its first draw in the
+// window's context (vertices, normals, materials and transforms as the
+// drawing gives them) and replayed from then on; drawn directly where no list
+// can be had, or while prepared drawing is off.
+class PreparedDrawing {
+  public:
+    void draw(const std::function<void()>& drawing);
+
+  private:
+    unsigned int list_ = 0;  // the display list, 0 until recorded
+    bool failed_ = false;
+};
+
+// On (the default) every PreparedDrawing replays its list; off, each draws
+// face by face again, as the lists were recorded (the picture test compares the two).
+void set_prepared_drawing(bool on);
 
 void apply_lights(const LightSet& lights, const LightSwitches& on);
 void set_part_material(const Rgba& c);

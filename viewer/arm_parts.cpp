@@ -160,10 +160,19 @@ PartMesh build(MeshId id) {
 
 struct MeshStore {
     std::array<PartMesh, kMeshCount> meshes;
+    std::array<PreparedMesh, kMeshCount> prepared;
     MeshStore() {
-        for (int i = 0; i < kMeshCount; ++i) meshes[std::size_t(i)] = build(MeshId(i));
+        for (int i = 0; i < kMeshCount; ++i) {
+            meshes[std::size_t(i)] = build(MeshId(i));
+            prepared[std::size_t(i)] = prepare_mesh(meshes[std::size_t(i)]);
+        }
     }
 };
+
+const MeshStore& mesh_store() {
+    static const MeshStore store;
+    return store;
+}
 
 }  // namespace
 
@@ -178,8 +187,11 @@ std::span<const SubMeshPlacement> part_sub_meshes(PartId part) {
 }
 
 const PartMesh& arm_mesh(MeshId id) {
-    static const MeshStore store;
-    return store.meshes[std::size_t(id)];
+    return mesh_store().meshes[std::size_t(id)];
+}
+
+const PreparedMesh& arm_prepared_mesh(MeshId id) {
+    return mesh_store().prepared[std::size_t(id)];
 }
 
 }  // namespace zr70::viewer

@@ -79,5 +79,7 @@ std::span<const SubMeshPlacement> part_sub_meshes(PartId part);
 
 // The meshes, built on first use and kept for the whole run.
 const PartMesh& arm_mesh(MeshId id);
+// The same, prepared for drawing from arrays (normals computed once, at the build).
+const PreparedMesh& arm_prepared_mesh(MeshId id);
 
 }  // namespace zr70::viewer

@@ -1,6 +1,6 @@
-// Frame pacing where the display offers no swap control: at most one frame
-// per display period, so that the redraw loop does not spin a core on frames
-// nobody sees.
+// Pacing of the viewer's loop: at most one turn (one read of the angles and,
+// when something shown changed, one frame) per display period, so that the
+// loop does not spin a core on frames nobody sees or on a still arm.
 #pragma once
 
 #include <cstdint>

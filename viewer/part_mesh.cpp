@@ -125,6 +125,31 @@ Vertex face_normal(const Vertex& a, const Vertex& b, const Vertex& c) {
     return {n[0] / len, n[1] / len, n[2] / len};
 }
 
+PreparedMesh prepare_mesh(const PartMesh& mesh) {
+    PreparedMesh out;
+    std::size_t start = 0;
+    for (const FaceKind& k : mesh.kinds) {
+        const std::array<int16_t, 4> idx =
+            face_indices(mesh.faces, face_draw_position(start, k), k.count, k.mark);
+        const auto& v = mesh.vertices;
+        const Vertex n = face_normal(v[std::size_t(idx[0])], v[std::size_t(idx[1])], v[std::size_t(idx[2])]);
+        const auto first = int32_t(out.positions.size() / 3);
+        if (out.runs.empty() || out.runs.back().size != k.count) out.runs.push_back({first, k.count, 0});
+        ++out.runs.back().faces;
+        out.face_first.push_back(first);
+        out.face_size.push_back(k.count);
+        for (int j = 0; j < k.count; ++j) {
+            const Vertex& p = v[std::size_t(idx[std::size_t(j)])];
+            for (int d = 0; d < 3; ++d) {
+                out.positions.push_back(float(p[std::size_t(d)]));
+                out.normals.push_back(float(n[std::size_t(d)]));
+            }
+        }
+        start += k.count;
+    }
+    return out;
+}
+
 PartMesh make_box(double x0, double x1, double y0, double y1, double z0, double z1) {
     MeshBuilder b;
     b.hexahedron(box_corners(x0, x1, y0, y1, z0, z1));

@@ -39,6 +39,25 @@ inline std::size_t face_draw_position(std::size_t start, const FaceKind& k) {
 // Unit normal of a face: (A - B) x (B - C), normalised.
 Vertex face_normal(const Vertex& a, const Vertex& b, const Vertex& c);
 
+// A mesh ready to be drawn from arrays: every face's vertices in the order its
+// winding mark reads them, each with the face's normal, as single-precision
+// floats (the precision the drawing takes them in); faces in table order.
+struct PreparedMesh {
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // x, y, z per vertex
+    // Consecutive faces of one size: `faces` faces of `size` vertices from vertex `first`.
+    struct Run {
+        int32_t first;
+        int32_t size;
+        int32_t faces;
+    };
+    std::vector<Run> runs;
+    std::vector<int32_t> face_first;  // per face: its first vertex
+    std::vector<int32_t> face_size;   // per face: 3 or 4
+};
+
+PreparedMesh prepare_mesh(const PartMesh& mesh);
+
 // Shape generators. Every face is wound so that its normal points out of the
 // convex piece it belongs to. Angles of rounded outlines go in 10 degree steps.
 enum class Axis : uint8_t { x, y };

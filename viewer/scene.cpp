@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstring>
+
 #include "viewer/arm_draw.hpp"
 
 namespace zr70::viewer {
@@ -29,7 +31,7 @@ void draw_floor() {
 }
 
 // Markers of the chain frame's +x, +y, +z, which the scene shows mirrored in x and z.
-void draw_axis_markers() {
+void draw_axis_marker_cylinders() {
     constexpr double kRadius = 0.5;
     constexpr double kLength = 100.0;
     glPushMatrix();
@@ -57,6 +59,11 @@ void draw_axis_markers() {
     glPopMatrix();
 }
 
+void draw_axis_markers() {
+    static PreparedDrawing markers;
+    markers.draw(draw_axis_marker_cylinders);
+}
+
 }  // namespace
 
 int32_t init_trail(Viewer& v) {
@@ -68,14 +75,16 @@ void clear_trail(Viewer& v) {
     v.trail.clear(chain_to_scene(v.tool_point));
 }
 
-void advance_frame_state(Viewer& v) {
+bool advance_frame_state(Viewer& v) {
     // A pending error of the arm does not stop the drawing; a host that has
     // gone ends the viewer (the caller looks at host_gone).
     std::array<float, kJointCount> read = v.angles_rad;
     if (v.source->read_angles(read.data()) == kHostGone) {
         v.host_gone = true;
-        return;
+        return false;
     }
+    // Bit for bit: the same words give the same picture.
+    if (std::memcmp(read.data(), v.angles_rad.data(), sizeof read) == 0) return false;
     v.angles_rad = read;
     for (int i = 0; i < kJointCount; ++i) {
         const auto k = std::size_t(i);
@@ -83,6 +92,7 @@ void advance_frame_state(Viewer& v) {
     }
     v.tool_point = current_tool_point(v);
     v.trail.append(chain_to_scene(v.tool_point));
+    return true;
 }
 
 void render_frame(Viewer& v) {
@@ -92,7 +102,6 @@ void render_frame(Viewer& v) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Camera& c = v.view.camera;
     gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.centre.x, c.centre.y, c.centre.z, c.up.x, c.up.y, c.up.z);
-    advance_frame_state(v);
     draw_trail(v.trail);
     set_face_material(kWhite);
     draw_arm(v.model, v.view.style);

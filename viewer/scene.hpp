@@ -21,7 +21,8 @@ struct Viewer {
     ArmModel model;                      // holds the angles in degrees
     Vec3f tool_point{0.0f, 0.0f, 0.0f};  // chain frame, renewed every frame
     TrailRing trail;
-    bool host_gone = false;  // the last read found the arm's host gone
+    bool host_gone = false;     // the last read found the arm's host gone
+    bool redraw_needed = true;  // something shown changed since the last frame drawn
 };
 
 // Runs the chain on the model's current angles and fills the trail with the
@@ -31,11 +32,13 @@ int32_t init_trail(Viewer& v);
 // Every trail point := the tool point of the last frame (key X).
 void clear_trail(Viewer& v);
 
-// Reads the angles and renews the tool point and the trail (no drawing). A
-// read that finds the host gone (-4) sets host_gone and keeps the last angles.
-void advance_frame_state(Viewer& v);
+// The frame's one read of the angles; when they differ from the last ones read
+// it renews the degree angles, the tool point and the trail (no drawing) and
+// returns true. A read that finds the host gone (-4) sets host_gone and keeps
+// the last angles.
+bool advance_frame_state(Viewer& v);
 
-// One frame up to, not including, the buffer swap.
+// One frame from the frame state, up to, not including, the buffer swap.
 void render_frame(Viewer& v);
 
 void set_projection(int32_t width, int32_t height);

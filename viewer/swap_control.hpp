@@ -1,5 +1,5 @@
-// Swap interval of the current GLX context, so that the unpaced redraw loop
-// waits for the display instead of spinning a core.
+// Swap interval of the current GLX context, so that the frames drawn wait for
+// the display, and the display's rate, at which the viewer paces its loop.
 #pragma once
 
 #include <cstdint>

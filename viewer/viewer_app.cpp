@@ -17,13 +17,23 @@ namespace {
 
 Viewer* g_viewer = nullptr;
 int32_t g_arm = 0;
-// Set where the display offers no swap control.
+// Paces the loop's turns at the display's rate: the frames drawn and, while
+// nothing changes, the reads of the angles.
 std::optional<FramePacer> g_pacer;
+// The window size the projection was last set for.
+int g_projected_width = -1;
+int g_projected_height = -1;
 
 int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void project_for_window() {
+    g_projected_width = glutGet(GLUT_WINDOW_WIDTH);
+    g_projected_height = glutGet(GLUT_WINDOW_HEIGHT);
+    set_projection(g_projected_width, g_projected_height);
 }
 
 }  // namespace
@@ -39,18 +49,23 @@ void open_viewer_window(int* argc, char** argv, Viewer& v) {
     glutDisplayFunc(draw_scene);
     glutKeyboardFunc(handle_key);
     glutIdleFunc(idle_redraw);
-    // Without swap control the loop paces itself at the display's rate.
-    if (request_swap_interval_one() != 0) g_pacer.emplace(display_rate_hz());
+    // A swap interval of one paces the frames drawn; the pacer also paces the
+    // turns that draw nothing.
+    request_swap_interval_one();
+    g_pacer.emplace(display_rate_hz());
+    g_projected_width = g_projected_height = -1;
+    v.redraw_needed = true;
     enable_depth_lighting();
 }
 
 void draw_scene() {
+    // The toolkit also asks for a frame by itself (the window was exposed or
+    // resized): the projection follows the window's size then too.
+    if (glutGet(GLUT_WINDOW_WIDTH) != g_projected_width || glutGet(GLUT_WINDOW_HEIGHT) != g_projected_height)
+        project_for_window();
     render_frame(*g_viewer);
     glutSwapBuffers();
-    if (g_viewer->host_gone) {
-        std::fprintf(stderr, "armview: the simulator host of arm %d has gone; the viewer ends\n", g_arm);
-        std::exit(1);
-    }
+    g_viewer->redraw_needed = false;
 }
 
 void idle_redraw() {
@@ -58,11 +73,22 @@ void idle_redraw() {
         const int64_t wait_ns = g_pacer->wait_before_frame_ns(steady_now_ns());
         if (wait_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
     }
-    set_projection(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    Viewer& v = *g_viewer;
+    if (advance_frame_state(v)) v.redraw_needed = true;
+    if (v.host_gone) {
+        std::fprintf(stderr, "armview: the simulator host of arm %d has gone; the viewer ends\n", g_arm);
+        std::exit(1);
+    }
+    if (glutGet(GLUT_WINDOW_WIDTH) != g_projected_width || glutGet(GLUT_WINDOW_HEIGHT) != g_projected_height)
+        v.redraw_needed = true;
+    // A frame is drawn only when something it shows has changed.
+    if (!v.redraw_needed) return;
+    project_for_window();
     glutPostRedisplay();
 }
 
 void handle_key(unsigned char key, int /*x*/, int /*y*/) {
+    g_viewer->redraw_needed = true;
     switch (apply_key(g_viewer->view, key)) {
         case KeyAction::exit:
             std::exit(0);

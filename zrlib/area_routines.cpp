@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/zrlib.h"
 
@@ -48,6 +49,7 @@ extern "C" {
 int32_t zr_set_cub(int32_t arm, int32_t area, const float first[3], const float second[3]) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (first == nullptr || second == nullptr) return zrlib::kErrNoArm;
+    if (!zrlib::all_finite(first, 3) || !zrlib::all_finite(second, 3)) return zrlib::kErrNotFinite;
     return zrlib::run_command(arm, kClassMotion, kCodeDefine, WaitKind::kCompletion, [=](RequestFrame& f) {
         f.request.cmd_arg0 = area;
         for (int i = 0; i < 3; ++i) {
@@ -65,6 +67,7 @@ int32_t zr_get_cub(int32_t arm, int32_t area, int32_t which) {
 int32_t zr_cub_len(int32_t arm, int32_t area, const float lengths[3]) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (lengths == nullptr) return zrlib::kErrNoArm;
+    if (!zrlib::all_finite(lengths, 3)) return zrlib::kErrNotFinite;
     return zrlib::run_command(arm, kClassMotion, kCodeSides, WaitKind::kCompletion, [=](RequestFrame& f) {
         f.request.cmd_arg0 = area;
         for (int i = 0; i < 3; ++i) f.request.cmd_xyz[i] = lengths[i];

@@ -3,6 +3,7 @@
 // channel, and the direct-teaching, mounting and direct-position requests.
 #include <cstring>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/zrlib.h"
 
@@ -232,6 +233,8 @@ int32_t zr_mod_dpd(int32_t arm) {
 int32_t zr_odr_dpd(int32_t arm, const float pose[12], const float axes[7]) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (pose == nullptr || axes == nullptr) return zrlib::kErrNoArm;
+    if (!zrlib::all_finite(pose, 12) || !zrlib::all_finite(axes, zr70::kAxisCount))
+        return zrlib::kErrNotFinite;
     return zrlib::run_command(arm, kClassOrder, kCodeDirectPositionOrder, WaitKind::kAcknowledge,
                               [pose, axes](RequestFrame& f) {
                                   float* order = f.request.cmd_velocity;

@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/control_file.hpp"
 #include "zrlib/file_io.hpp"
+#include "zrlib/folder_change.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/project_folder.hpp"
 #include "zrlib/teach_file.hpp"
@@ -23,7 +25,8 @@
 
 // Test programs define this to stop a transfer at a chosen point (kind 'U' after each uploaded
 // node, 'D' after each downloaded point, 'W' after each file a project save has written and
-// before any is renamed); no program of the system does, and then it is never called.
+// before any is renamed, then the steps 'J', 'K' and 'R' of the folder change, folder_change.hpp);
+// no program of the system does, and then it is never called.
 extern "C" __attribute__((weak)) void zrlib_transfer_step(int32_t kind, int32_t count);
 
 namespace zrlib {
@@ -285,6 +288,7 @@ int32_t axis_count_of(const RequestFrame& frame) {
 int32_t send_joint_entries(int32_t arm, int32_t cmd_class, int32_t code, int32_t first, float* values) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (values == nullptr) return kErrNoArm;
+    if (!all_finite(values, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, cmd_class, code, WaitKind::kCompletion, [&](RequestFrame& frame) -> int32_t {
         if (axis_count_of(frame) == 6) values[kS3] = 0.0f;
         for (int j = 0; j < zr70::kAxisCount; ++j) frame.request.cmd_prm.f[first + j] = values[j];
@@ -421,10 +425,12 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
         if (rc != kOk) return rc;
 
         // Every file of the project is written under a temporary file first; they replace the
-        // old files only when all are complete, the list file last, so a save that fails or is
-        // killed while it uploads or writes leaves the old project whole.
-        ReplacingFile list;
-        if (folder == nullptr || list.open(project_list_path(folder)) != kFileOk) return kErrFile;
+        // old files as one change of the folder (its journal finished by the next save or load),
+        // the list file last, so a save that fails or is killed at any point leaves the folder
+        // wholly old or wholly new.
+        auto list = std::make_unique<ReplacingFile>();
+        if (folder == nullptr || list->open(project_list_path(folder)) != kFileOk) return kErrFile;
+        FolderChange change(folder, std::string(kProjectJournal));
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -435,7 +441,6 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
         if (rc != kOk) return rc;
 
         std::vector<int32_t> keys;
-        std::vector<std::unique_ptr<ReplacingFile>> files;
         for (int32_t index = 0; index < key_count; ++index) {
             int32_t key = 0;
             rc = ply_set_nolock(arm, index, &key);
@@ -447,18 +452,19 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
             if (rc != kOk) return rc;
             const std::string path = key_file_path(folder, key);
             if (path.empty()) return kErrFile;
-            auto& file = files.emplace_back(std::make_unique<ReplacingFile>());
+            auto file = std::make_unique<ReplacingFile>();
             if (file->open(path) != kFileOk || file->write(text) != kFileOk) return kErrFile;
+            change.add(std::move(file), key_file_name(key));
             keys.push_back(key);
-            transfer_step('W', files.size());
+            transfer_step('W', keys.size());
         }
         char list_name[kProjectNameSize];
         std::memcpy(list_name, name, sizeof list_name);
-        if (list.write(format_project_list(version, date, axis_count, list_name, keys)) != kFileOk)
+        if (list->write(format_project_list(version, date, axis_count, list_name, keys)) != kFileOk)
             return kErrFile;
-        for (const auto& file : files)
-            if (file->commit() != kFileOk) return kErrFile;
-        if (list.commit() != kFileOk) return kErrFile;
+        change.add(std::move(list), std::string(kProjectListName));
+        if (change.commit([](int32_t kind, std::size_t count) { transfer_step(kind, count); }) != kFileOk)
+            return kErrFile;
         return rc;
     } catch (const std::bad_alloc&) {
         return kErrNoMemory;
@@ -497,6 +503,8 @@ int32_t zr_lod_prj(int32_t arm, const char* folder) {
 // ---- Parameters and control files ----------------------------------------------------------------
 
 int32_t zr_set_tol(int32_t arm, float x, float y, float z, float work) {
+    if (!valid_arm(arm)) return kErrNoArm;
+    if (!all_finite({x, y, z, work})) return kErrNotFinite;
     return run_command(arm, kClassSetting, kCodeToolOffset, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            Prm& prm = frame.request.cmd_prm;
@@ -526,6 +534,7 @@ int32_t zr_set_vel(int32_t arm, int32_t kind, float* values) {
                 return kErrVelocityKind;
         }
         if (values == nullptr) return kErrNoArm;
+        if (!all_finite(values, kind == 0 ? zr70::kAxisCount : 1)) return kErrNotFinite;
         Prm& prm = frame.request.cmd_prm;
         if (kind == 0) {
             if (axis_count_of(frame) == 6) values[kS3] = 0.0f;
@@ -631,6 +640,7 @@ int32_t zr_sav_ctl(int32_t arm, const char* path) {
 int32_t zr_exe_edr(int32_t arm, int32_t mask, const float* targets, int32_t nowait) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (targets == nullptr) return kErrNoArm;
+    if (!all_finite(targets, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, kClassMotion, kCodeTimedJointMove,
                        nowait == 0 ? WaitKind::kCompletion : WaitKind::kAcknowledge,
                        [&](RequestFrame& frame) -> int32_t {

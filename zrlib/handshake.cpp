@@ -33,12 +33,14 @@ constexpr int kMainPassReads = 1000;
 constexpr int kSubPassReads = 100;
 
 // zr_fsh_chk and zr_fsh_sub sleep 1 ms per call. Completion waits look at
-// once, yield for as long as an acknowledge pass does (most requests complete
-// within it), then sleep on the completion counter, which the core wakes when
-// it moves it; the 1 ms limit of each sleep is the poll that remains should a
-// wake be missed.
+// the counter back to back for about as long as a request takes the core while
+// control is stopped, then sleep on the counter until the core's publication
+// wakes them (it stores the counter, then wakes its sleepers; the sleep starts
+// only while the counter still holds the value looked at, so no wake is lost).
+// A sleep ends at the latest when the arm's host is due to be looked for.
 constexpr auto kCompletionPoll = std::chrono::milliseconds(1);
-constexpr int64_t kCompletionPollUs = 1000;
+constexpr auto kCompletionSpin = std::chrono::microseconds(50);
+constexpr int64_t kHostLookUs = 250'000;
 
 // The main channel counts completions in done_count, the sub channel in
 // sub_done_count; each has its snapshot and armed value in the view.
@@ -114,20 +116,30 @@ int32_t post_request(ArmView& view, const Channel& channel, int32_t passes) {
     return kErrNoAcknowledge;
 }
 
+void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Waits until the channel's counter leaves its armed value: 0, or -4 when the
-// arm's host has gone (a stopped host is waited for). Looks before it sleeps.
+// arm's host has gone (a stopped host is waited for).
 int32_t wait_completion(ArmView& view, const Channel& channel) {
-    const zr70::ReplyArea& reply = view.reply();
-    const Clock::time_point start = Clock::now();
+    const int32_t& counter = channel.counter(view.reply());
+    if (!channel.sub) rearm_main(view);
+    // The arm mutex is held, so the armed value stays as it is for the whole wait.
+    const int32_t armed = channel.armed(view).load(std::memory_order_relaxed);
+    const Clock::time_point spin_end = Clock::now() + kCompletionSpin;
+    do {
+        if (load_acquire(counter) != armed) return kOk;
+        cpu_relax();
+    } while (Clock::now() < spin_end);
     for (;;) {
-        if (!channel.sub) rearm_main(view);
-        const int32_t armed = channel.armed(view).load(std::memory_order_relaxed);
-        if (load_acquire(channel.counter(reply)) != armed) return kOk;
         if (host_seen_gone(view)) return kErrNoAcknowledge;
-        if (Clock::now() - start < kYieldPhase)
-            sched_yield();
-        else
-            zr70::platform::futex_wait(&channel.counter(reply), armed, kCompletionPollUs);
+        zr70::platform::futex_wait(&counter, armed, kHostLookUs);
+        if (load_acquire(counter) != armed) return kOk;
     }
 }
 

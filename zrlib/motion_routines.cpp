@@ -3,7 +3,9 @@
 // Each writes its request words and runs one request of the skeleton in link.hpp.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/status_records.hpp"
 #include "zrlib/zrlib.h"
@@ -113,6 +115,8 @@ int32_t posture_move(int32_t arm, int32_t code, int32_t nowait) {
 
 // A tip move: the code with all axes and a triple into cmd_xyz or cmd_ypr.
 int32_t tip_move(int32_t arm, int32_t code, bool orientation, float a, float b, float c, int32_t nowait) {
+    if (!valid_arm(arm)) return kErrNoArm;
+    if (!all_finite({a, b, c})) return kErrNotFinite;
     return run_command(arm, kClassMotion, code, wait_flag(nowait), [&](RequestFrame& frame) {
         store_release(frame.request.cmd_axis_mask, kAllAxes);
         float* triple = orientation ? frame.request.cmd_ypr : frame.request.cmd_xyz;
@@ -142,6 +146,8 @@ extern "C" {
 int32_t zr_exe_axs(int32_t arm, int32_t mask, float angles[7], int32_t nowait) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (angles == nullptr) return kErrNoArm;
+    // An angle beyond a limit is sent as that limit; one that is no number has no place to go.
+    if (!all_finite(angles, zr70::kAxisCount)) return kErrNotFinite;
     return run_request(arm, wait_flag(nowait), [&](RequestFrame& frame) -> int32_t {
         const zr70::Prm& prm = frame.reply.rep_prm;
         float upper[zr70::kAxisCount];
@@ -206,6 +212,7 @@ int32_t zr_mov_mat(int32_t arm, int32_t kind, const PoseMatrix* pose, float axes
     const MatrixMove* move = find_if(kMatrixMoves, [&](const MatrixMove& m) { return m.kind == kind; });
     if (move == nullptr) return kErrMatrixKind;
     if (pose == nullptr || axes == nullptr) return kErrNoArm;
+    if (!all_finite(pose->m, std::size(pose->m)) || !all_finite(axes, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, kClassFrame, move->code, wait_flag(nowait), [&](RequestFrame& frame) {
         if (six_axes(frame)) axes[kS3] = 0.0f;
         zr70::ArmPose& record = frame.request.cmd_matrix[0];
@@ -216,6 +223,8 @@ int32_t zr_mov_mat(int32_t arm, int32_t kind, const PoseMatrix* pose, float axes
 }
 
 int32_t zr_mov_jou(int32_t arm, float angle, int32_t nowait) {
+    if (!valid_arm(arm)) return kErrNoArm;
+    if (!all_finite({angle})) return kErrNotFinite;
     return run_request(arm, wait_flag(nowait), [&](RequestFrame& frame) -> int32_t {
         if (six_axes(frame)) return kSendNothing;
         store_release(frame.request.cmd_class, kClassMotion);
@@ -250,6 +259,7 @@ int32_t zr_mod_vel(int32_t arm, int32_t mode, int32_t mask) {
 int32_t zr_odr_vel(int32_t arm, const float v[7]) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (v == nullptr) return kErrNoArm;
+    if (!all_finite(v, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, kClassOrder, kCodeVelocityOrder, WaitKind::kAcknowledge,
                        [&](RequestFrame& frame) {
                            for (int i = 0; i < zr70::kAxisCount; ++i)
@@ -261,6 +271,7 @@ int32_t zr_odr_vel(int32_t arm, const float v[7]) {
 int32_t zr_odr_axs(int32_t arm, float v[7]) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (v == nullptr) return kErrNoArm;
+    if (!all_finite(v, zr70::kAxisCount)) return kErrNotFinite;
     return run_command(arm, kClassOrder, kCodeAxisOrder, WaitKind::kAcknowledge, [&](RequestFrame& frame) {
         if (six_axes(frame)) v[kS3] = 0.0f;
         for (int i = 0; i < zr70::kAxisCount; ++i) store_release(frame.request.cmd_velocity[i], v[i]);
@@ -302,6 +313,7 @@ int32_t zr_odr_jou(int32_t arm, int32_t direction) {
 int32_t zr_odr_xyz(int32_t arm, const OffsetSet* offsets) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (offsets == nullptr) return kErrNoArm;
+    if (!all_finite(&offsets->vectors[0][0], zr70::kOffsetVectors * 3)) return kErrNotFinite;
     return run_command(arm, kClassSub, kCodeOffsetOrder, WaitKind::kSubChannel, [&](RequestFrame& frame) {
         zr70::OffsetSet& sent = frame.request.cmd_offset_set;
         store_release(sent.kind, offsets->kind);
@@ -314,6 +326,7 @@ int32_t zr_odr_xyz(int32_t arm, const OffsetSet* offsets) {
 int32_t zr_set_mtx(int32_t arm, const PoseMatrix* frame1) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (frame1 == nullptr) return kErrNoArm;
+    if (!all_finite(frame1->m, std::size(frame1->m))) return kErrNotFinite;
     return run_command(arm, kClassFrame, kCodeFrames, WaitKind::kCompletion, [&](RequestFrame& frame) {
         store_release(frame.request.cmd_arg0, kFirstArgument);
         zr70::ArmPose* records = frame.request.cmd_matrix;
@@ -326,6 +339,8 @@ int32_t zr_set_mtx(int32_t arm, const PoseMatrix* frame1) {
 int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* frame2) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (frame1 == nullptr || frame2 == nullptr) return kErrNoArm;
+    if (!all_finite(frame1->m, std::size(frame1->m)) || !all_finite(frame2->m, std::size(frame2->m)))
+        return kErrNotFinite;
     return run_command(arm, kClassFrame, kCodeFrames, WaitKind::kCompletion, [&](RequestFrame& frame) {
         store_release(frame.request.cmd_arg0, kFirstArgument);
         zr70::ArmPose* records = frame.request.cmd_matrix;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "zrlib/file_io.hpp"
+#include "zrlib/folder_change.hpp"
 
 namespace zrlib {
 namespace {
@@ -19,17 +20,21 @@ std::string within_path_limit(std::string path) {
 
 }  // namespace
 
+std::string key_file_name(int32_t key) {
+    std::string name;
+    append_int(name, key);
+    name += ".csv";
+    return name;
+}
+
 std::string project_list_path(const std::string& folder) {
     if (folder.empty()) return {};
-    return within_path_limit(folder + "/project.csv");
+    return within_path_limit(folder + "/" + std::string(kProjectListName));
 }
 
 std::string key_file_path(const std::string& folder, int32_t key) {
     if (folder.empty()) return {};
-    std::string path = folder + "/";
-    append_int(path, key);
-    path += ".csv";
-    return within_path_limit(std::move(path));
+    return within_path_limit(folder + "/" + key_file_name(key));
 }
 
 int parse_project_list(std::string_view text, ProjectList& out) {
@@ -92,8 +97,12 @@ int read_project_files(const std::string& folder, ProjectFiles& out) {
     try {
         const std::string list_path = project_list_path(folder);
         if (list_path.empty()) return kErrFile;
+        const FolderHold hold(folder);
+        if (!hold.held()) return kErrFile;
+        int result = finish_folder_change(hold, kProjectJournal);
+        if (result != kFileOk) return result;
         std::string text;
-        int result = read_file_bytes(list_path, text);
+        result = read_file_bytes(list_path, text);
         if (result != kFileOk) return result;
         ProjectFiles files;
         result = parse_project_list(text, files.list);

@@ -15,6 +15,15 @@ namespace zrlib {
 
 inline constexpr int kProjectNameSize = 128;
 
+// The journal of a project save in its folder (see folder_change.hpp): a save writes every file
+// of the project under a temporary name first, so that a folder reads as wholly the old or
+// wholly the new project whenever the save stopped.
+inline constexpr std::string_view kProjectJournal = "project.journal";
+
+// The names of the files in the folder: "project.csv" and "<key>.csv".
+inline constexpr std::string_view kProjectListName = "project.csv";
+std::string key_file_name(int32_t key);
+
 // "<folder>/project.csv" and "<folder>/<key>.csv". Empty when the composed path would not fit the
 // platform's path limit; the readers and writers then give -1.
 std::string project_list_path(const std::string& folder);
@@ -66,7 +75,9 @@ struct ProjectFiles {
 };
 
 // Reads the list file and every key file it lists (each a regular file of at most kTextFileMax
-// bytes): 0, -1 (a file missing, not regular, too large, or the list broken), -6 (no memory).
+// bytes), holding the folder against a save meanwhile and first finishing a save that stopped
+// part-way: 0, -1 (a file missing, not regular, too large, or the list broken; a stopped save that
+// cannot be finished), -6 (no memory).
 int read_project_files(const std::string& folder, ProjectFiles& out);
 
 // Checks and converts what read_project_files read, as read_project_folder does.

@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/file_io.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/zrlib.h"
@@ -66,6 +67,8 @@ int32_t send_value(int32_t arm, int32_t cmd_class, int32_t code, int32_t value,
 
 int32_t send_real(int32_t arm, int32_t cmd_class, int32_t code, float value,
                   WaitKind wait = WaitKind::kCompletion) {
+    if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
+    if (!zrlib::all_finite({value})) return zrlib::kErrNotFinite;
     return zrlib::run_command(arm, cmd_class, code, wait, [value](RequestFrame& f) {
         f.request.cmd_real = value;
         return zrlib::kOk;

@@ -79,6 +79,14 @@ constexpr Keyword kJumpLogicKeywords[] = {
 };
 constexpr uint32_t kFlagExternal = 0x1;
 
+// A file cut inside its last line: the line has no line break and fewer fields than a whole line
+// (a CR without its LF still ends the fields of a whole line).
+bool cut_short(const TextLine& line, std::size_t whole_fields) {
+    if (line.had_break) return false;
+    const std::string_view fields = line.text.substr(0, line.text.find_first_of("\r\n"));
+    return static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ',')) + 1 < whole_fields;
+}
+
 bool starts_jump_section(std::string_view line) {
     CsvCursor cursor(line);
     const auto first = next_csv_field(cursor);
@@ -88,6 +96,16 @@ bool starts_jump_section(std::string_view line) {
 // The numeric fields behind the keyword fields read as 0 when the line ends early.
 std::string_view field_or_empty(CsvCursor& cursor) {
     return next_csv_field(cursor).value_or(std::string_view{});
+}
+
+// An angle or second-speed field: a float's value in the file's own unit (degrees, degrees per
+// second), read in double precision for its conversion to radians. A value beyond a float's
+// range is no value the writer gives and no speed or angle of the arm: the line is refused.
+bool parse_float_range_real(std::string_view text, double& out) {
+    double value = 0.0;
+    if (!parse_real_field(text, value) || !std::isfinite(static_cast<float>(value))) return false;
+    out = value;
+    return true;
 }
 
 // Tenths of an accuracy field: value x 10, truncated.
@@ -116,7 +134,8 @@ int parse_keyword(std::optional<std::string_view> field, const auto& table, std:
     return held ? kFileOk : kErrFile;
 }
 
-int parse_point_line(std::string_view line, const PointAngleLimits& limits, LineMemory& memory,
+// `unbroken`: the file's last line, read without a line break, which must be whole.
+int parse_point_line(std::string_view line, bool unbroken, const PointAngleLimits& limits, LineMemory& memory,
                      PointTransfer& out) {
     if (line.size() > kPointLineMax) return kErrFile;
     CsvCursor cursor(line);
@@ -130,12 +149,12 @@ int parse_point_line(std::string_view line, const PointAngleLimits& limits, Line
 
     double degrees[zr70::kAxisCount];
     for (double& d : degrees) {
-        if (!parse_real_field(field_or_empty(cursor), d)) return kErrFile;
+        if (!parse_float_range_real(field_or_empty(cursor), d)) return kErrFile;
     }
     float speed = 0.0f;
     if (!parse_float_field(field_or_empty(cursor), speed)) return kErrFile;
     double second_deg_s = 0.0;
-    if (!parse_real_field(field_or_empty(cursor), second_deg_s)) return kErrFile;
+    if (!parse_float_range_real(field_or_empty(cursor), second_deg_s)) return kErrFile;
 
     if (parse_keyword(next_csv_field(cursor), kKindKeywords, memory.kind) != kFileOk) return kErrFile;
     if (parse_keyword(next_csv_field(cursor), kInterpolationKeywords, memory.interpolation) != kFileOk) {
@@ -165,7 +184,10 @@ int parse_point_line(std::string_view line, const PointAngleLimits& limits, Line
         for (int k = 0; k < 3; ++k) values[k] = &out.pose.position[k];
         for (int k = 0; k < 9; ++k) values[3 + k] = &out.pose.rotation[k];
         for (float* v : values) {
-            if (!parse_float_field(field_or_empty(cursor), *v)) return kErrFile;
+            const std::string_view field = field_or_empty(cursor);
+            if (!parse_float_field(field, *v)) return kErrFile;
+            // The pose's last number ends the line: left empty by a cut, it is no 0.
+            if (unbroken && v == values[11] && field.empty()) return kErrFile;
         }
     }
 
@@ -223,8 +245,9 @@ int parse_point_lines(std::string_view text, const PointAngleLimits& limits,
                 break;
             }
             first_line = false;
+            if (cut_short(*line, kPointLineFields)) return kErrFile;
             PointTransfer& point = points.emplace_back();
-            const int result = parse_point_line(line->text, limits, memory, point);
+            const int result = parse_point_line(line->text, !line->had_break, limits, memory, point);
             if (result != kFileOk) return result;
         }
         const std::size_t n = points.size();
@@ -252,7 +275,7 @@ int parse_jump_section(std::string_view text, std::vector<JumpRecord>& out) {
                 in_section = starts_jump_section(line->text);
                 continue;
             }
-            if (line->text.size() > kShortLineMax) return kErrFile;
+            if (line->text.size() > kShortLineMax || cut_short(*line, kJumpLineFields)) return kErrFile;
             CsvCursor cursor(line->text);
             JumpCondition& c = record.conditions[condition];
             if (!parse_int_field(field_or_empty(cursor), record.number)) return kErrFile;
@@ -266,7 +289,10 @@ int parse_jump_section(std::string_view text, std::vector<JumpRecord>& out) {
             c.input_mask = static_cast<int32_t>(parse_hex_text(field_or_empty(cursor)));
             if (!parse_int_field(field_or_empty(cursor), c.timeout_10ms)) return kErrFile;
             if (!parse_int_field(field_or_empty(cursor), c.target_key)) return kErrFile;
-            if (!parse_int_field(field_or_empty(cursor), c.target_id)) return kErrFile;
+            const std::string_view last = field_or_empty(cursor);
+            if (!parse_int_field(last, c.target_id)) return kErrFile;
+            // The line's last number, left empty by a cut, is no 0.
+            if (!line->had_break && last.empty()) return kErrFile;
             if (++condition == zr70::kJumpConditions) {
                 records.push_back(record);
                 record = JumpRecord{};

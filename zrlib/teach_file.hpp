@@ -23,6 +23,12 @@ inline constexpr int32_t kPhaseLast = 69;   // 'E'
 inline constexpr std::size_t kPointLineMax = 510;
 inline constexpr std::size_t kShortLineMax = 254;
 
+// Fields of a whole line as the writer gives them: a point line (the PTP line's last twelve
+// empty) and a JUMP condition line. A file's last line without its line break holds at least
+// these, or the file was cut short.
+inline constexpr std::size_t kPointLineFields = 34;
+inline constexpr std::size_t kJumpLineFields = 10;
+
 // The joint limits the point reader checks, in rad: prm entries 0-6 (upper) and 7-13 (lower).
 struct PointAngleLimits {
     float upper[zr70::kAxisCount];
@@ -48,8 +54,10 @@ struct PointTransfer {
 //   -1  a file that begins with "JUMP", a line without its kind, interpolation or profile field, a
 //       keyword field that matches nothing on the first line, a field that is not a number, a
 //       number that is not finite or out of range (a value beyond a float's range, "1e39",
-//       included), a negative speed, dwell, start-up or shut-down time or JUMP number, or a line
-//       longer than kPointLineMax,
+//       included), a negative speed, dwell, start-up or shut-down time or JUMP number, a line
+//       longer than kPointLineMax, or a last point line that has no line break and fewer than
+//       kPointLineFields fields (a file cut inside its last line; a whole line read without its
+//       line break keeps every field; a NOAP line so read ends in its last number),
 //   -8  one of the angles S1 to W1 outside lower + 0.001 .. upper - 0.001 (rad),
 //   -6  no memory.
 int parse_point_lines(std::string_view text, const PointAngleLimits& limits, std::vector<PointTransfer>& out);
@@ -59,7 +67,9 @@ int parse_point_lines(std::string_view text, const PointAngleLimits& limits, std
 // an incomplete last record are dropped. A file without the section gives no records. `out` is
 // every complete record in file order (each goes to the core as class 5 code 243 with the key and
 // record.number), or left empty on failure:
-//   0, -1 (a field that is not a number, a line longer than kShortLineMax), -6 (no memory).
+//   0, -1 (a field that is not a number, a line longer than kShortLineMax, a last line without
+//   its line break that has fewer than kJumpLineFields fields or an empty last field), -6 (no
+//   memory).
 int parse_jump_section(std::string_view text, std::vector<zr70::JumpRecord>& out);
 
 // Point line of an uploaded point (rep_point and rep_point_pose), with its CR LF.

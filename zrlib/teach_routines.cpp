@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "zrlib/argument_checks.hpp"
 #include "zrlib/link.hpp"
 #include "zrlib/zrlib.h"
 
@@ -173,6 +174,7 @@ int32_t zr_set_pnt(int32_t arm, int32_t kind, const int32_t* values, float value
                 request.cmd_arg1 = values[2];
                 break;
             default:
+                if (!all_finite({value})) return kErrNotFinite;
                 request.cmd_real = value;
                 break;
         }
@@ -240,6 +242,8 @@ int32_t zr_ply_pnt(int32_t arm, int32_t mode, int32_t count, int32_t nowait) {
 }
 
 int32_t zr_vel_pnt(int32_t arm, float v) {
+    if (!valid_arm(arm)) return kErrNoArm;
+    if (!all_finite({v})) return kErrNotFinite;
     return run_command(arm, kClassMotion, kCodePlaybackVelocity, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_real = v;

@@ -213,7 +213,8 @@ int32_t zr_chk_cnt(int32_t arm);
 /* Motions. A routine with a nowait argument waits for the completion when it
  * is 0 and returns the error word as it stood before the core ran the request
  * otherwise; the core's refusals then show in later results. Angles in rad,
- * lengths in mm. A NULL array or record is refused with -20, nothing sent. */
+ * lengths in mm. A NULL array or record is refused with -20, a float that is
+ * not finite (NaN, +inf, -inf) with -1; nothing is sent then. */
 int32_t zr_stp_arm(int32_t arm, int32_t nowait); /* stop the motion */
 int32_t zr_sus_arm(int32_t arm, int32_t nowait); /* pause the motion */
 int32_t zr_rsm_arm(int32_t arm, int32_t nowait); /* resume the paused motion */
@@ -335,7 +336,8 @@ int32_t zr_get_cpt(int32_t arm, int32_t selector, TeachingPoint* point);
  * (those with a nowait argument only when it is 0; otherwise they return after
  * the acknowledge). A kind or mode outside its table sends nothing and returns
  * its library code; a NULL pointer where a value must be read or stored is
- * refused with -20 and sends nothing. */
+ * refused with -20, a float that is not finite (NaN, +inf, -inf) with -1, and
+ * nothing is sent then. */
 
 /* Current point: 0x7100 first, 0x7101 next main, 0x7102 previous main, 0x7103
  * last, 0x7104 the point whose ID is value, 0x7105 and 0x7106 no change; any
@@ -438,7 +440,8 @@ int32_t zr_err_mes(int32_t code, char* buffer);
 /* ---- Settings, digital I/O, JUMP data and interference areas ------------
  * Requests that wait for the core's completion (unless noted) and return the
  * arm's error word, -20 / -5 / -4 as above, or the routine's own code. A NULL
- * record or output pointer is refused with -20 before anything is sent. */
+ * record or output pointer is refused with -20, a float that is not finite
+ * (NaN, +inf, -inf) with -1, before anything is sent. */
 
 /* An interference area as a client reads it (64 bytes). */
 typedef struct CubeInfo {

@@ -50,8 +50,7 @@ QString CubeCommentText(const ::CubeInfo& info) {
 }
 
 QString SingleText(float value) {
-    if (value == 0.0f) return QStringLiteral("0");  // also -0
-    return QString::number(static_cast<double>(value), 'g', 7).toUpper();
+    return FormatSignificant(value, 7);
 }
 
 void FocusReturnButton() {

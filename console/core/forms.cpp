@@ -280,6 +280,12 @@ int16_t mouse_button_code(Qt::MouseButton button) {
     }
 }
 
+// Tab or Shift+Tab without Ctrl or Alt: the keys that move the focus.
+bool is_focus_key(const QKeyEvent* event) {
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) return false;
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 int16_t key_ascii_of(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return 0;
@@ -302,6 +308,7 @@ class ControlEventFilter : public QObject {
                 return key_press(widget, static_cast<QKeyEvent*>(event));
             case QEvent::KeyRelease: {
                 auto* key = static_cast<QKeyEvent*>(event);
+                if (is_focus_key(key)) return false;
                 int16_t code = VirtualKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
                 if (code != 0 && handlers_->key_up) {
                     handlers_->key_up(index_, code, ShiftStateOf(key->modifiers()));
@@ -337,6 +344,10 @@ class ControlEventFilter : public QObject {
                 return true;
             }
         }
+        // Tab and Shift+Tab go on to the toolkit, which moves the focus to the
+        // next or previous control in the form's control order; no key
+        // handler sees them, so a field's key filter never drops them.
+        if (is_focus_key(event)) return false;
         int16_t code = VirtualKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
         if (code != 0 && handlers_->key_down) {
             handlers_->key_down(index_, code, shift);
@@ -468,30 +479,36 @@ QTimer* AddTimer(Form* form, const QString& name, int interval_ms, bool enabled,
     return timer;
 }
 
+// ---- The forms' font ------------------------------------------------------------
+
+QFont FormsFont(int pixels) {
+    QFont font(QString::fromLatin1(kFormsFontFamily));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels > 0 ? pixels : kFormsFontPixels);
+    return font;
+}
+
 // ---- Forms as tables ---------------------------------------------------------
 
+QRect CommandButton::CaptionArea() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+}
+
+void CommandButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(CaptionArea(), kCaptionFlags, caption);
+}
+
 namespace {
-
-// A command button whose caption wraps at blanks to the button's width, as
-// the forms' narrow buttons need; text() stays the caption.
-class WrappingButton : public QPushButton {
-  public:
-    WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        painter.setPen(
-            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
-    }
-};
 
 Qt::Alignment alignment_of(uint32_t flags) {
     if (flags & kAlignCenter) return Qt::AlignCenter;
@@ -521,7 +538,7 @@ QWidget* make_control(const ControlDesign& row, QWidget* parent) {
             return edit;
         }
         case ControlKind::CommandButton:
-            return new WrappingButton(caption, parent);
+            return new CommandButton(caption, parent);
         case ControlKind::OptionButton:
             return new QRadioButton(caption, parent);
         case ControlKind::CheckBox:
@@ -545,7 +562,7 @@ void apply_font(QWidget* widget, const ControlDesign& row, const QFont& form_fon
     if (row.font_px == 0 && (row.flags & (kBold | kItalic | kFixedPitch)) == 0) return;
     QFont font = form_font;
     if (row.flags & kFixedPitch) {
-        font = QFont(QStringLiteral("DejaVu Sans Mono"));
+        font = QFont(QString::fromLatin1(kFixedPitchFontFamily));
         font.setStyleHint(QFont::Monospace);
         if (form_font.pixelSize() > 0) font.setPixelSize(form_font.pixelSize());
     }
@@ -586,11 +603,7 @@ void DesignMismatch(Form& form, const QString& name, const char* why) {
 
 void BuildForm(Form& form, const FormDesign& look, std::span<const ControlDesign> controls) {
     form.SetCaption(QString::fromUtf8(look.caption ? look.caption : ""));
-    if (look.font_px > 0) {
-        QFont font = form.font();
-        font.setPixelSize(look.font_px);
-        form.setFont(font);
-    }
+    if (look.font_px > 0) form.setFont(FormsFont(look.font_px));
     if (look.back != kNoColor) SetBackColor(&form, look.back);
     form.SetWindowStyle(look.style);
     if (look.style & kFixedBorder) {
@@ -667,6 +680,7 @@ ModalLoopObserver SetModalLoopObserver(ModalLoopObserver observer) {
 
 Form::Form(const QString& form_name) : QWidget(nullptr, Qt::Window), form_name_(form_name) {
     setObjectName(form_name);
+    setFont(FormsFont());
     // Disabled captions and fields stay readable on the panels' grey: the
     // platform's own disabled grey nearly vanishes on it.
     QPalette disabled = palette();

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -44,6 +46,21 @@ int32_t LeftTwips(const QWidget* widget);
 int32_t TopTwips(const QWidget* widget);
 int32_t WidthTwips(const QWidget* widget);
 int32_t HeightTwips(const QWidget* widget);
+
+// ---- The forms' font ------------------------------------------------------------
+
+// Every form and its controls show their texts in one font, whatever the
+// platform's or the desktop's own: the same on a desktop and headless, so
+// that a caption measured in a test is the caption the operator sees. The
+// designs' widths and heights in twips were drawn for a narrow font of 11
+// pixels with lines of 13: a condensed sans serif of that size fits them
+// (the platform's wider default cut captions). A design's font size
+// (pixels) replaces the size only. Japanese text falls back to the CJK font.
+inline constexpr const char* kFormsFontFamily = "DejaVu Sans Condensed";
+inline constexpr int kFormsFontPixels = 11;
+// The fixed-pitch font of the I/O bit fields.
+inline constexpr const char* kFixedPitchFontFamily = "DejaVu Sans Mono";
+QFont FormsFont(int pixels = kFormsFontPixels);
 
 // ---- Colours (the platform's colour words, 0x00BBGGRR) ----------------------
 
@@ -244,7 +261,7 @@ QTimer* AddTimer(Form* form, const QString& name, int interval_ms, bool enabled,
 enum class ControlKind : uint8_t {
     Label,          // QLabel
     TextBox,        // QLineEdit
-    CommandButton,  // QPushButton whose caption wraps at blanks to its width
+    CommandButton,  // CommandButton: a QPushButton whose caption wraps at blanks to its width
     OptionButton,   // QRadioButton (one group per container)
     CheckBox,       // QCheckBox
     ComboBox,       // QComboBox (items added by the form)
@@ -252,6 +269,20 @@ enum class ControlKind : uint8_t {
     Frame,          // QGroupBox titled by its caption, a container
     BoxFrame,       // QFrame drawn as a box without a title, a container
     PictureBox,     // QLabel that shows a picture
+};
+
+// The command button of the designs: its caption wraps at blanks (and at
+// line breaks) to the button's width, as the forms' narrow buttons need, and
+// "&" marks its access key; text() stays the caption.
+class CommandButton : public QPushButton {
+  public:
+    CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+    // Where the caption is drawn, and how.
+    QRect CaptionArea() const;
+    static constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // "No colour given": the control keeps its palette.
@@ -398,7 +429,7 @@ enum FormStyle : uint32_t {
 };
 
 // A form's own design: caption, inner size in twips, back colour, font size
-// in pixels (0: the platform's) and window style.
+// in pixels (0: the forms' size) and window style.
 struct FormDesign {
     const char* caption = "";
     int32_t width = 0;

@@ -2,6 +2,7 @@
 #include "console/core/input_routines.hpp"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -144,6 +145,19 @@ bool FilterFieldKey(FieldKind kind, int16_t& key_ascii, const QLineEdit* box, in
     return pass;
 }
 
+namespace {
+
+// A value that shows as zero shows without a sign: "-0.000" (a negative value
+// rounded to zero, or -0) becomes "0.000".
+QString unsigned_zero(const char* first, const char* last) {
+    if (first != last && *first == '-' &&
+        std::all_of(first + 1, last, [](char c) { return c == '0' || c == '.'; }))
+        ++first;
+    return QString::fromLatin1(first, last - first);
+}
+
+}  // namespace
+
 QString FormatFixed(double value, int decimals) {
     if (!std::isfinite(value))
         return QString::fromLatin1(std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf");
@@ -151,7 +165,12 @@ QString FormatFixed(double value, int decimals) {
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return QString();
-    return QString::fromLatin1(buffer, end - buffer);
+    return unsigned_zero(buffer, end);
+}
+
+QString FormatSignificant(double value, int digits) {
+    if (value == 0.0) return QStringLiteral("0");  // also -0
+    return QString::number(value, 'g', digits).toUpper();
 }
 
 }  // namespace zr70::console

@@ -58,8 +58,17 @@ bool TextFieldKeyFits(const QString& text, int32_t selection_length, int16_t key
 // the other kinds). Returns true when the key is let through.
 bool FilterFieldKey(FieldKind kind, int16_t& key_ascii, const QLineEdit* box, int32_t limit_bytes = 0);
 
-// value with a fixed number of decimals, "." as the decimal point and no
-// grouping: the "###0.0" (1), "###0.000" (3) and "0.00" (2) formats.
+// The console's formatting of numbers, for every field and label: "." as the
+// decimal point whatever the user's locale, no grouping, and a value that
+// shows as zero shows without a sign ("0.000", never "-0.000").
+
+// value with a fixed number of decimals: the "###0.0" (1), "###0.000" (3)
+// and "0.00" (2) formats.
 QString FormatFixed(double value, int decimals);
+
+// value with up to digits significant digits and no fixed decimals, an
+// exponent where needed (123.4567, 0, -12.5, 1.5E-07): the default text of a
+// single-precision value with 7.
+QString FormatSignificant(double value, int digits);
 
 }  // namespace zr70::console

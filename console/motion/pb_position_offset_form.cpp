@@ -92,7 +92,8 @@ constexpr int32_t kRow2 = 1830;
 // The buttons mirror the numeric keypad: 7, 4, 1 the minus buttons of X, Y,
 // Z; 9, 6, 3 the plus buttons; 8 and 2 the step.
 constexpr ControlDesign kControls[] = {
-    Label("Label1", -1, 240, 120, 3300, 300, "Tip coordinate absolute deviation offset"),
+    // As wide as the longest kind's title, up to the display column.
+    Label("Label1", -1, 240, 120, 3450, 300, "Tip coordinate absolute deviation offset"),
     Label("Label2", 0, 240, kRow0 + 90, 450, 300, "dX"),
     Label("Label2", 1, 240, kRow1 + 90, 450, 300, "dY"),
     Label("Label2", 2, 240, kRow2 + 90, 450, 300, "dZ"),

@@ -135,15 +135,16 @@ frmOpenFolder::frmOpenFolder() : SingleForm(QStringLiteral("frmOpenFolder")) {
     SetTwipsGeometry(drvSelectDrive.get(), 120, 120, 3495, 315);
     dirSelectFolder.Bind(this, QStringLiteral("dirSelectFolder"), new FolderList(this));
     SetTwipsGeometry(dirSelectFolder.get(), 120, 540, 3495, 2175);
+    // The column of buttons is as wide as "Create a new directory(M)" needs at the forms' font.
     cmdOK.Bind(this, QStringLiteral("cmdOK"), new QPushButton(QStringLiteral("&OK"), this));
-    SetTwipsGeometry(cmdOK.get(), 3840, 120, 1935, 375);
+    SetTwipsGeometry(cmdOK.get(), 3720, 120, 2055, 375);
     cmdCancel.Bind(this, QStringLiteral("cmdCancel"), new QPushButton(QStringLiteral("&Cancel"), this));
-    SetTwipsGeometry(cmdCancel.get(), 3840, 600, 1935, 375);
+    SetTwipsGeometry(cmdCancel.get(), 3720, 600, 2055, 375);
     cmdMkDir.Bind(this, QStringLiteral("cmdMkDir"),
                   new QPushButton(QStringLiteral("Create a new directory(&M)"), this));
-    SetTwipsGeometry(cmdMkDir.get(), 3840, 1080, 1935, 375);
+    SetTwipsGeometry(cmdMkDir.get(), 3720, 1080, 2055, 375);
     cmdNetWork.Bind(this, QStringLiteral("cmdNetWork"), new QPushButton(QStringLiteral("&Network"), this));
-    SetTwipsGeometry(cmdNetWork.get(), 3840, 1560, 1935, 375);
+    SetTwipsGeometry(cmdNetWork.get(), 3720, 1560, 2055, 375);
     SetCancelButton(cmdCancel.get());
 
     // Form load.

@@ -1,6 +1,7 @@
 // Reply publication (task 14): the arm's working record into the reply area.
 #include "core/procedures/reply_publication.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -52,7 +53,46 @@ void copy_groups_and_counters(CoreSlot& s, bool counters) {
     }
 }
 
+// The tip angles of a pose with the pose words they were worked out from. The
+// full publication runs on every cycle of a running arm, and a pose that has
+// not moved since the last one gives the same angles without the arc tangents.
+constexpr int kTipAngleInputWords = 12;  // position and rotation, pose words 7 to 18
+static_assert(kPosePositionWord + kTipAngleInputWords == kPoseRotationWord + 9);
+
+struct TipAnglesMemo {
+    float words[kTipAngleInputWords];
+    float angles[6];
+    bool valid = false;
+};
+
+struct PublicationMemo {
+    TipAnglesMemo current, target;
+};
+
+std::array<PublicationMemo, 2> g_memo;  // per arm slot; only task 14 publishes
+bool g_skipping = true;
+
+void tip_angles(TipAnglesMemo& memo, const ArmPose& pose, float out[6]) {
+    const float* words = &pose.word[kPosePositionWord];
+    if (!g_skipping) {
+        rotation_to_angles(pose, out);
+        return;
+    }
+    // Bit for bit: the same words give the same angles (a changed zero sign only recomputes).
+    if (!memo.valid || std::memcmp(memo.words, words, sizeof memo.words) != 0) {
+        rotation_to_angles(pose, memo.angles);
+        std::memcpy(memo.words, words, sizeof memo.words);
+        memo.valid = true;
+    }
+    std::memcpy(out, memo.angles, sizeof memo.angles);
+}
+
 }  // namespace
+
+void set_publication_skipping(bool on) {
+    g_skipping = on;
+    g_memo = {};
+}
 
 void rotation_to_angles(const ArmPose& pose, float out[6]) {
     const float* p = &pose.word[7];
@@ -131,11 +171,12 @@ void publish_full(CoreSlot& s) {
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
     reply.rep_length = static_cast<float>(work_sphere_distance_of(s, s.block.current_pose));
+    PublicationMemo& memo = g_memo[std::size_t(s.number) % g_memo.size()];
     float angles[6];
-    rotation_to_angles(s.block.current_pose, angles);
+    tip_angles(memo.current, s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
     std::memcpy(reply.rep_ypr, angles + 3, 12);
-    rotation_to_angles(s.block.target_pose, angles);
+    tip_angles(memo.target, s.block.target_pose, angles);
     std::memcpy(reply.rep_target_tip, angles, 24);
     publish_header(s, reply);
     std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);

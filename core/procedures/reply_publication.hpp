@@ -15,6 +15,10 @@ void publish_teach_info(CoreSlot& s);
 void rotation_to_angles(const ArmPose& pose, float out[6]);
 
 void publish_full(CoreSlot& s);
+// On (the default) a full publication reuses the tip angles of a pose that has
+// not moved since the last one; off, it works every word out afresh (the
+// published words are the same either way).
+void set_publication_skipping(bool on);
 void publish_command_answer(CoreSlot& s, int code);
 void publish_servo_state_report(CoreSlot& s, int code);
 void publish_periodic(CoreSlot& s);

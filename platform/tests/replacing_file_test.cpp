@@ -127,4 +127,35 @@ TEST(ReplacingFile, AbandonedAndFailedFilesLeaveTheTargetAsItWas) {
     EXPECT_EQ(missing_folder.open(folder.file("none/k.dat")), -1);
 }
 
+TEST(ReplacingFile, AKeptFileTakesItsNewNameAndNeverReplacesAFileOfThatName) {
+    Folder folder;
+    const std::string target = folder.file("2.csv");
+    write_file(target, "old");
+    write_file(folder.file("taken"), "someone else's");
+    {
+        ReplacingFile file;
+        ASSERT_EQ(file.open(target, 0600), 0);
+        ASSERT_EQ(file.write("new"), 0);
+        ASSERT_EQ(file.keep_as(folder.file("2.csv.part")), 0);
+        EXPECT_EQ(file.commit(), -1) << "the file is no longer the object's";
+    }
+    EXPECT_EQ(contents(target), "old") << "the target is the caller's to replace";
+    EXPECT_EQ(contents(folder.file("2.csv.part")), "new") << "a kept file outlives its object";
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("2.csv.part").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ReplacingFile second;
+    ASSERT_EQ(second.open(target), 0);
+    ASSERT_EQ(second.write("newer"), 0);
+    EXPECT_EQ(second.keep_as(folder.file("taken")), -1);
+    EXPECT_EQ(contents(folder.file("taken")), "someone else's");
+    ReplacingFile failed;
+    ASSERT_EQ(failed.open(target), 0);
+    failed.abandon();
+    EXPECT_EQ(failed.keep_as(folder.file("3.csv.part")), -1);
+    std::vector<std::string> names = {"2.csv", "2.csv.part", "taken"};
+    EXPECT_EQ(folder.names(), names);
+}
+
 }  // namespace

@@ -12,7 +12,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "qtclient/testing_window_manager.hpp"
 #include "qtclient/window_hints.hpp"
 
 namespace zr70::forms {
@@ -202,26 +205,37 @@ TEST(AnchorHook, ReportsStandardDialogsAsTheDialogClass) {
     EXPECT_EQ(GetWindowClassName(nullptr), QString());
 }
 
-// Under X11 with a window manager (run with QT_QPA_PLATFORM=xcb): the box that
-// a topmost window asks is stacked above it by the window manager itself.
+// Under X11 with a window manager (openbox on a virtual X server of the
+// test's own): the box that a topmost window asks is stacked above it by the
+// window manager itself.
 TEST(MessageBox, UnderAWindowManagerTheBoxIsStackedAboveTheTopmostWindow) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
+    ZR70_UNDER_WINDOW_MANAGER();
     QWidget topmost(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     topmost.setWindowTitle(QStringLiteral("Select arm"));
     topmost.resize(266, 184);
     topmost.show();
-    QApplication::processEvents();
-    if (StackingOrder().empty()) GTEST_SKIP() << "no window manager publishes a stacking order";
+    // The window manager works in a process of its own: polled by a bounded
+    // count of event-loop passes of 5 ms.
+    const auto pass = [] {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const auto stacked = [](QWidget* window) {
+        const std::vector<uint32_t> order = StackingOrder();
+        return std::find(order.begin(), order.end(), NativeWindowId(window)) != order.end();
+    };
+    for (int n = 0; n < 2000 && !stacked(&topmost); ++n) pass();
+    ASSERT_TRUE(stacked(&topmost)) << "the window manager never stacked the window";
     std::vector<uint32_t> seen;
     QTimer::singleShot(0, [&] {
         QMessageBox* box = shown_box();
         ASSERT_NE(box, nullptr);
-        // Polled by a count of event-loop passes until the window manager has placed the box.
+        // Polled until the window manager has placed the box.
         const uint32_t box_id = NativeWindowId(box);
-        for (int pass = 0; pass < 2000; ++pass) {
+        for (int n = 0; n < 2000; ++n) {
             seen = StackingOrder();
             if (std::find(seen.begin(), seen.end(), box_id) != seen.end()) break;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            pass();
         }
         seen.push_back(box_id);  // the box's id last, to be found below
         box->button(QMessageBox::Ok)->click();

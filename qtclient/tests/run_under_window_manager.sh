@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs a Qt test program on X11 under a window manager: a virtual X server
 # (Xvfb) on a free display and openbox on it, both ended by their pids when
-# the program ends. Exits 77 (skipped) when either is not installed.
+# the program ends. When either is not installed it exits 77 (skipped), but
+# in CI (CI=true) 1: the test command installs both. The program's tests that
+# need the window manager fail rather than skip when it is not up.
 #   run_under_window_manager.sh PROGRAM [ARGS...]
 set -u
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
-command -v openbox >/dev/null 2>&1 || { echo "openbox is not installed"; exit 77; }
+missing=77
+[ "${CI:-}" = true ] && missing=1
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit "$missing"; }
+command -v openbox >/dev/null 2>&1 || { echo "openbox is not installed"; exit "$missing"; }
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -28,6 +32,7 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+export ZR70_UNDER_WINDOW_MANAGER=1
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!

@@ -9,12 +9,14 @@
 #include <GL/glxext.h>
 // clang-format on
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "viewer/arm_draw.hpp"
 #include "viewer/scene.hpp"
 #include "viewer/swap_control.hpp"
 #include "viewer/tests/x_harness.hpp"
@@ -33,7 +35,19 @@ namespace {
 
 using Image = std::vector<unsigned char>;  // RGB rows, bottom row first
 
-FixedAngleSource g_source;
+// Fixed angles that count their reads.
+class CountedAngleSource final : public AngleSource {
+  public:
+    std::array<float, kJointCount> angles_rad{};
+    int reads = 0;
+    int32_t read_angles(float out[kJointCount]) override {
+        ++reads;
+        for (int i = 0; i < kJointCount; ++i) out[i] = angles_rad[std::size_t(i)];
+        return 0;
+    }
+};
+
+CountedAngleSource g_source;
 Viewer g_viewer(g_source);
 testing::XvfbServer g_xvfb;
 
@@ -229,6 +243,83 @@ TEST(ViewerWindow, FullScreenTwiceRestoresTheWindowAt100By22) {
     EXPECT_EQ(glutGet(GLUT_WINDOW_Y), kRestoredWindowY);
     EXPECT_EQ(glutGet(GLUT_WINDOW_WIDTH), kWindowWidth);
     EXPECT_EQ(glutGet(GLUT_WINDOW_HEIGHT), kWindowHeight);
+}
+
+// The parts and the axis markers replayed from their prepared lists give the
+// picture they give drawn face by face, in every style and posture.
+TEST(ViewerWindow, PreparedGeometryDrawsTheSamePictureAsFaceByFace) {
+    struct Case {
+        const char* name;
+        std::array<float, kJointCount> angles_rad;
+        unsigned char style_key;  // 'q' solid, 'w' wire frame
+    };
+    const Case cases[] = {
+        {"rest, solid", {}, 'q'},
+        {"rest, wire frame", {}, 'w'},
+        {"bent, solid", {0.4f, 0.7f, -0.3f, 1.1f, 0.5f, -0.8f, 0.9f}, 'q'},
+        {"bent, wire frame", {0.4f, 0.7f, -0.3f, 1.1f, 0.5f, -0.8f, 0.9f}, 'w'},
+        {"stretched back, solid", {-2.0f, -1.2f, 0.6f, -0.4f, -1.5f, 1.3f, -0.2f}, 'q'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_viewer();
+        apply_key(g_viewer.view, c.style_key);
+        g_source.angles_rad = c.angles_rad;
+        const Image prepared = frame();
+        set_prepared_drawing(false);
+        const Image face_by_face = frame();
+        set_prepared_drawing(true);
+        EXPECT_GT(count(prepared, cover), 0);
+        EXPECT_EQ(differing(face_by_face, prepared), 0);
+        EXPECT_EQ(differing(prepared, frame()), 0) << "the lists replay alike";
+    }
+    g_source.angles_rad = {};
+}
+
+// One turn of the toolkit's loop as it runs: the idle callback, then the
+// window's events and the frame it asked for, if any.
+void loop_turn() {
+    idle_redraw();
+    glutMainLoopEvent();
+}
+
+int g_frames_drawn = 0;
+void counted_draw_scene() {
+    ++g_frames_drawn;
+    draw_scene();
+}
+
+TEST(ViewerWindow, DrawsAFrameOnlyWhenSomethingItShowsHasChanged) {
+    reset_viewer();
+    glutDisplayFunc(counted_draw_scene);
+    for (int n = 0; n < 5; ++n) loop_turn();  // what was pending before
+    struct Step {
+        const char* name;
+        void (*change)();
+        int min_frames, max_frames;  // over the ten turns after the change
+    };
+    const Step steps[] = {
+        {"a still arm", [] {}, 0, 0},
+        {"an angle moves", [] { g_source.angles_rad[3] = 0.3f; }, 1, 1},
+        {"the same angles again", [] { g_source.angles_rad[3] = 0.3f; }, 0, 0},
+        {"a key", [] { handle_key('U', 0, 0); }, 1, 1},
+        {"a key that changes nothing", [] { handle_key('z', 0, 0); }, 1, 1},
+        {"the window's size", [] { glutReshapeWindow(kWindowWidth - 40, kWindowHeight - 30); }, 1, 3},
+        {"the window's size back", [] { glutReshapeWindow(kWindowWidth, kWindowHeight); }, 1, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        g_frames_drawn = 0;
+        const int reads = g_source.reads;
+        for (int n = 0; n < 10; ++n) loop_turn();
+        EXPECT_GE(g_frames_drawn, step.min_frames);
+        EXPECT_LE(g_frames_drawn, step.max_frames);
+        EXPECT_EQ(g_source.reads - reads, 10) << "the angles are read once a turn";
+    }
+    glutDisplayFunc(draw_scene);
+    g_source.angles_rad = {};
+    g_viewer.view = ViewState{};
 }
 
 TEST(ViewerWindow, AsksForASwapIntervalOfOneWhereOffered) {

@@ -183,6 +183,41 @@ TEST_F(TransferArm, AKeyOfOnePointIsOneRequest) {
     EXPECT_EQ(read_bytes(file("one_out.csv")), kPtpLine);
 }
 
+TEST_F(TransferArm, ACutFileLoadsOnlyTheLinesItHasWhole) {
+    write_bytes(file("in.csv"), kKeyFile);
+    ASSERT_EQ(zr_lod_pnt(kArm, 5, file("in.csv").c_str()), 0);
+    const size_t second_line_end = kKeyFile.find('\n', kPtpLine.size()) + 1;
+    struct Cut {
+        const char* what;
+        size_t length;
+        int32_t expected;
+        int32_t points;  // of key 5 afterwards
+    };
+    const Cut cuts[] = {
+        {"inside the last line's profile keyword", kKeyFile.rfind("ShutDown") + 5, -1, 6},
+        {"inside the last line's empty fields", kKeyFile.size() - 5, -1, 6},
+        {"at the end of the second line", second_line_end, 0, 2},
+        {"behind the last line's fields, before its line break", kKeyFile.size() - 2, 0, 6},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        const std::string text = kKeyFile.substr(0, cut.length);
+        write_bytes(file("cut.csv"), text);
+        const int32_t before = request_count(kArm);
+        EXPECT_EQ(zr_lod_pnt(kArm, 5, file("cut.csv").c_str()), cut.expected);
+        if (cut.expected != 0) {
+            EXPECT_EQ(request_count(kArm), before) << "nothing sent";
+        }
+        ASSERT_EQ(zr_act_pnt(kArm, 5), 0);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_num, cut.points);
+        ASSERT_EQ(zr_sav_pnt(kArm, file("out.csv").c_str()), 0);
+        EXPECT_EQ(read_bytes(file("out.csv")),
+                  cut.points == 6 ? kKeyFile : kKeyFile.substr(0, second_line_end));
+        // Back to the whole key for the next cut.
+        ASSERT_EQ(zr_lod_pnt(kArm, 5, file("in.csv").c_str()), 0);
+    }
+}
+
 // ---- Project folders ------------------------------------------------------------------------------
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -292,6 +327,29 @@ TEST(ProjectFolder, ABrokenOrMissingKeyFileLoadsNothing) {
     EXPECT_STREQ(name, "kept");
     EXPECT_EQ(zr_sav_prj(kArm, (folder + "/missing").c_str()), -1);
     EXPECT_EQ(zr_lod_prj(kArm, nullptr), -1);
+}
+
+// A key line without digits stands for key 0: its file "0.csv" is loaded as a load with key 0
+// is, under the smallest key number that is free, JUMP records and all. No key 0 comes to be.
+TEST_F(TransferArm, AKeyLineWithoutDigitsLoadsItsFileUnderTheSmallestFreeKey) {
+    write_bytes(file("two.csv"), kPtpLine);
+    ASSERT_EQ(zr_lod_pnt(kArm, 2, file("two.csv").c_str()), 0);
+    const std::string project = file("project");
+    std::filesystem::create_directory(project);
+    write_bytes(project + "/project.csv", "0.0\r\n3.0\r\n2007/03/08\r\n6\r\nname\r\n1\r\n\r\n");
+    write_bytes(project + "/1.csv", kPtpLine + kPtpLine);
+    write_bytes(project + "/0.csv", kKeyFile + jump_section());
+    ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
+    EXPECT_EQ(reply_words(kArm).rep_teach.key_count, 3);
+    const int32_t expected_points[] = {2, 1, 6};  // keys 1, 2 and 3
+    for (int32_t key = 1; key <= 3; ++key) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(zr_act_pnt(kArm, key), 0);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_num, expected_points[key - 1]);
+        EXPECT_EQ(reply_words(kArm).rep_teach.rep_jump_count, key == 3 ? 1 : 0);
+    }
+    EXPECT_EQ(zr_act_pnt(kArm, 0), 0);
+    EXPECT_EQ(reply_words(kArm).rep_teach.key_count, 3) << "no key 0";
 }
 
 TEST_F(TransferArm, AProjectOfThreeKeysComesBackInAFreshHost) {
@@ -448,6 +506,34 @@ TEST(ControlFile, FileRoutinesAreRefusedWhileControlRuns) {
     EXPECT_EQ(zr_sav_rom(kArm), 0) << "the core writes its parameter file";
     EXPECT_TRUE(exists((scope.folder() / "kinema3.dat").string()));
     EXPECT_EQ(zr_lod_rom(kArm), 0);
+}
+
+// The core's save writes its control step's parameters as they stand, with the gain rows that
+// the last start of control loaded (a simulation start's table, 0.5 / dt: 250 at time scale 1);
+// a control file holds the parameters as the clients see them, the gains as loaded. Both as the
+// parameter block's lifecycle gives them.
+TEST(ControlFile, TheCoresSaveHoldsTheGainsOfTheLastControlStart) {
+    HostScope scope("zfg");
+    ASSERT_EQ(zr_opn_arm(kArm), 0);
+    const zr70::Prm loaded = mirror_prm();
+    ASSERT_EQ(zr_sta_sim(kArm), 0);
+    ASSERT_EQ(zr_ext_sim(kArm), 0);
+    ASSERT_EQ(zr_rst_ctl(kArm), 0);
+    ASSERT_EQ(zr_sav_rom(kArm), 0);
+    const std::string core_file = read_bytes((scope.folder() / "kinema3.dat").string());
+    const std::string control_path = (scope.folder() / "p.ctl").string();
+    ASSERT_EQ(zr_sav_ctl(kArm, control_path.c_str()), 0);
+    const std::string control_file = read_bytes(control_path);
+    ASSERT_EQ(core_file.size(), 774u);
+    ASSERT_EQ(control_file.size(), 774u);
+    for (int k = zr70::kPrmGainBase; k < zr70::kPrmGainBase + zr70::kPrmGainEntries; ++k) {
+        float in_core = 0.0f;
+        float in_control = 0.0f;
+        std::memcpy(&in_core, core_file.data() + 54 + 4 * k, 4);
+        std::memcpy(&in_control, control_file.data() + 54 + 4 * k, 4);
+        EXPECT_EQ(in_core, 250.0f) << "entry " << k;
+        EXPECT_EQ(in_control, loaded.f[k]) << "entry " << k;
+    }
 }
 
 TEST(ParameterSetters, WriteTheirEntriesAndCodes) {

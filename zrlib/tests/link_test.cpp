@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/model/block_layout.hpp"
 #include "platform/errors.hpp"
+#include "platform/futex.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/named_mutex.hpp"
 #include "platform/names.hpp"
@@ -307,9 +313,11 @@ class StandInHost {
     ~StandInHost() { die(); }
 
     zr70::ReplyArea& reply() { return reinterpret_cast<zr70::ArmSharedBlock*>(block_.data())->host[0].reply; }
+    // As the core publishes a completion: the result word, the counter, then a wake of its sleepers.
     void complete(int32_t result) {
         zr70::store_release(reply().result_code, result);
         zr70::fetch_add_release(reply().done_count, 1);
+        zr70::platform::futex_wake_all(&reply().done_count);
     }
     // The host goes away: its channel is gone.
     void die() {
@@ -326,15 +334,48 @@ class StandInHost {
     int32_t last_sequence_ = 0;
 };
 
-TEST(CompletionWait, ReturnsTheResultWordReadAfterTheCompletion) {
+// A thread of this process as /proc shows it: the system call it sleeps in
+// (-1 while it runs) and the times it has given up the processor so far.
+struct ThreadLook {
+    long syscall = -2;
+    long switches = -1;
+};
+ThreadLook look_at_thread(pid_t tid) {
+    ThreadLook look;
+    const std::string dir = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream call(dir + "/syscall");
+    std::string first;
+    if (call >> first) look.syscall = first == "running" ? -1 : std::atol(first.c_str());
+    std::ifstream status(dir + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) look.switches = std::atol(line.c_str() + 24);
+    return look;
+}
+
+bool asleep_in_futex(pid_t tid) {
+    return look_at_thread(tid).syscall == SYS_futex;
+}
+
+TEST(CompletionWait, SleepsOnTheCounterUntilTheCompletionWakesIt) {
     HostScope scope("zli");
     StandInHost host(kArm);
     ASSERT_EQ(zr_opn_arm(kArm), 0);
+    std::atomic<pid_t> tid{0};
     std::atomic<int32_t> rc{1};
-    std::thread client([&] { rc = zr_rst_ctl(kArm); });
+    std::thread client([&] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        rc = zr_rst_ctl(kArm);
+    });
     ASSERT_TRUE(eventually([&] { return zr70::load_acquire(host.reply().ack_count) == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(eventually([&] { return asleep_in_futex(tid); }));
+    const long asleep = look_at_thread(tid).switches;
+    const auto since = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long woken = look_at_thread(tid).switches - asleep;
+    const auto held = std::chrono::steady_clock::now() - since;
     EXPECT_EQ(rc, 1) << "still waiting after the acknowledge";
+    // The sleep ends only for a look for the host, one per 250 ms, or the completion.
+    EXPECT_LE(woken, 1 + held / std::chrono::milliseconds(250)) << "the wait polls";
     host.complete(-1234);
     client.join();
     EXPECT_EQ(rc, -1234);
@@ -351,6 +392,35 @@ TEST(CompletionWait, GivesMinus4WhenTheHostDiesWhileWaiting) {
     client.join();
     EXPECT_EQ(rc, -4);
     EXPECT_EQ(zr_rst_ctl(kArm), -4) << "a request to a dead host is not acknowledged";
+}
+
+TEST(CompletionWait, AWaitedMoveGivesMinus4WhenItsHostIsKilled) {
+    HostScope scope("zlk");
+    ASSERT_EQ(zr_opn_arm(kArm), 0);
+    const pid_t host = the_host(scope);
+    ASSERT_GT(host, 0);
+    ASSERT_EQ(zr_sta_sim(kArm), 0);
+    std::atomic<pid_t> tid{0};
+    std::promise<int32_t> result;
+    std::future<int32_t> rc = result.get_future();
+    std::thread client([&] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        float angles[7] = {1.5f, 0, 0, 0, 0, 0, 0};  // S1 a quarter turn: a move of seconds
+        result.set_value(zr_exe_axs(kArm, 1, angles, 0));
+    });
+    ASSERT_TRUE(eventually([&] { return asleep_in_futex(tid); }));
+    ASSERT_EQ(rc.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the move is under way";
+    ASSERT_EQ(kill(host, SIGKILL), 0);
+    // Bounded only so that a wait that never ends fails instead of hanging the test.
+    const bool returned = rc.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+        client.detach();
+        FAIL() << "the waited move did not return after its host was killed";
+    }
+    client.join();
+    EXPECT_EQ(rc.get(), -4);
+    EXPECT_EQ(zr_get_agl(kArm, std::array<float, 7>{}.data()), -4) << "readers see the host gone too";
+    zr_cls_arm(kArm);
 }
 
 TEST(ArmMutex, ArmsTwoAndThreeShareOneMutex) {

@@ -16,6 +16,7 @@
 
 #include "core/model/block_layout.hpp"
 #include "platform/errors.hpp"
+#include "platform/futex.hpp"
 #include "platform/host_channel.hpp"
 #include "platform/names.hpp"
 #include "platform/shm.hpp"
@@ -111,7 +112,10 @@ class StandinPeer {
     void complete(const Pending& p) {
         ReplyArea& r = reply();
         store_release(r.result_code, answer_.load());
-        fetch_add_release(p.sub ? r.sub_done_count : r.done_count, 1);
+        // As the core publishes a completion: the counter, then a wake of its sleepers.
+        int32_t& counter = p.sub ? r.sub_done_count : r.done_count;
+        fetch_add_release(counter, 1);
+        platform::futex_wake_all(&counter);
     }
 
     platform::SharedMemory block_;

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,8 @@ TEST(TeachingFile, BrokenAndHostileFilesGiveTheirCodeAndNothing) {
         {"angle inf", "1,0,c,-inf,0,0,0,0,0,0" + tail, -1},
         {"angle beyond a double", "1,0,c,1e400,0,0,0,0,0,0" + tail, -1},
         {"speed beyond a float", "1,0,c" + angles + ",1e39,0,PTP,LINE,0,0,Line,0,0,0,0,0\r\n", -1},
+        {"second speed beyond a float", "1,0,c" + angles + ",0,1e39,PTP,LINE,0,0,Line,0,0,0,0,0\r\n", -1},
+        {"W2 angle beyond a float", "1,0,c,0,0,0,0,0,0,-1e39" + tail, -1},
         {"number with a fraction", "1.5,0,c" + angles + tail, -1},
         {"number beyond 32 bits", "1,4294967296,c" + angles + tail, -1},
         {"accuracy beyond 32 bits", "1,0,c" + angles + ",0,0,PTP,LINE,1e12,0,Line,0,0,0,0,0\r\n", -1},
@@ -373,6 +376,138 @@ TEST(TeachingFile, BrokenAndHostileFilesGiveTheirCodeAndNothing) {
         std::vector<PointTransfer> points(3);  // whatever was there goes
         EXPECT_EQ(zrlib::parse_point_lines(c.text, wide_limits(), points), c.expected) << c.what;
         EXPECT_TRUE(points.empty()) << c.what;
+    }
+}
+
+// The points of a reading, phases aside (the last point read always goes with 'E').
+bool same_points(const std::vector<PointTransfer>& got, const std::vector<PointTransfer>& whole, size_t n) {
+    if (got.size() != n) return false;
+    for (size_t k = 0; k < n; ++k) {
+        if (std::memcmp(&got[k].point, &whole[k].point, sizeof got[k].point) != 0 ||
+            std::memcmp(got[k].comment, whole[k].comment, sizeof got[k].comment) != 0 ||
+            std::memcmp(&got[k].pose, &whole[k].pose, sizeof got[k].pose) != 0 ||
+            got[k].carries_pose != whole[k].carries_pose)
+            return false;
+    }
+    return true;
+}
+
+// What a file cut at `cut` must give: the lines that end before the cut, and the line the cut falls
+// in when all its fields are there (it ends with or without the CR of its line break). `lines` are
+// the file's lines with their CR LF; `kept_prefix` is the shortest start of a line's last field
+// that still reads as that field's whole value (a cut inside a number that leaves a shorter number
+// cannot be told from a whole line). -1 when the file must be refused, else the points it gives.
+int expected_points(const std::vector<std::string>& lines, size_t cut, size_t kept_prefix) {
+    size_t start = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (cut == start) return static_cast<int>(k);
+        if (cut < start + lines[k].size()) {
+            const std::string fields = lines[k].substr(0, lines[k].size() - 2);  // without CR LF
+            const size_t kept = cut - start;
+            if (kept >= fields.size()) return static_cast<int>(k + 1);
+            const size_t last_field = fields.rfind(',') + 1;
+            if (kept_prefix > 0 && kept >= last_field + kept_prefix) return static_cast<int>(k + 1);
+            return -1;
+        }
+        start += lines[k].size();
+    }
+    return static_cast<int>(lines.size());
+}
+
+TEST(TeachingFile, AFileCutInItsLastLinesGivesItsWholeLinesOrNothing) {
+    // The NOAP line ends in "-1.000000": a cut that keeps "-1" reads the same number.
+    const std::string last =
+        "3,30,end,5.000,40.000,0.000,80.000,0.000,-20.000,10.000,150.000,20.000,PTP,LINE,0.0,0.0,Trap,0,0,"
+        "0,0,0,,,,,,,,,,,,\r\n";
+    const std::vector<std::string> lines = {kPtpLine, kNoapLine, last};
+    const std::string text = kPtpLine + kNoapLine + last;
+    std::vector<PointTransfer> whole;
+    ASSERT_EQ(zrlib::parse_point_lines(text, wide_limits(), whole), 0);
+    ASSERT_EQ(whole.size(), 3u);
+    int refused = 0;
+    for (size_t cut = kPtpLine.size(); cut <= text.size(); ++cut) {
+        const std::string cut_text = text.substr(0, cut);
+        // The PTP line's last field is empty: only its whole line is whole.
+        const size_t kept_prefix = cut < kPtpLine.size() + kNoapLine.size() ? 2 : 0;
+        const int expected = expected_points(lines, cut, kept_prefix);
+        std::vector<PointTransfer> points(2);
+        const int rc = zrlib::parse_point_lines(cut_text, wide_limits(), points);
+        if (expected < 0) {
+            ++refused;
+            EXPECT_EQ(rc, -1) << "cut at " << cut << ": ..."
+                              << cut_text.substr(cut_text.size() - std::min<size_t>(cut_text.size(), 20));
+            EXPECT_TRUE(points.empty()) << cut;
+        } else {
+            ASSERT_EQ(rc, 0) << "cut at " << cut;
+            EXPECT_TRUE(same_points(points, whole, static_cast<size_t>(expected))) << "cut at " << cut;
+        }
+    }
+    EXPECT_GT(refused, 200);  // the table covers cuts inside keywords and numbers
+    // The cut of the report: inside the last line's profile keyword.
+    std::vector<PointTransfer> points;
+    const std::string tra = text.substr(0, text.rfind("Trap") + 3);
+    EXPECT_EQ(tra.substr(tra.size() - 12), ",0.0,0.0,Tra");
+    EXPECT_EQ(zrlib::parse_point_lines(tra, wide_limits(), points), -1);
+}
+
+TEST(TeachingFile, RandomCutsOfALargeFileGiveItsWholeLinesOrNothing) {
+    std::vector<std::string> lines;
+    std::string text;
+    char line[256];
+    for (int k = 0; k < 3000; ++k) {
+        std::snprintf(
+            line, sizeof line,
+            "%d,%d,p%d,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,%s,0.0,0.0,%s,0,"
+            "0,0,%x,0,,,,,,,,,,,,\r\n",
+            k + 1, k % 7, k, 0.01 * (k % 500), k % 2 == 0 ? "EACH" : "LINE", k % 3 == 0 ? "Trap" : "StartUp",
+            k);
+        lines.push_back(line);
+        text += line;
+    }
+    std::vector<PointTransfer> whole;
+    ASSERT_EQ(zrlib::parse_point_lines(text, wide_limits(), whole), 0);
+    std::mt19937 random(34);
+    std::uniform_int_distribution<size_t> pick(0, text.size());
+    int loaded = 0;
+    for (int n = 0; n < 30; ++n) {
+        const size_t cut = pick(random);
+        const int expected = expected_points(lines, cut, 0);
+        std::vector<PointTransfer> points;
+        const int rc = zrlib::parse_point_lines(text.substr(0, cut), wide_limits(), points);
+        if (expected < 0) {
+            EXPECT_EQ(rc, -1) << "cut at " << cut;
+            EXPECT_TRUE(points.empty());
+        } else {
+            ++loaded;
+            EXPECT_EQ(rc, 0) << "cut at " << cut;
+            EXPECT_TRUE(same_points(points, whole, static_cast<size_t>(expected))) << "cut at " << cut;
+        }
+    }
+    EXPECT_LT(loaded, 5) << "a random cut seldom falls at a line end";
+}
+
+TEST(JumpSection, AFileCutInItsLastLinesGivesItsWholeRecordsOrNothing) {
+    std::vector<std::string> lines = {kPtpLine, kNoapLine};
+    for (size_t start = 0; start < kJumpSection.size();) {
+        const size_t end = kJumpSection.find('\n', start) + 1;
+        lines.push_back(kJumpSection.substr(start, end - start));
+        start = end;
+    }
+    const std::string text = kHandFile;
+    const size_t from = text.size() - lines[lines.size() - 1].size() - lines[lines.size() - 2].size();
+    for (size_t cut = from; cut <= text.size(); ++cut) {
+        // The condition lines end in a one-digit number: only a whole line is whole.
+        const int expected_lines = expected_points(lines, cut, 0);
+        std::vector<JumpRecord> records(2);
+        const int rc = zrlib::parse_jump_section(text.substr(0, cut), records);
+        if (expected_lines < 0) {
+            EXPECT_EQ(rc, -1) << "cut at " << cut;
+            EXPECT_TRUE(records.empty());
+        } else {
+            EXPECT_EQ(rc, 0) << "cut at " << cut;
+            // Eight condition lines behind the two points and "JUMP" make the record.
+            EXPECT_EQ(records.size(), expected_lines == static_cast<int>(lines.size()) ? 1u : 0u) << cut;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // second client; readers fed files that block, flood or poison; and programs and parameter files
 // that another user could have planted. A transfer is stopped at a chosen point by the library's
 // transfer step, which this program defines.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,39 @@ std::atomic<int32_t> g_stop_at{0};
 // dies there, as a client killed part-way does.
 extern "C" void zrlib_transfer_step(int32_t kind, int32_t count) {
     if (kind == g_stop_kind.load() && count == g_stop_at.load()) ::raise(SIGKILL);
+}
+
+// Renames of this program pass through here: a child armed with a count dies right after its
+// n-th rename onto a ".csv" file, whatever steps the save that renames has of its own.
+namespace {
+
+std::atomic<int32_t> g_die_after_csv_rename{0};
+std::atomic<int32_t> g_csv_renames{0};
+
+void after_rename(int rc, const char* to) {
+    const int32_t armed = g_die_after_csv_rename.load();
+    if (armed == 0 || rc != 0 || to == nullptr) return;
+    const std::string_view target(to);
+    if (target.size() >= 4 && target.substr(target.size() - 4) == ".csv" && ++g_csv_renames == armed)
+        ::raise(SIGKILL);
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto next =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    const int rc = next(from, to);
+    after_rename(rc, to);
+    return rc;
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) noexcept {
+    static const auto next =
+        reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
+    const int rc = next(from_dir, from, to_dir, to);
+    after_rename(rc, to);
+    return rc;
 }
 
 namespace {
@@ -223,6 +258,87 @@ TEST_F(TransferFaults, AProjectSaveKilledPartWayLeavesTheOldProjectWhole) {
     ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
     EXPECT_EQ(zr_act_pnt(kArm, 2), 0);
     EXPECT_EQ(point_count(kArm), 200);
+}
+
+// Runs `client` in a child that opens the arm itself and dies right after its n-th rename onto a
+// ".csv" file. True when it died so.
+bool killed_after_csv_rename(int32_t n, const std::function<void()>& client) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (zr_opn_arm(kArm) != 0) ::_exit(3);
+        g_die_after_csv_rename = n;
+        client();
+        ::_exit(4);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(TransferFaults, AProjectSaveKilledAmongItsRenamesLoadsAsTheWholeNewProject) {
+    write_bytes(file("a.csv"), key_text(40, 1.0));
+    write_bytes(file("b.csv"), key_text(60, 2.0));
+    ASSERT_EQ(zr_lod_pnt(kArm, 1, file("a.csv").c_str()), 0);
+    ASSERT_EQ(zr_lod_pnt(kArm, 2, file("b.csv").c_str()), 0);
+    const std::string project = file("project");
+    std::filesystem::create_directory(project);
+    ASSERT_EQ(zr_sav_prj(kArm, project.c_str()), 0);
+    std::vector<std::pair<std::string, std::string>> old_files;
+    for (const std::string& name : names_in(project))
+        old_files.emplace_back(name, read_bytes(project + "/" + name));
+
+    // The arm now holds a longer key 2 and a new key 3: the project to be saved.
+    write_bytes(file("c.csv"), key_text(200, 5.0));
+    write_bytes(file("d.csv"), key_text(20, 6.0));
+    ASSERT_EQ(zr_lod_pnt(kArm, 2, file("c.csv").c_str()), 0);
+    ASSERT_EQ(zr_lod_pnt(kArm, 3, file("d.csv").c_str()), 0);
+    // The new project as a save that is not stopped writes it.
+    const std::string reference = file("reference");
+    std::filesystem::create_directory(reference);
+    ASSERT_EQ(zr_sav_prj(kArm, reference.c_str()), 0);
+    const std::vector<std::string> new_names = {"1.csv", "2.csv", "3.csv", "project.csv"};
+    ASSERT_EQ(names_in(reference), new_names);
+    EXPECT_EQ(read_bytes(reference + "/2.csv"), key_text(200, 5.0));
+    auto restore_old_project = [&] {
+        for (const std::string& name : names_in(project)) std::filesystem::remove(project + "/" + name);
+        for (const auto& [name, bytes] : old_files) write_bytes(project + "/" + name, bytes);
+    };
+    auto holds_new_project = [&](const std::string& folder) {
+        EXPECT_EQ(names_in(folder), new_names) << "no temporary file, no journal";
+        for (const std::string& name : new_names)
+            EXPECT_EQ(read_bytes(folder + "/" + name), read_bytes(reference + "/" + name)) << name;
+    };
+
+    // Killed after the first, second and third of its four renames, a save leaves a folder that
+    // the next load finishes: it loads the new project, whole.
+    for (int32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        restore_old_project();
+        ASSERT_TRUE(killed_after_csv_rename(n, [&] { zr_sav_prj(kArm, project.c_str()); }));
+        ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
+        holds_new_project(project);
+        ASSERT_EQ(zr_act_pnt(kArm, 2), 0);
+        EXPECT_EQ(point_count(kArm), 200);
+        ASSERT_EQ(zr_act_pnt(kArm, 3), 0);
+        EXPECT_EQ(point_count(kArm), 20);
+    }
+
+    // A first save into an empty folder, killed after its first rename.
+    const std::string first = file("first");
+    std::filesystem::create_directory(first);
+    ASSERT_TRUE(killed_after_csv_rename(1, [&] { zr_sav_prj(kArm, first.c_str()); }));
+    ASSERT_EQ(zr_lod_prj(kArm, first.c_str()), 0);
+    holds_new_project(first);
+
+    // Killed before its temporaries were all complete, the save leaves the old project.
+    restore_old_project();
+    ASSERT_TRUE(killed_part_way('K', 2, [&] { zr_sav_prj(kArm, project.c_str()); }));
+    ASSERT_EQ(zr_lod_prj(kArm, project.c_str()), 0);
+    ASSERT_EQ(names_in(project).size(), old_files.size());
+    for (const auto& [name, bytes] : old_files) EXPECT_EQ(read_bytes(project + "/" + name), bytes) << name;
+    ASSERT_EQ(zr_act_pnt(kArm, 2), 0);
+    EXPECT_EQ(point_count(kArm), 60);
 }
 
 TEST_F(TransferFaults, ALoadRefusedForItsKeyChangesNothing) {

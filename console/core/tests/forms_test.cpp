@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 #include "console/core/globals.hpp"
@@ -247,6 +248,77 @@ TEST_F(FormsTest, KeyPressGivesDoubleByteCharactersAsNegativeCodes) {
     EXPECT_EQ(codes[0], static_cast<int16_t>(0x82A0));
     EXPECT_EQ(codes[1], 'B');
     EXPECT_EQ(panel->Text1(0)->text(), QString(QChar(0x3042)) + QStringLiteral("B"));
+}
+
+// A form whose table puts a form-level field between two fields of a frame:
+// the focus keys follow the table, not the frames.
+constexpr FormDesign kTabDesign{"Tabs", 4800, 3000, kNoColor, 0, kFixedBorder};
+constexpr ControlDesign kTabControls[] = {
+    design::TextBox("Text1", 0, 240, 240, 1200, 360),
+    design::Frame("Frame1", -1, 240, 700, 4200, 1200, "Frame"),
+    design::TextBox("Text1", 1, 120, 300, 1200, 360).In("Frame1"),
+    design::TextBox("Text1", 2, 2400, 240, 1200, 360),
+    design::TextBox("Text1", 3, 1440, 300, 1200, 360).In("Frame1"),
+    design::Label("Label1", -1, 240, 2000, 1200, 300, "Label"),
+    design::TextBox("Text1", 4, 2400, 2000, 1200, 360, "", kDisabled),
+    design::Button("Command1", -1, 240, 2400, 1200, 435, "Set"),
+    design::Button("Command2", -1, 1680, 2400, 1200, 435, "Cancel", kCancel),
+};
+
+class TabForm : public SingleForm<TabForm> {
+  public:
+    TabForm() : SingleForm(QStringLiteral("TabForm")) { BuildForm(*this, kTabDesign, kTabControls); }
+    ControlArray<QLineEdit> Text1{this, "Text1"};
+    Control<QPushButton> Command1{this, "Command1"};
+    Control<QPushButton> Command2{this, "Command2"};
+};
+
+TEST_F(FormsTest, TabAndShiftTabFollowTheDesignTablesOrderAndNoKeyHandlerSeesThem) {
+    TabForm& form = TabForm::Instance();
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    std::vector<int16_t> keys;
+    auto& on = form.Text1.on();
+    on.key_down = [&](int, int16_t& code, int16_t) { keys.push_back(code); };
+    on.key_up = [&](int, int16_t& code, int16_t) { keys.push_back(code); };
+    // An integer field's filter, which would drop a Tab character with a beep.
+    on.key_press = [&](int i, int16_t& ascii) {
+        keys.push_back(ascii);
+        FilterFieldKey(FieldKind::Integer, ascii, form.Text1(i));
+    };
+    int clicks = 0;
+    form.Command1.on().key_down = [&](int, int16_t& code, int16_t) { keys.push_back(code); };
+    form.Command1.on().click = [&](int) { ++clicks; };
+    const int32_t beeps = BeepCount();
+
+    // The disabled field and the label take no focus.
+    const std::vector<QWidget*> order = {form.Text1(0), form.Text1(1),       form.Text1(2),
+                                         form.Text1(3), form.Command1.get(), form.Command2.get(),
+                                         form.Text1(0)};
+    form.Text1(0)->setFocus();
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(form.focusWidget(), order[i]) << i;
+    }
+    for (std::size_t i = order.size() - 1; i > 0; --i) {
+        // Shift+Tab as the keyboard gives it (Backtab) and as a test types it.
+        if (i % 2 == 0) {
+            QTest::keyClick(form.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(form.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        EXPECT_EQ(form.focusWidget(), order[i - 1]) << i;
+    }
+    // Only the Shift keys themselves went down and up on the fields and the button.
+    for (int16_t key : keys) EXPECT_EQ(key, 16);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(BeepCount(), beeps);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.Text1(i)->text(), QString()) << i;
+    // Ctrl+Tab is an ordinary key: the handlers see it.
+    QTest::keyClick(form.Text1(0), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form.focusWidget(), form.Text1(0));
+    EXPECT_NE(std::find(keys.begin(), keys.end(), kVkTab), keys.end());
 }
 
 TEST_F(FormsTest, EscClicksTheCancelButtonFromAnyControl) {

@@ -120,6 +120,28 @@ TEST(AngleConversion, UsesPiAsTheSinglePrecision3141592) {
     EXPECT_TRUE(std::isinf(RadToDeg(3.0e38f)));
 }
 
+TEST(FormatFixed, AValueThatRoundsToZeroShowsWithoutASign) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.0, 3, "0.000"},       {-0.0, 1, "0.0"},    {-0.0, 0, "0"},      {-0.0004, 3, "0.000"},
+        {-0.04, 1, "0.0"},        {-0.4, 0, "0"},      {-1e-30, 2, "0.00"}, {0.0004, 3, "0.000"},
+        {-0.0006, 3, "-0.001"},   {-0.06, 1, "-0.1"},  {-0.6, 0, "-1"},     {-100.0004, 3, "-100.000"},
+        {-12.3456, 3, "-12.346"}, {-0.5, 3, "-0.500"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), QLatin1String(c.text)) << c.value;
+    // A single-precision angle a hair below zero, shown in degrees.
+    EXPECT_EQ(FormatFixed(RadToDeg(-1e-7f), 3), QStringLiteral("0.000"));
+    // The significant-digit form of a single.
+    EXPECT_EQ(FormatSignificant(-0.0, 7), QStringLiteral("0"));
+    EXPECT_EQ(FormatSignificant(-12.5, 7), QStringLiteral("-12.5"));
+    EXPECT_EQ(FormatSignificant(123.4567, 7), QStringLiteral("123.4567"));
+    EXPECT_EQ(FormatSignificant(static_cast<double>(1.5e-7f), 7), QStringLiteral("1.5E-07"));
+}
+
 TEST(FormatFixed, WritesThePointWhateverTheUserLocale) {
     EXPECT_EQ(FormatFixed(12.345, 1), QStringLiteral("12.3"));
     EXPECT_EQ(FormatFixed(-0.5, 3), QStringLiteral("-0.500"));

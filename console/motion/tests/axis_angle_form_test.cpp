@@ -201,6 +201,42 @@ TEST_F(SixAxisArm, AllAxisDialogSkipsTheDisabledS3RowAndReachesTheTypedAngles) {
     for (int i = 0; i < 7; ++i) EXPECT_NEAR(after[i] / kRadPerDeg, typed[i], 0.01) << "joint " << i;
 }
 
+TEST_F(SixAxisArm, AllAxisDialogTakesItsRowsByTabAndSendsByEnterOnSet) {
+    servo_on(123);
+    AllAxisAngleForm::Instance().ShowSubForm(7);
+    QApplication::processEvents();
+    AllAxisAngleForm* form = AllAxisAngleForm::Loaded();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), form->Text1(0));
+
+    // Tab moves on as Down does, past the disabled S3 row; the typing
+    // replaces each row's value, and no Tab is taken as a character.
+    const double typed[7] = {-12, 30, 0, 45, 10, -20, 15};
+    for (int i = 0; i < 7; ++i) {
+        if (i == 2) continue;
+        QLineEdit* box = form->Text1(i);
+        ASSERT_EQ(QApplication::focusWidget(), box) << "row " << i;
+        QTest::keyClicks(box, QString::number(typed[i]));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text(), QString::number(typed[i])) << "row " << i;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), form->Command1.get());
+    // Shift+Tab goes back to the last row and Tab returns to Set.
+    QTest::keyClick(form->Command1.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Text1(6));
+    QTest::keyClick(form->Text1(6), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Command1.get());
+
+    ScriptedResponder responder{MsgResult::Ok};
+    const int32_t count = completions();
+    QTest::keyClick(form->Command1.get(), Qt::Key_Return);
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(AllAxisAngleForm::Loaded(), nullptr);
+    wait_motion(count);
+    const std::array<float, 7> after = angles();
+    for (int i = 0; i < 7; ++i) EXPECT_NEAR(after[i] / kRadPerDeg, typed[i], 0.01) << "joint " << i;
+}
+
 TEST_F(SevenAxisArm, AllAxisDialogNeedsEveryServoOfTheArm) {
     servo_on(123);  // the six axes of a six-axis arm are not enough here
     ScriptedResponder responder;

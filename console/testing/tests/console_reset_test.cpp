@@ -22,6 +22,7 @@
 #include "console/core/program.hpp"
 #include "console/testing/console_fixture.hpp"
 #include "qtclient/message_box.hpp"
+#include "qtclient/testing_window_manager.hpp"
 #include "qtclient/window_hints.hpp"
 
 namespace zr70::console {
@@ -211,11 +212,12 @@ TEST_F(DesignTable, AFormWithoutAControlBoxIgnoresTheWindowManagersClose) {
     }
 }
 
-// On X11 (run with QT_QPA_PLATFORM=xcb): each style reaches the window as
-// Motif hints with functions and decorations, made topmost before it shows
-// (as every opening does) and after (Qt then gives it a new native window).
+// On X11 under a window manager (openbox on a virtual X server of the test's
+// own): each style reaches the window as Motif hints with functions and
+// decorations, made topmost before it shows (as every opening does) and
+// after (Qt then gives it a new native window).
 TEST_F(DesignTable, OnX11TheWindowCarriesTheStylesHints) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs X11";
+    ZR70_UNDER_WINDOW_MANAGER();
     for (uint32_t style : {uint32_t{kFixedBorder}, uint32_t{kControlBox | kFixedBorder},
                            uint32_t{kControlBox | kMinButton | kMaxButton}}) {
         SCOPED_TRACE(style);
