@@ -6,9 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <iterator>
 
-#include "zrlib/exports_table.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -63,31 +62,9 @@ enum class ArmRoutineId : int32_t {
 #undef ZR70_ARM_ROUTINE_ID
 };
 
-namespace detail {
-constexpr bool is_exported(std::string_view name) {
-    for (const zrlib::ExportEntry& e : zrlib::kExportTable)
-        if (name == e.name) return true;
-    return false;
-}
-constexpr bool in_table(std::string_view name) {
-    for (const char* n : kArmRoutineNames)
-        if (name == n) return true;
-    return false;
-}
-constexpr bool table_matches_exports() {
-    for (const char* n : kArmRoutineNames)
-        if (!is_exported(n)) return false;
-    for (const zrlib::ExportEntry& e : zrlib::kExportTable) {
-        const std::string_view name(e.name);
-        if (name.substr(0, 3) == "zr_" && !in_table(name)) return false;
-    }
-    return true;
-}
-}  // namespace detail
-
-// The table holds exactly the zr_ routines of the export table.
+// The table holds exactly the zr_ routines of the library's export table
+// (checked against that table by the console's tests).
 static_assert(kArmRoutineCount == 174, "the library exports 174 zr_ routines");
-static_assert(detail::table_matches_exports(), "every zr_ export is in the table, and nothing else");
 static_assert(sizeof(ArmRoutines) == kArmRoutineCount * sizeof(void*), "one pointer per routine");
 
 // The table bound to the arm library the program is linked with.

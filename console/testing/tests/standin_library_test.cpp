@@ -9,15 +9,40 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "console/core/arm_routines.hpp"
 #include "console/core/error_log.hpp"
+#include "zrlib/exports_table.hpp"
 
 namespace zr70::console {
 namespace {
 
 using testing::StandInLibrary;
 using testing::Writes;
+
+// The seam's table and the library's export table hold the same zr_
+// routines, checked when this test compiles as well as when it runs.
+constexpr bool is_exported(std::string_view name) {
+    for (const zrlib::ExportEntry& e : zrlib::kExportTable)
+        if (name == e.name) return true;
+    return false;
+}
+constexpr bool in_table(std::string_view name) {
+    for (const char* n : kArmRoutineNames)
+        if (name == n) return true;
+    return false;
+}
+constexpr bool table_matches_exports() {
+    for (const char* n : kArmRoutineNames)
+        if (!is_exported(n)) return false;
+    for (const zrlib::ExportEntry& e : zrlib::kExportTable) {
+        const std::string_view name(e.name);
+        if (name.substr(0, 3) == "zr_" && !in_table(name)) return false;
+    }
+    return true;
+}
+static_assert(table_matches_exports(), "every zr_ export is in the table, and nothing else");
 
 TEST(ArmRoutines, TheTableHoldsEveryZrExportBoundToTheLibrary) {
     std::set<std::string> exported;
