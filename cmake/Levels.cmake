@@ -20,8 +20,11 @@ zr_level(core/wiring PUBLIC core/procedures)
 # library knows only the start token it passes.
 zr_level(simhost PRIVATE core/model platform EXPOSES simhost/start_token.hpp)
 # The arm library knows the platform and the core's records; its clients
-# know its one public header.
-zr_level(zrlib PRIVATE core/model platform simhost EXPOSES zrlib/zrlib.h)
+# know its one public header, and of the core's records only the names of the
+# system's error codes and of the parameter block's entries, which the
+# library's results and its parameter record carry.
+zr_level(zrlib PRIVATE core/model platform simhost
+         EXPOSES zrlib/zrlib.h core/model/error_codes.hpp core/model/parameter_entries.hpp)
 
 # The clients: they know the arm library's public header and what the Qt
 # clients share; nothing knows a client.

@@ -75,7 +75,8 @@ endfunction()
 # PUBLIC levels are those its own headers include, so that whoever uses this
 # level reaches them too; PRIVATE ones only its sources use. EXPOSES narrows
 # what the level shows to its users to the files named (by default every
-# header of the folder). A level uses only levels declared before it.
+# header of the folder): files of the folder, or single files of a level it
+# uses that it passes on to its users. A level uses only levels declared before it.
 # Each level gets two views in the build tree, folders of links to its
 # headers: its own (every header of the folder) and the one it exposes. The
 # libraries and programs of the level (zr_level_target) are compiled with its
@@ -118,8 +119,8 @@ function(zr_level folder)
   if(arg_EXPOSES)
     foreach(file ${arg_EXPOSES})
       get_filename_component(file_dir ${file} DIRECTORY)
-      if(NOT file_dir STREQUAL folder OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${file})
-        message(FATAL_ERROR "zr_level(${folder}): exposes ${file}, which is not a file of the folder")
+      if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${file} OR NOT (file_dir STREQUAL folder OR "${file_dir}/" IN_LIST allowed))
+        message(FATAL_ERROR "zr_level(${folder}): exposes ${file}, which is not a file of the folder or of a level it uses")
       endif()
     endforeach()
     list(PREPEND reach ${arg_EXPOSES})
@@ -142,10 +143,10 @@ function(zr_level folder)
     file(CREATE_LINK ${header} ${views}/own/${folder}/${name} SYMBOLIC)
   endforeach()
   if(arg_EXPOSES)
-    file(MAKE_DIRECTORY ${views}/exposed/${folder})
     foreach(file ${arg_EXPOSES})
-      get_filename_component(name ${file} NAME)
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${file} ${views}/exposed/${folder}/${name} SYMBOLIC)
+      get_filename_component(file_dir ${file} DIRECTORY)
+      file(MAKE_DIRECTORY ${views}/exposed/${file_dir})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${file} ${views}/exposed/${file} SYMBOLIC)
     endforeach()
     set(exposed_view ${views}/exposed)
   else()

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/model/error_codes.hpp"
+
 namespace zrlib {
 
 // What a routine returns for an argument that is not finite.
-inline constexpr int32_t kErrNotFinite = -1;
+using zr70::kErrNotFinite;
 
 inline bool all_finite(const float* values, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k)

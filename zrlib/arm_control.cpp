@@ -8,19 +8,6 @@ namespace {
 
 using zrlib::WaitKind;
 
-constexpr int32_t kClassSystem = 0;
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassControl = 4;
-constexpr int32_t kCodeStop = 3;
-constexpr int32_t kCodeSuspend = 25;
-constexpr int32_t kCodeResume = 26;
-constexpr int32_t kCodeClearError = 100;
-constexpr int32_t kCodeCompletionCheck = 102;
-constexpr int32_t kCodeStartMachine = 1;
-constexpr int32_t kCodeEndMachine = 2;
-constexpr int32_t kCodeStartSimulation = 301;
-constexpr int32_t kCodeEndSimulation = 302;
-
 WaitKind wait_flag(int32_t nowait) {
     return nowait == 0 ? WaitKind::kCompletion : WaitKind::kAcknowledge;
 }
@@ -30,44 +17,44 @@ WaitKind wait_flag(int32_t nowait) {
 extern "C" {
 
 int32_t zr_sta_arm(int32_t arm) {
-    return zrlib::run_command(arm, kClassControl, kCodeStartMachine, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassControl, zr70::kCmdStartMachine, WaitKind::kCompletion);
 }
 
 int32_t zr_ext_arm(int32_t arm) {
-    return zrlib::run_command(arm, kClassControl, kCodeEndMachine, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassControl, zr70::kCmdEndMachine, WaitKind::kCompletion);
 }
 
 int32_t zr_sta_sim(int32_t arm) {
-    return zrlib::run_command(arm, kClassControl, kCodeStartSimulation, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassControl, zr70::kCmdStartSimulation, WaitKind::kCompletion);
 }
 
 int32_t zr_ext_sim(int32_t arm) {
-    return zrlib::run_command(arm, kClassControl, kCodeEndSimulation, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassControl, zr70::kCmdEndSimulation, WaitKind::kCompletion);
 }
 
 int32_t zr_rst_ctl(int32_t arm) {
-    return zrlib::run_command(arm, kClassSystem, kCodeClearError, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassSystem, zr70::kCmdClearError, WaitKind::kCompletion);
 }
 
 // The core counts code 102 as done whatever the class, so the class word of the previous
 // request stays where it is.
 int32_t zr_chk_cnt(int32_t arm) {
     return zrlib::run_request(arm, WaitKind::kCompletion, [](zrlib::RequestFrame& frame) -> int32_t {
-        zr70::store_release(frame.request.cmd_code, kCodeCompletionCheck);
+        zr70::store_release(frame.request.cmd_code, zr70::kCmdCompletionCheck);
         return zrlib::kOk;
     });
 }
 
 int32_t zr_stp_arm(int32_t arm, int32_t nowait) {
-    return zrlib::run_command(arm, kClassMotion, kCodeStop, wait_flag(nowait));
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdStop, wait_flag(nowait));
 }
 
 int32_t zr_sus_arm(int32_t arm, int32_t nowait) {
-    return zrlib::run_command(arm, kClassMotion, kCodeSuspend, wait_flag(nowait));
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdSuspend, wait_flag(nowait));
 }
 
 int32_t zr_rsm_arm(int32_t arm, int32_t nowait) {
-    return zrlib::run_command(arm, kClassMotion, kCodeResume, wait_flag(nowait));
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdResume, wait_flag(nowait));
 }
 
 }  // extern "C"

@@ -2,24 +2,18 @@
 // controllers of an arm pair behind a kernel driver; this platform has no such
 // driver, so the board path always ends at its first step and the simulator
 // host remains the only way to an arm.
+#include "core/model/error_codes.hpp"
 #include "zrlib/zrlib.h"
-
-namespace {
-
-constexpr int32_t kUnmapFirstRangeFailed = -100;  // "Error occurred in WinRTUnMapMemory"
-constexpr int32_t kOpenDeviceFailed = -200;       // "Error occurred in WinRTOpenNamedDevice"
-
-}  // namespace
 
 // Opening the pair's device is the step that fails: no device is recorded, no
 // bit of the opened-board set is taken and the block view stays the shared
 // block. The arm is not used, so any arm number is harmless.
 extern "C" int32_t WinRTinit(int32_t /*arm*/) {
-    return kOpenDeviceFailed;
+    return zr70::kErrOpenDevice;
 }
 
 // With no board opened there is no first range to unmap, which is where the
 // close reports its first failure.
 extern "C" int32_t WinRTabort(int32_t /*arm*/) {
-    return kUnmapFirstRangeFailed;
+    return zr70::kErrUnmapFirstRange;
 }

@@ -13,29 +13,11 @@ using zr70::load_acquire;
 using zrlib::RequestFrame;
 using zrlib::WaitKind;
 
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassOrder = 7;
-constexpr int32_t kClassSub = 8;
-
-constexpr int32_t kCodeDirectTeach = 12;
-constexpr int32_t kCodeDirectOn = 27;
-constexpr int32_t kCodeDirectOff = 31;
-constexpr int32_t kCodeAmplifier = 52;
-constexpr int32_t kCodeDirectPositionOrder = 82;
-constexpr int32_t kCodeMounting = 92;
-constexpr int32_t kCodeOutputs = 94;
-constexpr int32_t kCodeDoMask = 95;
-constexpr int32_t kCodeDiMask = 96;
-constexpr int32_t kCodeDirectPosition = 138;
-constexpr int32_t kCodePointOutputsOn = 500;
-constexpr int32_t kCodePointOutputsOff = 501;
-constexpr int32_t kCodePointOutputs = 503;
-
-constexpr int32_t kErrDirectKind = -34;
-constexpr int32_t kErrPort = -35;
-constexpr int32_t kErrChannel = -36;
-constexpr int32_t kErrBoard = -38;
-constexpr int32_t kErrDiOrDo = -39;
+using zr70::kErrBoard;
+using zr70::kErrChannel;
+using zr70::kErrDiOrDo;
+using zr70::kErrDirectKind;
+using zr70::kErrPort;
 
 constexpr int32_t kDirectArgument = 2;
 constexpr int32_t kAllAxes = 127;
@@ -82,14 +64,15 @@ void fill_outputs(RequestFrame& f, int32_t board, int32_t word) {
 }
 
 int32_t change_output_bit(int32_t arm, int32_t board, int32_t port, int32_t channel, bool on) {
-    return zrlib::run_command(arm, kClassMotion, kCodeOutputs, WaitKind::kSubChannel, [=](RequestFrame& f) {
-        if (!valid_channel(channel)) return kErrChannel;
-        if (!valid_board(board)) return kErrBoard;
-        if (port < 0 || port >= kPortsPerImage) return kErrPort;
-        const int32_t image = load_acquire(f.reply.rep_dio_out[board]);
-        fill_outputs(f, board, with_byte_bit(image, port, channel, on));
-        return zrlib::kOk;
-    });
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdOutputs, WaitKind::kSubChannel,
+                              [=](RequestFrame& f) {
+                                  if (!valid_channel(channel)) return kErrChannel;
+                                  if (!valid_board(board)) return kErrBoard;
+                                  if (port < 0 || port >= kPortsPerImage) return kErrPort;
+                                  const int32_t image = load_acquire(f.reply.rep_dio_out[board]);
+                                  fill_outputs(f, board, with_byte_bit(image, port, channel, on));
+                                  return zrlib::kOk;
+                              });
 }
 
 }  // namespace
@@ -138,10 +121,11 @@ int32_t zr_oup_dio(int32_t arm, int32_t board, const void* value) {
     if (!valid_board(board)) return kErrBoard;
     int32_t word;
     std::memcpy(&word, value, sizeof word);
-    return zrlib::run_command(arm, kClassMotion, kCodeOutputs, WaitKind::kSubChannel, [=](RequestFrame& f) {
-        fill_outputs(f, board, word);
-        return zrlib::kOk;
-    });
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdOutputs, WaitKind::kSubChannel,
+                              [=](RequestFrame& f) {
+                                  fill_outputs(f, board, word);
+                                  return zrlib::kOk;
+                              });
 }
 
 int32_t zr_set_dio(int32_t arm, int32_t board, int32_t port, int32_t channel) {
@@ -156,9 +140,9 @@ int32_t zr_dio_msk(int32_t arm, int32_t which, int32_t board, int32_t mask) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (!valid_board(board)) return kErrBoard;
     return zrlib::run_request(arm, WaitKind::kSubChannel, [=](RequestFrame& f) {
-        f.request.cmd_class = kClassMotion;
+        f.request.cmd_class = zr70::kClassMotion;
         if (which != 0 && which != 1) return kErrDiOrDo;
-        f.request.cmd_code = which == 0 ? kCodeDiMask : kCodeDoMask;
+        f.request.cmd_code = which == 0 ? zr70::kCmdDiMask : zr70::kCmdDoMask;
         // Both boards' masks of the kind travel together: the other board's
         // keeps the value the core holds.
         const int first = which == 0 ? zr70::kDioMaskDiBoard0 : zr70::kDioMaskDoBoard0;
@@ -170,7 +154,8 @@ int32_t zr_dio_msk(int32_t arm, int32_t which, int32_t board, int32_t mask) {
 }
 
 int32_t zr_swt_dio(int32_t arm, int32_t on) {
-    return zrlib::run_command(arm, kClassSub, on != 0 ? kCodePointOutputsOn : kCodePointOutputsOff,
+    return zrlib::run_command(arm, zr70::kClassSub,
+                              on != 0 ? zr70::kCmdPointOutputsOn : zr70::kCmdPointOutputsOff,
                               WaitKind::kSubChannel);
 }
 
@@ -180,7 +165,7 @@ int32_t zr_chg_dio(int32_t arm, const unsigned char bits[4]) {
     const int32_t value =
         static_cast<int32_t>(static_cast<uint32_t>(bits[0]) | (static_cast<uint32_t>(bits[1]) << 8) |
                              (static_cast<uint32_t>(bits[2]) << 16) | (static_cast<uint32_t>(bits[3]) << 24));
-    return zrlib::run_command(arm, kClassMotion, kCodePointOutputs, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdPointOutputs, WaitKind::kCompletion,
                               [value](RequestFrame& f) {
                                   f.request.cmd_value = value;
                                   return zrlib::kOk;
@@ -188,7 +173,7 @@ int32_t zr_chg_dio(int32_t arm, const unsigned char bits[4]) {
 }
 
 int32_t zr_wet_ded(int32_t arm, int32_t mask) {
-    return zrlib::run_command(arm, kClassMotion, kCodeDirectTeach, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdWeightCompensation, WaitKind::kCompletion,
                               [mask](RequestFrame& f) {
                                   int32_t axes = mask;
                                   if (load_acquire(f.reply.axis_count) == kSixAxes) axes &= ~kS3Bit;
@@ -200,9 +185,9 @@ int32_t zr_wet_ded(int32_t arm, int32_t mask) {
 
 int32_t zr_mod_dir(int32_t arm, int32_t on) {
     return zrlib::run_request(arm, WaitKind::kCompletion, [on](RequestFrame& f) {
-        f.request.cmd_class = kClassMotion;
+        f.request.cmd_class = zr70::kClassMotion;
         if (on != 0 && on != 1) return kErrDirectKind;
-        f.request.cmd_code = on == 1 ? kCodeDirectOn : kCodeDirectOff;
+        f.request.cmd_code = on == 1 ? zr70::kCmdDirectOn : zr70::kCmdDirectOff;
         f.request.cmd_arg0 = kDirectArgument;
         f.request.cmd_axis_mask = kAllAxes;
         return zrlib::kOk;
@@ -210,12 +195,12 @@ int32_t zr_mod_dir(int32_t arm, int32_t on) {
 }
 
 int32_t zr_get_amp(int32_t arm) {
-    return zrlib::run_command(arm, kClassMotion, kCodeAmplifier, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdAmplifier, WaitKind::kCompletion);
 }
 
 int32_t zr_drt_ded(int32_t arm, int32_t direction) {
     const int32_t value = direction == -1 ? -1 : 1;
-    return zrlib::run_command(arm, kClassMotion, kCodeMounting, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdMounting, WaitKind::kCompletion,
                               [value](RequestFrame& f) {
                                   f.request.cmd_value = value;
                                   return zrlib::kOk;
@@ -223,7 +208,7 @@ int32_t zr_drt_ded(int32_t arm, int32_t direction) {
 }
 
 int32_t zr_mod_dpd(int32_t arm) {
-    return zrlib::run_command(arm, kClassMotion, kCodeDirectPosition, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassMotion, zr70::kCmdDirectPosition, WaitKind::kCompletion,
                               [](RequestFrame& f) {
                                   f.request.cmd_arg0 = kDirectArgument;
                                   return zrlib::kOk;
@@ -235,7 +220,7 @@ int32_t zr_odr_dpd(int32_t arm, const float pose[12], const float axes[7]) {
     if (pose == nullptr || axes == nullptr) return zrlib::kErrNoArm;
     if (!zrlib::all_finite(pose, 12) || !zrlib::all_finite(axes, zr70::kAxisCount))
         return zrlib::kErrNotFinite;
-    return zrlib::run_command(arm, kClassOrder, kCodeDirectPositionOrder, WaitKind::kAcknowledge,
+    return zrlib::run_command(arm, zr70::kClassOrder, zr70::kCmdDirectPositionOrder, WaitKind::kAcknowledge,
                               [pose, axes](RequestFrame& f) {
                                   float* order = f.request.cmd_velocity;
                                   for (int i = 0; i < zr70::kAxisCount; ++i) order[i] = axes[i];

@@ -8,13 +8,11 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/model/error_codes.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zrlib {
 namespace {
-
-constexpr int32_t kArmNotExist = -20;
-constexpr int32_t kCodeNotDefined = -37;
 
 // The texts begin with the code and a blank, except code 0 (a single blank)
 // and the socket family -5001 to -5012 (the message alone). Order as the
@@ -298,7 +296,7 @@ const char* find_error_text(int32_t code) noexcept {
 }  // namespace zrlib
 
 extern "C" int32_t zr_err_mes(int32_t code, char* buffer) {
-    if (buffer == nullptr) return zrlib::kArmNotExist;
+    if (buffer == nullptr) return zr70::kErrNoArm;
     if (const char* text = zrlib::find_error_text(code)) {
         std::memcpy(buffer, text, std::strlen(text) + 1);
         return 0;
@@ -308,5 +306,5 @@ extern "C" int32_t zr_err_mes(int32_t code, char* buffer) {
     char* end = std::to_chars(buffer, buffer + 11, code).ptr;
     std::memcpy(end, kTail.data(), kTail.size());
     end[kTail.size()] = '\0';
-    return zrlib::kCodeNotDefined;
+    return zr70::kErrCodeNotDefined;
 }

@@ -207,7 +207,7 @@ int read_file_bytes(const std::string& path, std::string& out, std::size_t max_b
         }
         if (result == kFileOk) out = std::move(bytes);
     } catch (const std::bad_alloc&) {
-        result = kErrNoMemory;
+        result = kErrLibraryMemory;
     }
     ::close(fd);
     return result;

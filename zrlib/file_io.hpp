@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/error_codes.hpp"
 #include "platform/replacing_file.hpp"
 
 namespace zrlib {
 
-// Result codes of the file readers and writers.
+// Result codes of the file readers and writers (core/model/error_codes.hpp): a file that cannot be
+// opened, read or used, a failed write, no memory, and an angle of a teaching file out of range.
 inline constexpr int kFileOk = 0;
-inline constexpr int kErrFile = -1;        // "-1 The specified file does not exist"
-inline constexpr int kErrFileWrite = -3;   // "-3 File write failure"
-inline constexpr int kErrNoMemory = -6;    // "-6 Memory allocation failure"
-inline constexpr int kErrAngleRange = -8;  // "-8 A specified degree of Teaching data is out of range"
+using zr70::kErrAngleRange;
+using zr70::kErrFile;
+using zr70::kErrFileWrite;
+using zr70::kErrLibraryMemory;
 
 // Lines are written with the platform's line break of the files' home system.
 inline constexpr std::string_view kLineBreak = "\r\n";

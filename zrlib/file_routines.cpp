@@ -23,17 +23,22 @@
 #include "zrlib/teach_routines.hpp"
 #include "zrlib/zrlib.h"
 
-// Test programs define this to stop a transfer at a chosen point (kind 'U' after each uploaded
-// node, 'D' after each downloaded point, 'W' after each file a project save has written and
-// before any is renamed, then the steps 'J', 'K' and 'R' of the folder change, folder_change.hpp);
-// no program of the system does, and then it is never called.
+#ifdef ZRLIB_TRANSFER_STEP_HOOK
+// The library's test build only: a test program defines this to stop a transfer at a chosen point
+// (kind 'U' after each uploaded node, 'D' after each downloaded point, 'W' after each file a
+// project save has written and before any is renamed, then the steps 'J', 'K' and 'R' of the
+// folder change, folder_change.hpp); a program that does not is never called.
 extern "C" __attribute__((weak)) void zrlib_transfer_step(int32_t kind, int32_t count);
+#endif
 
 namespace zrlib {
 namespace {
 
-void transfer_step(int32_t kind, std::size_t count) {
+// The points where a test build lets a test stop a transfer; nothing in the shipped library.
+void transfer_step([[maybe_unused]] int32_t kind, [[maybe_unused]] std::size_t count) {
+#ifdef ZRLIB_TRANSFER_STEP_HOOK
     if (zrlib_transfer_step != nullptr) zrlib_transfer_step(kind, static_cast<int32_t>(count));
+#endif
 }
 
 using zr70::JumpRecord;
@@ -41,43 +46,14 @@ using zr70::Prm;
 using zr70::ReplyArea;
 using zr70::RequestBlock;
 
-constexpr int32_t kClassSystem = 0;
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassData = 3;
-constexpr int32_t kClassSetting = 5;
-
-constexpr int32_t kCodeDownloadPoint = 40;
-constexpr int32_t kCodeUploadPoint = 41;
-constexpr int32_t kCodeSetProject = 214;
-constexpr int32_t kCodeGetProject = 215;
-constexpr int32_t kCodeJumpAtIndex = 241;
-constexpr int32_t kCodeStoreJump = 243;
-constexpr int32_t kCodeLoadControl = 8;
-constexpr int32_t kCodeCoreLoadsFile = 993;
-constexpr int32_t kCodeCoreSavesFile = 994;
-constexpr int32_t kCodeToolOffset = 56;
-constexpr int32_t kCodeJointVelocities = 48;
-constexpr int32_t kCodeTipVelocity = 49;
-constexpr int32_t kCodeOrientVelocity = 55;
-constexpr int32_t kCodeHomePosture = 57;
-constexpr int32_t kCodeEscapePosture = 58;
-constexpr int32_t kCodeSafetyPosture = 59;
-constexpr int32_t kCodeDefineHome = 601;
-constexpr int32_t kCodeDefineEscape = 611;
-constexpr int32_t kCodeDefineSafety = 621;
-constexpr int32_t kCodeTimedJointMove = 999;
 constexpr int32_t kTimedJointMoveValue = 349;
 
-constexpr int32_t kErrControlRunning = -7;  // "Parameters are not allowed to be modified while control."
-constexpr int32_t kErrVelocityKind = -29;   // "Incorrect mode of default velocity change"
+using zr70::kErrVelocityKind;
+using zr70::kErrWhileControl;
 constexpr int32_t kPointArgument = 2;
 constexpr int32_t kDownloadMarker = 1;       // cmd_arg2 of a point download
 constexpr int32_t kProjectNameOffset = 128;  // the name's place in the 256-byte user block
 constexpr int32_t kS3 = 2;                   // the S3 element of a joint array
-constexpr int32_t kPrmToolOffset = 152;      // 152..154 x, y, z; 155..157 zero; 158 work surface
-constexpr int32_t kPrmToolZeroFirst = 155;
-constexpr int32_t kPrmToolZeroCount = 3;
-constexpr int32_t kPrmWorkSurface = 158;
 
 // Runs copy over the arm's reply area without the mutex: 0 once it ran (or copy's own negative
 // code), else -20 / -5.
@@ -106,7 +82,7 @@ int32_t read_limits(int32_t arm, PointAngleLimits& out) {
 // The transfer requests
 
 int32_t send_point(int32_t arm, int32_t key, const PointTransfer& transfer) {
-    return run_command(arm, kClassData, kCodeDownloadPoint, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassData, zr70::kCmdDownloadPoint, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            RequestBlock& request = frame.request;
                            request.cmd_arg0 = transfer.phase;
@@ -121,7 +97,7 @@ int32_t send_point(int32_t arm, int32_t key, const PointTransfer& transfer) {
 }
 
 int32_t send_jump(int32_t arm, int32_t key, const JumpRecord& record) {
-    return run_command(arm, kClassSetting, kCodeStoreJump, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassSetting, zr70::kCmdStoreJump, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = key;
                            frame.request.cmd_arg1 = record.number;
@@ -157,7 +133,7 @@ int32_t upload_points(int32_t arm, std::vector<UploadedPoint>& out) {
     bool passed_over = false;
     int32_t total = 0;
     for (int64_t requests = 0;; ++requests) {
-        int32_t rc = run_command(arm, kClassData, kCodeUploadPoint, WaitKind::kCompletion);
+        int32_t rc = run_command(arm, zr70::kClassData, zr70::kCmdUploadPoint, WaitKind::kCompletion);
         if (rc != kOk) return rc;
         UploadedPoint point;
         int32_t phase = 0, index = 0, count = 0;
@@ -195,7 +171,7 @@ int32_t fetch_jumps(int32_t arm, int32_t& key, std::vector<JumpRecord>& out) {
     });
     if (rc != kOk) return rc;
     for (int32_t index = 0; index < count; ++index) {
-        rc = run_command(arm, kClassSetting, kCodeJumpAtIndex, WaitKind::kCompletion,
+        rc = run_command(arm, zr70::kClassSetting, zr70::kCmdJumpAtIndex, WaitKind::kCompletion,
                          [&](RequestFrame& frame) -> int32_t {
                              frame.request.cmd_arg0 = key;
                              frame.request.cmd_arg1 = index;
@@ -241,7 +217,7 @@ int32_t save_key_file(int32_t arm, const char* path, bool with_jumps) {
         if (file.write(text) != kFileOk || file.commit() != kFileOk) return kErrFile;
         return rc;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -272,7 +248,7 @@ int32_t load_key_file(int32_t arm, int32_t key, const char* path, bool points_wa
         if (points.empty() && jumps.empty()) return read_command_result(arm);
         return send_key(arm, key, points, jumps);
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -311,8 +287,8 @@ int32_t parameter_file_request(int32_t arm, int32_t code) {
     int32_t running = 0;
     const int32_t rc = control_running(arm, running);
     if (rc != kOk) return rc;
-    if (running != 0) return kErrControlRunning;
-    return run_command(arm, kClassSystem, code, WaitKind::kCompletion);
+    if (running != 0) return kErrWhileControl;
+    return run_command(arm, zr70::kClassSystem, code, WaitKind::kCompletion);
 }
 
 }  // namespace
@@ -320,37 +296,12 @@ int32_t parameter_file_request(int32_t arm, int32_t code) {
 // ---------------------------------------------------------------------------------------------
 // Inner forms
 
-int32_t write_jump_section(int32_t arm, const char* path) {
-    try {
-        ArmLock hold(arm);
-        if (hold.result() != kOk) return hold.result();
-        int32_t key = 0;
-        std::vector<JumpRecord> jumps;
-        int32_t rc = fetch_jumps(arm, key, jumps);
-        if (rc != kOk) return rc;
-        if (jumps.empty()) return read_command_result(arm);
-        if (path == nullptr) return kErrFile;
-        std::string text;
-        rc = read_file_bytes(path, text);
-        if (rc != kFileOk) return rc;
-        append_jump_header(text);
-        for (const JumpRecord& record : jumps) append_jump_record(text, record, key);
-        return replace_file(path, text) == kFileOk ? kOk : kErrFile;
-    } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
-    }
-}
-
-int32_t read_jump_section(int32_t arm, int32_t key, const char* path) {
-    return load_key_file(arm, key, path, false, true);
-}
-
 int32_t get_prj_nolock(int32_t arm, char* name) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (name == nullptr) return kErrNoArm;
     ArmLock hold(arm);
     if (hold.result() != kOk) return hold.result();
-    const int32_t rc = run_command(arm, kClassData, kCodeGetProject, WaitKind::kCompletion);
+    const int32_t rc = run_command(arm, zr70::kClassData, zr70::kCmdGetProject, WaitKind::kCompletion);
     if (rc != kOk) return rc;
     const int32_t copied = copy_reply(arm, [&](const ReplyArea& reply) -> int32_t {
         std::memcpy(name, reply.rep_data + kProjectNameOffset, kProjectNameSize);
@@ -363,7 +314,7 @@ int32_t get_prj_nolock(int32_t arm, char* name) {
 int32_t set_prj_nolock(int32_t arm, const char* name) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (name == nullptr) return kErrNoArm;
-    return run_command(arm, kClassData, kCodeSetProject, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassData, zr70::kCmdSetProject, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            char* field = frame.request.cmd_data + kProjectNameOffset;
                            for (int i = 0; i < kProjectNameSize; ++i) {
@@ -467,7 +418,7 @@ int32_t zr_sav_prj(int32_t arm, const char* folder) {
             return kErrFile;
         return rc;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -496,7 +447,7 @@ int32_t zr_lod_prj(int32_t arm, const char* folder) {
         }
         return rc;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -505,14 +456,15 @@ int32_t zr_lod_prj(int32_t arm, const char* folder) {
 int32_t zr_set_tol(int32_t arm, float x, float y, float z, float work) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (!all_finite({x, y, z, work})) return kErrNotFinite;
-    return run_command(arm, kClassSetting, kCodeToolOffset, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassSetting, zr70::kCmdToolOffset, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            Prm& prm = frame.request.cmd_prm;
-                           prm.f[kPrmToolOffset + 0] = x;
-                           prm.f[kPrmToolOffset + 1] = y;
-                           prm.f[kPrmToolOffset + 2] = z;
-                           for (int k = 0; k < kPrmToolZeroCount; ++k) prm.f[kPrmToolZeroFirst + k] = 0.0f;
-                           prm.f[kPrmWorkSurface] = work;
+                           prm.f[zr70::kPrmToolOffset + 0] = x;
+                           prm.f[zr70::kPrmToolOffset + 1] = y;
+                           prm.f[zr70::kPrmToolOffset + 2] = z;
+                           for (int k = 0; k < zr70::kPrmToolSpareCount; ++k)
+                               prm.f[zr70::kPrmToolSpare + k] = 0.0f;
+                           prm.f[zr70::kPrmHandZOffset] = work;
                            return kOk;
                        });
 }
@@ -522,13 +474,13 @@ int32_t zr_set_vel(int32_t arm, int32_t kind, float* values) {
         int32_t code = 0;
         switch (kind) {
             case 0:
-                code = kCodeJointVelocities;
+                code = zr70::kCmdJointVelocities;
                 break;
             case 1:
-                code = kCodeTipVelocity;
+                code = zr70::kCmdTipVelocity;
                 break;
             case 2:
-                code = kCodeOrientVelocity;
+                code = zr70::kCmdOrientVelocity;
                 break;
             default:
                 return kErrVelocityKind;
@@ -542,60 +494,65 @@ int32_t zr_set_vel(int32_t arm, int32_t kind, float* values) {
         } else {
             prm.f[kind == 1 ? zr70::kPrmTipSpeed : zr70::kPrmOrientSpeed] = values[0];
         }
-        zr70::store_release(frame.request.cmd_class, kClassSetting);
+        zr70::store_release(frame.request.cmd_class, zr70::kClassSetting);
         zr70::store_release(frame.request.cmd_code, code);
         return kOk;
     });
 }
 
 int32_t zr_set_hom(int32_t arm, float* values) {
-    return send_joint_entries(arm, kClassMotion, kCodeHomePosture, zr70::kPrmHomePosture, values);
+    return send_joint_entries(arm, zr70::kClassMotion, zr70::kCmdHomePosture, zr70::kPrmHomePosture, values);
 }
 
 int32_t zr_set_saf(int32_t arm, float* values) {
-    return send_joint_entries(arm, kClassMotion, kCodeSafetyPosture, zr70::kPrmSafetyPosture, values);
+    return send_joint_entries(arm, zr70::kClassMotion, zr70::kCmdSafetyPosture, zr70::kPrmSafetyPosture,
+                              values);
 }
 
 int32_t zr_set_esc(int32_t arm, float* values) {
-    return send_joint_entries(arm, kClassMotion, kCodeEscapePosture, zr70::kPrmEscapePosture, values);
+    return send_joint_entries(arm, zr70::kClassMotion, zr70::kCmdEscapePosture, zr70::kPrmEscapePosture,
+                              values);
 }
 
 int32_t zr_def_hom(int32_t arm) {
-    return run_command(arm, kClassMotion, kCodeDefineHome, WaitKind::kCompletion, [](RequestFrame& frame) {
-        frame.request.cmd_arg0 = kPointArgument;
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdDefineHome, WaitKind::kCompletion,
+                       [](RequestFrame& frame) {
+                           frame.request.cmd_arg0 = kPointArgument;
+                           return kOk;
+                       });
 }
 
 int32_t zr_def_esc(int32_t arm) {
-    return run_command(arm, kClassMotion, kCodeDefineEscape, WaitKind::kCompletion, [](RequestFrame& frame) {
-        frame.request.cmd_arg0 = kPointArgument;
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdDefineEscape, WaitKind::kCompletion,
+                       [](RequestFrame& frame) {
+                           frame.request.cmd_arg0 = kPointArgument;
+                           return kOk;
+                       });
 }
 
 int32_t zr_def_saf(int32_t arm) {
-    return run_command(arm, kClassMotion, kCodeDefineSafety, WaitKind::kCompletion, [](RequestFrame& frame) {
-        frame.request.cmd_arg0 = kPointArgument;
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdDefineSafety, WaitKind::kCompletion,
+                       [](RequestFrame& frame) {
+                           frame.request.cmd_arg0 = kPointArgument;
+                           return kOk;
+                       });
 }
 
 // The names are the system's own: zr_sav_def has the core read its file, zr_lod_def write it.
 int32_t zr_sav_def(int32_t arm) {
-    return run_command(arm, kClassSystem, kCodeCoreLoadsFile, WaitKind::kCompletion);
+    return run_command(arm, zr70::kClassSystem, zr70::kCmdCoreLoadsFile, WaitKind::kCompletion);
 }
 
 int32_t zr_lod_def(int32_t arm) {
-    return run_command(arm, kClassSystem, kCodeCoreSavesFile, WaitKind::kCompletion);
+    return run_command(arm, zr70::kClassSystem, zr70::kCmdCoreSavesFile, WaitKind::kCompletion);
 }
 
 int32_t zr_lod_rom(int32_t arm) {
-    return parameter_file_request(arm, kCodeCoreLoadsFile);
+    return parameter_file_request(arm, zr70::kCmdCoreLoadsFile);
 }
 
 int32_t zr_sav_rom(int32_t arm) {
-    return parameter_file_request(arm, kCodeCoreSavesFile);
+    return parameter_file_request(arm, zr70::kCmdCoreSavesFile);
 }
 
 int32_t zr_lod_ctl(int32_t arm, const char* path) {
@@ -610,12 +567,12 @@ int32_t zr_lod_ctl(int32_t arm, const char* path) {
     int32_t running = 0;
     int32_t rc = control_running(arm, running);
     if (rc != kOk) return rc;
-    if (running != 0) return kErrControlRunning;
+    if (running != 0) return kErrWhileControl;
     if (read_rc != kFileOk) {
         print_read_failure(path, count);
         return kErrFile;
     }
-    return run_command(arm, kClassSetting, kCodeLoadControl, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassSetting, zr70::kCmdLoadControl, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = kPointArgument;
                            frame.request.cmd_prm = prm;
@@ -633,7 +590,7 @@ int32_t zr_sav_ctl(int32_t arm, const char* path) {
         return kOk;
     });
     if (rc != kOk) return rc;
-    if (running != 0) return kErrControlRunning;
+    if (running != 0) return kErrWhileControl;
     return control_file_io(prm, path, 'W') == kFileOk ? kOk : kErrFile;
 }
 
@@ -641,7 +598,7 @@ int32_t zr_exe_edr(int32_t arm, int32_t mask, const float* targets, int32_t nowa
     if (!valid_arm(arm)) return kErrNoArm;
     if (targets == nullptr) return kErrNoArm;
     if (!all_finite(targets, zr70::kAxisCount)) return kErrNotFinite;
-    return run_command(arm, kClassMotion, kCodeTimedJointMove,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdTimedJointMove,
                        nowait == 0 ? WaitKind::kCompletion : WaitKind::kAcknowledge,
                        [&](RequestFrame& frame) -> int32_t {
                            RequestBlock& request = frame.request;

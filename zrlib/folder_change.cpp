@@ -168,7 +168,7 @@ int finish_folder_change(const FolderHold& hold, std::string_view journal_name) 
         ::fsync(hold.fd());
         return kFileOk;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -235,7 +235,7 @@ int FolderChange::commit(const ChangeStep& step) {
         ::fsync(hold.fd());
         return kFileOk;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 

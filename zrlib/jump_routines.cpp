@@ -25,14 +25,6 @@ static_assert(offsetof(::JumpCondition, target_key) == offsetof(zr70::JumpCondit
 static_assert(offsetof(::JumpCondition, target_id) == offsetof(zr70::JumpCondition, target_id));
 static_assert(offsetof(::JumpCondition, unused6) == offsetof(zr70::JumpCondition, unused6));
 
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassSetting = 5;
-constexpr int32_t kCodePointJump = 216;
-constexpr int32_t kCodeJumpAtIndex = 241;
-constexpr int32_t kCodeJumpEnable = 242;
-constexpr int32_t kCodeStoreJump = 243;
-constexpr int32_t kCodeDeleteJump = 313;
-
 int32_t send_two(int32_t arm, int32_t cmd_class, int32_t code, int32_t a0, int32_t a1) {
     return zrlib::run_command(arm, cmd_class, code, WaitKind::kCompletion, [a0, a1](RequestFrame& f) {
         f.request.cmd_arg0 = a0;
@@ -57,7 +49,7 @@ int32_t fetch_record(int32_t arm, int32_t cmd_class, int32_t code, int32_t a0, i
 int32_t store_record(int32_t arm, int32_t key, int32_t number, const void* in) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (in == nullptr) return zrlib::kErrNoArm;
-    return zrlib::run_command(arm, kClassSetting, kCodeStoreJump, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdStoreJump, WaitKind::kCompletion,
                               [key, number, in](RequestFrame& f) {
                                   f.request.cmd_arg0 = key;
                                   f.request.cmd_arg1 = number;
@@ -71,7 +63,7 @@ int32_t store_record(int32_t arm, int32_t key, int32_t number, const void* in) {
 extern "C" {
 
 int32_t zr_get_jmp(int32_t arm, int32_t key, int32_t point, JumpRecord* out) {
-    return fetch_record(arm, kClassMotion, kCodePointJump, key, point, out);
+    return fetch_record(arm, zr70::kClassMotion, zr70::kCmdPointJump, key, point, out);
 }
 
 int32_t zr_set_jmp(int32_t arm, int32_t key, int32_t number, const JumpRecord* in) {
@@ -79,15 +71,15 @@ int32_t zr_set_jmp(int32_t arm, int32_t key, int32_t number, const JumpRecord* i
 }
 
 int32_t zr_jmp_set(int32_t arm, int32_t key, int32_t index, JumpRecord* out) {
-    return fetch_record(arm, kClassSetting, kCodeJumpAtIndex, key, index, out);
+    return fetch_record(arm, zr70::kClassSetting, zr70::kCmdJumpAtIndex, key, index, out);
 }
 
 int32_t zr_del_jmp(int32_t arm, int32_t key, int32_t number) {
-    return send_two(arm, kClassMotion, kCodeDeleteJump, key, number);
+    return send_two(arm, zr70::kClassMotion, zr70::kCmdDeleteJump, key, number);
 }
 
 int32_t zr_ena_jmp(int32_t arm, int32_t on) {
-    return zrlib::run_command(arm, kClassSetting, kCodeJumpEnable, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdJumpEnable, WaitKind::kCompletion,
                               [on](RequestFrame& f) {
                                   f.request.cmd_arg0 = on;
                                   return zrlib::kOk;

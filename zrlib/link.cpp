@@ -309,9 +309,9 @@ int32_t MakeMutex(int32_t arm) {
     std::lock_guard<std::mutex> hold(e.guard);
     if (e.mutex) return kOk;
     std::string name;
-    if (platform::arm_mutex_name(arm, &name) != platform::kOk) return kErrMemory;
+    if (platform::arm_mutex_name(arm, &name) != platform::kOk) return kErrLibraryMemory;
     auto mutex = std::make_shared<platform::NamedMutex>();
-    if (mutex->open(name.c_str()) != platform::kOk) return kErrMemory;
+    if (mutex->open(name.c_str()) != platform::kOk) return kErrLibraryMemory;
     e.mutex = std::move(mutex);
     return kOk;
 }
@@ -352,7 +352,7 @@ int32_t memInit(int32_t arm) {
     std::string name;
     if (platform::block_name(arm, &name) != platform::kOk ||
         view->block.open(name.c_str(), platform::kArmBlockSize) != platform::kOk)
-        return kErrMemory;
+        return kErrLibraryMemory;
 
     // Bounded (kVersionPolls polls): a host whose core never starts must not
     // hang the client.

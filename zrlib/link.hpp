@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
 
 namespace zr70::platform {
 class NamedMutex;
@@ -16,14 +18,17 @@ class NamedMutex;
 namespace zrlib {
 
 inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kErrNoAcknowledge = -4;  // "Failed to Interrupt into 486": no answer, or host gone
-inline constexpr int32_t kErrNotOpened = -5;      // "zr_opn_arm() not executed"
-inline constexpr int32_t kErrMemory = -6;         // the block or the arm mutex cannot be opened
-inline constexpr int32_t kErrNoArm = -20;         // "Designated arm not exist": arm outside 0 to 15
-inline constexpr int32_t kErrHostNotIdle = -89;   // the started host did not become ready
-inline constexpr int32_t kErrHostMissing = -90;   // no host after the start, or its core never ran
+// The link's results (core/model/error_codes.hpp): no answer or host gone, arm not opened, the
+// block or the arm mutex cannot be opened (kErrLibraryMemory), arm outside 0 to 15, and the two
+// results of a host start.
+using zr70::kErrHostMissing;
+using zr70::kErrHostNotIdle;
+using zr70::kErrLibraryMemory;
+using zr70::kErrNoAcknowledge;
+using zr70::kErrNoArm;
+using zr70::kErrNotOpened;
 
-inline constexpr int32_t kArmCount = 16;
+using zr70::kArmCount;
 inline constexpr int32_t kRequestPasses = 10;        // acknowledge passes of every request routine
 inline constexpr int32_t kInterruptParameter = 158;  // kept by zr_map_ctl, never used
 

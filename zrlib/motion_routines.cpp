@@ -16,34 +16,14 @@ namespace {
 using zr70::load_acquire;
 using zr70::store_release;
 
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassFrame = 6;
-constexpr int32_t kClassOrder = 7;
-constexpr int32_t kClassSub = 8;
-
-constexpr int32_t kCodeEachAxis = 9;
-constexpr int32_t kCodeHome = 60;
-constexpr int32_t kCodeEscape = 61;
-constexpr int32_t kCodeSafety = 62;
-constexpr int32_t kCodeEachAxisMode = 77;
-constexpr int32_t kCodeFrames = 80;
-constexpr int32_t kCodeVelocityOrder = 81;
-constexpr int32_t kCodeAxisOrder = 84;
-constexpr int32_t kCodeBasePosition = 131;
-constexpr int32_t kCodeToolPosition = 132;
-constexpr int32_t kCodeToolOrientation = 136;
-constexpr int32_t kCodeBaseOrientation = 139;
-constexpr int32_t kCodeRedundancyMove = 144;
-constexpr int32_t kCodeOffsetOrder = 514;
-
 constexpr int32_t kAllAxes = 127;
 constexpr int32_t kS3Bit = 1 << kS3;
 constexpr int32_t kFirstArgument = 2;  // cmd_arg0 of the mode requests
 
-constexpr int32_t kErrMatrixKind = -33;
-constexpr int32_t kErrVelocityMode = -30;
-constexpr int32_t kErrJointMode = -31;
-constexpr int32_t kErrJointDirection = -32;
+using zr70::kErrJointDirection;
+using zr70::kErrJointMode;
+using zr70::kErrMatrixKind;
+using zr70::kErrVelocityMode;
 
 // MatrixMoveKind -> code of class 6.
 struct MatrixMove {
@@ -51,9 +31,9 @@ struct MatrixMove {
     int32_t code;
 };
 constexpr MatrixMove kMatrixMoves[] = {
-    {ZR_MAT_BASE, 141},
-    {ZR_MAT_TIP, 142},
-    {ZR_MAT_ABSOLUTE, 143},
+    {ZR_MAT_BASE, zr70::kCmdMatrixBase},
+    {ZR_MAT_TIP, zr70::kCmdMatrixTip},
+    {ZR_MAT_ABSOLUTE, zr70::kCmdMatrixAbsolute},
 };
 
 // VelocityModeCode -> code of class 1.
@@ -62,9 +42,13 @@ struct VelocityMode {
     int32_t code;
 };
 constexpr VelocityMode kVelocityModes[] = {
-    {ZR_VEL_BASE_POSITION, 133},   {ZR_VEL_BASE_ORIENTATION, 140}, {ZR_VEL_TIP_POSITION, 134},
-    {ZR_VEL_TIP_ORIENTATION, 135}, {ZR_VEL_EACH_AXIS, 10},         {ZR_VEL_BASE_POSE, 146},
-    {ZR_VEL_TIP_POSE, 147},
+    {ZR_VEL_BASE_POSITION, zr70::kCmdVelBasePosition},
+    {ZR_VEL_BASE_ORIENTATION, zr70::kCmdVelBaseOrientation},
+    {ZR_VEL_TIP_POSITION, zr70::kCmdVelTipPosition},
+    {ZR_VEL_TIP_ORIENTATION, zr70::kCmdVelTipOrientation},
+    {ZR_VEL_EACH_AXIS, zr70::kCmdEachAxisVelocity},
+    {ZR_VEL_BASE_POSE, zr70::kCmdVelBasePose},
+    {ZR_VEL_TIP_POSE, zr70::kCmdVelTipPose},
 };
 
 // JointModeCode -> code of class 1 and the words it writes besides cmd_arg0 (kUnset: not written).
@@ -77,10 +61,14 @@ struct JointMode {
     int32_t value;
 };
 constexpr JointMode kJointModes[] = {
-    {ZR_JOU_PARAMETER, 137, 15, kAllAxes, kUnset},   {ZR_JOU_RESET, 54, kUnset, kUnset, kUnset},
-    {ZR_JOU_S3_ROTATION, 145, 15, kAllAxes, kUnset}, {ZR_JOU_ALL_AXIS, 53, kUnset, kUnset, 1},
-    {ZR_JOU_TIP_RESTRICT, 53, kUnset, kUnset, 0},    {ZR_JOU_S3_RESTRICT, 53, kUnset, kUnset, 2},
-    {ZR_JOU_S3_INTERPOLATE, 53, kUnset, kUnset, 4},  {ZR_JOU_S3_FIXED, 53, kUnset, kUnset, 8},
+    {ZR_JOU_PARAMETER, zr70::kCmdRedundancyParameterMode, 15, kAllAxes, kUnset},
+    {ZR_JOU_RESET, zr70::kCmdRedundancyReset, kUnset, kUnset, kUnset},
+    {ZR_JOU_S3_ROTATION, zr70::kCmdS3RotationMode, 15, kAllAxes, kUnset},
+    {ZR_JOU_ALL_AXIS, zr70::kCmdRedundancyMode, kUnset, kUnset, 1},
+    {ZR_JOU_TIP_RESTRICT, zr70::kCmdRedundancyMode, kUnset, kUnset, 0},
+    {ZR_JOU_S3_RESTRICT, zr70::kCmdRedundancyMode, kUnset, kUnset, 2},
+    {ZR_JOU_S3_INTERPOLATE, zr70::kCmdRedundancyMode, kUnset, kUnset, 4},
+    {ZR_JOU_S3_FIXED, zr70::kCmdRedundancyMode, kUnset, kUnset, 8},
 };
 
 // Direction of zr_odr_jou -> the first velocity value.
@@ -107,7 +95,7 @@ bool six_axes(const RequestFrame& frame) {
 
 // A posture move: the code with all axes.
 int32_t posture_move(int32_t arm, int32_t code, int32_t nowait) {
-    return run_command(arm, kClassMotion, code, wait_flag(nowait), [](RequestFrame& frame) {
+    return run_command(arm, zr70::kClassMotion, code, wait_flag(nowait), [](RequestFrame& frame) {
         store_release(frame.request.cmd_axis_mask, kAllAxes);
         return kOk;
     });
@@ -117,7 +105,7 @@ int32_t posture_move(int32_t arm, int32_t code, int32_t nowait) {
 int32_t tip_move(int32_t arm, int32_t code, bool orientation, float a, float b, float c, int32_t nowait) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (!all_finite({a, b, c})) return kErrNotFinite;
-    return run_command(arm, kClassMotion, code, wait_flag(nowait), [&](RequestFrame& frame) {
+    return run_command(arm, zr70::kClassMotion, code, wait_flag(nowait), [&](RequestFrame& frame) {
         store_release(frame.request.cmd_axis_mask, kAllAxes);
         float* triple = orientation ? frame.request.cmd_ypr : frame.request.cmd_xyz;
         store_release(triple[0], a);
@@ -155,8 +143,8 @@ int32_t zr_exe_axs(int32_t arm, int32_t mask, float angles[7], int32_t nowait) {
         copy_words(upper, &prm.f[zr70::kPrmUpperLimit], zr70::kAxisCount);
         copy_words(lower, &prm.f[zr70::kPrmLowerLimit], zr70::kAxisCount);
         const bool six = six_axes(frame);
-        store_release(frame.request.cmd_class, kClassMotion);
-        store_release(frame.request.cmd_code, kCodeEachAxis);
+        store_release(frame.request.cmd_class, zr70::kClassMotion);
+        store_release(frame.request.cmd_code, zr70::kCmdEachAxis);
         store_release(frame.request.cmd_axis_mask, mask);
         for (int i = 0; i < zr70::kAxisCount; ++i) {
             if (six && i == kS3) angles[kS3] = 0.0f;
@@ -172,39 +160,39 @@ int32_t zr_exe_axs(int32_t arm, int32_t mask, float angles[7], int32_t nowait) {
 }
 
 int32_t zr_exe_hom(int32_t arm, int32_t nowait) {
-    return posture_move(arm, kCodeHome, nowait);
+    return posture_move(arm, zr70::kCmdHome, nowait);
 }
 
 int32_t zr_exe_esc(int32_t arm, int32_t nowait) {
-    return posture_move(arm, kCodeEscape, nowait);
+    return posture_move(arm, zr70::kCmdEscape, nowait);
 }
 
 int32_t zr_exe_saf(int32_t arm, int32_t nowait) {
-    return posture_move(arm, kCodeSafety, nowait);
+    return posture_move(arm, zr70::kCmdSafety, nowait);
 }
 
 int32_t zr_mov_XYZ(int32_t arm, float x, float y, float z, int32_t nowait) {
-    return tip_move(arm, kCodeBasePosition, false, x, y, z, nowait);
+    return tip_move(arm, zr70::kCmdBasePosition, false, x, y, z, nowait);
 }
 
 int32_t zr_mov_YPR(int32_t arm, float yaw, float pitch, float roll, int32_t nowait) {
-    return tip_move(arm, kCodeBaseOrientation, true, yaw, pitch, roll, nowait);
+    return tip_move(arm, zr70::kCmdBaseOrientation, true, yaw, pitch, roll, nowait);
 }
 
 int32_t zr_mov_xyz(int32_t arm, float dx, float dy, float dz, int32_t nowait) {
-    return tip_move(arm, kCodeToolPosition, false, dx, dy, dz, nowait);
+    return tip_move(arm, zr70::kCmdToolPosition, false, dx, dy, dz, nowait);
 }
 
 int32_t zr_mov_ypr(int32_t arm, float yaw, float pitch, float roll, int32_t nowait) {
-    return tip_move(arm, kCodeToolOrientation, true, yaw, pitch, roll, nowait);
+    return tip_move(arm, zr70::kCmdToolOrientation, true, yaw, pitch, roll, nowait);
 }
 
 int32_t zr_mov_XYZ0(int32_t arm, float dx, float dy, float dz, int32_t nowait) {
-    return tip_move(arm, kCodeToolPosition, false, dx, dy, dz, nowait);
+    return tip_move(arm, zr70::kCmdToolPosition, false, dx, dy, dz, nowait);
 }
 
 int32_t zr_mov_YPR0(int32_t arm, float yaw, float pitch, float roll, int32_t nowait) {
-    return tip_move(arm, kCodeToolOrientation, true, yaw, pitch, roll, nowait);
+    return tip_move(arm, zr70::kCmdToolOrientation, true, yaw, pitch, roll, nowait);
 }
 
 int32_t zr_mov_mat(int32_t arm, int32_t kind, const PoseMatrix* pose, float axes[7], int32_t nowait) {
@@ -213,7 +201,7 @@ int32_t zr_mov_mat(int32_t arm, int32_t kind, const PoseMatrix* pose, float axes
     if (move == nullptr) return kErrMatrixKind;
     if (pose == nullptr || axes == nullptr) return kErrNoArm;
     if (!all_finite(pose->m, std::size(pose->m)) || !all_finite(axes, zr70::kAxisCount)) return kErrNotFinite;
-    return run_command(arm, kClassFrame, move->code, wait_flag(nowait), [&](RequestFrame& frame) {
+    return run_command(arm, zr70::kClassFrame, move->code, wait_flag(nowait), [&](RequestFrame& frame) {
         if (six_axes(frame)) axes[kS3] = 0.0f;
         zr70::ArmPose& record = frame.request.cmd_matrix[0];
         for (int i = 0; i < zr70::kAxisCount; ++i) store_release(record.joints[i], axes[i]);
@@ -227,8 +215,8 @@ int32_t zr_mov_jou(int32_t arm, float angle, int32_t nowait) {
     if (!all_finite({angle})) return kErrNotFinite;
     return run_request(arm, wait_flag(nowait), [&](RequestFrame& frame) -> int32_t {
         if (six_axes(frame)) return kSendNothing;
-        store_release(frame.request.cmd_class, kClassMotion);
-        store_release(frame.request.cmd_code, kCodeRedundancyMove);
+        store_release(frame.request.cmd_class, zr70::kClassMotion);
+        store_release(frame.request.cmd_code, zr70::kCmdRedundancyMove);
         store_release(frame.request.cmd_axis_mask, kS3Bit);
         store_release(frame.request.cmd_axis_values[kS3], angle);
         return kOk;
@@ -236,10 +224,11 @@ int32_t zr_mov_jou(int32_t arm, float angle, int32_t nowait) {
 }
 
 int32_t zr_mod_axs(int32_t arm) {
-    return run_command(arm, kClassMotion, kCodeEachAxisMode, WaitKind::kCompletion, [](RequestFrame& frame) {
-        store_release(frame.request.cmd_axis_mask, kAllAxes);
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdEachAxisMode, WaitKind::kCompletion,
+                       [](RequestFrame& frame) {
+                           store_release(frame.request.cmd_axis_mask, kAllAxes);
+                           return kOk;
+                       });
 }
 
 int32_t zr_mod_vel(int32_t arm, int32_t mode, int32_t mask) {
@@ -247,7 +236,7 @@ int32_t zr_mod_vel(int32_t arm, int32_t mode, int32_t mask) {
     const VelocityMode* entry =
         find_if(kVelocityModes, [&](const VelocityMode& m) { return m.mode == mode; });
     if (entry == nullptr) return kErrVelocityMode;
-    return run_command(arm, kClassMotion, entry->code, WaitKind::kCompletion, [&](RequestFrame& frame) {
+    return run_command(arm, zr70::kClassMotion, entry->code, WaitKind::kCompletion, [&](RequestFrame& frame) {
         int32_t sent = mask;
         if (mode == ZR_VEL_EACH_AXIS && six_axes(frame)) sent &= ~kS3Bit;
         store_release(frame.request.cmd_arg0, kFirstArgument);
@@ -260,7 +249,7 @@ int32_t zr_odr_vel(int32_t arm, const float v[7]) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (v == nullptr) return kErrNoArm;
     if (!all_finite(v, zr70::kAxisCount)) return kErrNotFinite;
-    return run_command(arm, kClassOrder, kCodeVelocityOrder, WaitKind::kAcknowledge,
+    return run_command(arm, zr70::kClassOrder, zr70::kCmdVelocityOrder, WaitKind::kAcknowledge,
                        [&](RequestFrame& frame) {
                            for (int i = 0; i < zr70::kAxisCount; ++i)
                                store_release(frame.request.cmd_velocity[i], v[i]);
@@ -272,11 +261,13 @@ int32_t zr_odr_axs(int32_t arm, float v[7]) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (v == nullptr) return kErrNoArm;
     if (!all_finite(v, zr70::kAxisCount)) return kErrNotFinite;
-    return run_command(arm, kClassOrder, kCodeAxisOrder, WaitKind::kAcknowledge, [&](RequestFrame& frame) {
-        if (six_axes(frame)) v[kS3] = 0.0f;
-        for (int i = 0; i < zr70::kAxisCount; ++i) store_release(frame.request.cmd_velocity[i], v[i]);
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassOrder, zr70::kCmdAxisOrder, WaitKind::kAcknowledge,
+                       [&](RequestFrame& frame) {
+                           if (six_axes(frame)) v[kS3] = 0.0f;
+                           for (int i = 0; i < zr70::kAxisCount; ++i)
+                               store_release(frame.request.cmd_velocity[i], v[i]);
+                           return kOk;
+                       });
 }
 
 int32_t zr_mod_jou(int32_t arm, int32_t mode) {
@@ -285,7 +276,7 @@ int32_t zr_mod_jou(int32_t arm, int32_t mode) {
         if (six_axes(frame)) return kSendNothing;
         const JointMode* entry = find_if(kJointModes, [&](const JointMode& m) { return m.mode == mode; });
         if (entry == nullptr) return kErrJointMode;
-        store_release(frame.request.cmd_class, kClassMotion);
+        store_release(frame.request.cmd_class, zr70::kClassMotion);
         store_release(frame.request.cmd_code, entry->code);
         store_release(frame.request.cmd_arg0, kFirstArgument);
         if (entry->arg2 != kUnset) store_release(frame.request.cmd_arg2, entry->arg2);
@@ -300,8 +291,8 @@ int32_t zr_odr_jou(int32_t arm, int32_t direction) {
         if (six_axes(frame)) return kSendNothing;
         // The class and code go in before the direction is checked; a refused direction leaves
         // them in the block unsent.
-        store_release(frame.request.cmd_code, kCodeVelocityOrder);
-        store_release(frame.request.cmd_class, kClassOrder);
+        store_release(frame.request.cmd_code, zr70::kCmdVelocityOrder);
+        store_release(frame.request.cmd_class, zr70::kClassOrder);
         const JointDirection* entry =
             find_if(kJointDirections, [&](const JointDirection& d) { return d.direction == direction; });
         if (entry == nullptr) return kErrJointDirection;
@@ -314,26 +305,29 @@ int32_t zr_odr_xyz(int32_t arm, const OffsetSet* offsets) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (offsets == nullptr) return kErrNoArm;
     if (!all_finite(&offsets->vectors[0][0], zr70::kOffsetVectors * 3)) return kErrNotFinite;
-    return run_command(arm, kClassSub, kCodeOffsetOrder, WaitKind::kSubChannel, [&](RequestFrame& frame) {
-        zr70::OffsetSet& sent = frame.request.cmd_offset_set;
-        store_release(sent.kind, offsets->kind);
-        for (int k = 0; k < zr70::kOffsetVectors; ++k)
-            for (int j = 0; j < 3; ++j) store_release(sent.vectors[k][j], offsets->vectors[k][j]);
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassSub, zr70::kCmdOffsetOrder, WaitKind::kSubChannel,
+                       [&](RequestFrame& frame) {
+                           zr70::OffsetSet& sent = frame.request.cmd_offset_set;
+                           store_release(sent.kind, offsets->kind);
+                           for (int k = 0; k < zr70::kOffsetVectors; ++k)
+                               for (int j = 0; j < 3; ++j)
+                                   store_release(sent.vectors[k][j], offsets->vectors[k][j]);
+                           return kOk;
+                       });
 }
 
 int32_t zr_set_mtx(int32_t arm, const PoseMatrix* frame1) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (frame1 == nullptr) return kErrNoArm;
     if (!all_finite(frame1->m, std::size(frame1->m))) return kErrNotFinite;
-    return run_command(arm, kClassFrame, kCodeFrames, WaitKind::kCompletion, [&](RequestFrame& frame) {
-        store_release(frame.request.cmd_arg0, kFirstArgument);
-        zr70::ArmPose* records = frame.request.cmd_matrix;
-        pose_to_block(records[0].position, records[0].rotation, *frame1);
-        write_identity_frame(records[1]);
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassFrame, zr70::kCmdFrames, WaitKind::kCompletion,
+                       [&](RequestFrame& frame) {
+                           store_release(frame.request.cmd_arg0, kFirstArgument);
+                           zr70::ArmPose* records = frame.request.cmd_matrix;
+                           pose_to_block(records[0].position, records[0].rotation, *frame1);
+                           write_identity_frame(records[1]);
+                           return kOk;
+                       });
 }
 
 int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* frame2) {
@@ -341,13 +335,14 @@ int32_t zr_set_mat(int32_t arm, const PoseMatrix* frame1, const PoseMatrix* fram
     if (frame1 == nullptr || frame2 == nullptr) return kErrNoArm;
     if (!all_finite(frame1->m, std::size(frame1->m)) || !all_finite(frame2->m, std::size(frame2->m)))
         return kErrNotFinite;
-    return run_command(arm, kClassFrame, kCodeFrames, WaitKind::kCompletion, [&](RequestFrame& frame) {
-        store_release(frame.request.cmd_arg0, kFirstArgument);
-        zr70::ArmPose* records = frame.request.cmd_matrix;
-        pose_to_block(records[0].position, records[0].rotation, *frame1);
-        pose_to_block(records[1].position, records[1].rotation, *frame2);
-        return kOk;
-    });
+    return run_command(arm, zr70::kClassFrame, zr70::kCmdFrames, WaitKind::kCompletion,
+                       [&](RequestFrame& frame) {
+                           store_release(frame.request.cmd_arg0, kFirstArgument);
+                           zr70::ArmPose* records = frame.request.cmd_matrix;
+                           pose_to_block(records[0].position, records[0].rotation, *frame1);
+                           pose_to_block(records[1].position, records[1].rotation, *frame2);
+                           return kOk;
+                       });
 }
 
 }  // extern "C"

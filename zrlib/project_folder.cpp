@@ -60,7 +60,7 @@ int parse_project_list(std::string_view text, ProjectList& out) {
         out = std::move(list);
         return kFileOk;
     } catch (const std::bad_alloc&) {
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -118,7 +118,7 @@ int read_project_files(const std::string& folder, ProjectFiles& out) {
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out = ProjectFiles{};
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -140,7 +140,7 @@ int parse_project_files(const ProjectFiles& files, const PointAngleLimits& limit
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out = ProjectLoad{};
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 

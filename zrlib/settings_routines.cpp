@@ -22,33 +22,11 @@ namespace {
 using zrlib::RequestFrame;
 using zrlib::WaitKind;
 
-constexpr int32_t kClassSystem = 0;
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassControl = 4;
-constexpr int32_t kClassSetting = 5;
-
-constexpr int32_t kCodeTextChunk = 5;
-constexpr int32_t kCodeStoreDefinitions = 6;
-constexpr int32_t kCodeDriverInit = 50;
-constexpr int32_t kCodeOutputHold = 93;
-constexpr int32_t kCodeCheckingTime = 103;
-constexpr int32_t kCodeTimeScale = 105;
-constexpr int32_t kCodeSpeedOverride = 106;
-constexpr int32_t kCodeTraxelSelect = 200;
-constexpr int32_t kCodeTraxelMode = 201;
-constexpr int32_t kCodeDdmWord = 202;
-constexpr int32_t kCodePlayMode = 244;
-constexpr int32_t kCodeTeachLock = 245;
-constexpr int32_t kCodePointId = 504;
-constexpr int32_t kCodeOffsetSpeed = 516;
-constexpr int32_t kCodeLogStart = 668;
-constexpr int32_t kCodeLogEnd = 669;
-
 constexpr int32_t kPointIdKind = 0x7304;
-constexpr int32_t kErrWrongAttributeKind = -25;
-constexpr int32_t kErrWhileControl = -7;
-constexpr int32_t kErrFileMissing = -1;
-constexpr int32_t kErrBadBit = -36;  // a bit number outside the 32 of the word
+using zr70::kErrAttributeKind;
+using zr70::kErrChannel;  // also a bit number outside the 32 of the word
+using zr70::kErrFile;
+using zr70::kErrWhileControl;
 
 constexpr int32_t kKindRobot = 1;
 constexpr int32_t kKindTool = 2;
@@ -91,7 +69,7 @@ bool valid_bit(int32_t bit) {
 // Only a regular file is read, opened without waiting: a FIFO or a device is refused at once.
 int64_t read_definition(const char* path, char* buffer) {
     const int fd = zrlib::open_regular_for_reading(path);
-    if (fd < 0) return kErrFileMissing;
+    if (fd < 0) return kErrFile;
     size_t n = 0;
     while (n < kDefinitionMax) {
         const ssize_t got = ::read(fd, buffer + n, kDefinitionMax - n);
@@ -114,7 +92,7 @@ int32_t upload_definition(int32_t arm, const char* path, int32_t kind) {
     const int64_t read = buffer ? read_definition(path, buffer.get()) : 0;
     zrlib::ArmLock hold(arm);
     if (hold.result() != zrlib::kOk) return hold.result();
-    if (!buffer) return zrlib::kErrMemory;
+    if (!buffer) return zrlib::kErrLibraryMemory;
     // A file that cannot be opened is reported rather than sent as an empty
     // text, which would wipe the definition the core holds.
     if (read < 0) return static_cast<int32_t>(read);
@@ -125,7 +103,7 @@ int32_t upload_definition(int32_t arm, const char* path, int32_t kind) {
     for (int32_t k = 1; k <= chunks; ++k) {
         const size_t start = static_cast<size_t>(k - 1) * kChunkBytes;
         const size_t length = (n - start) < kChunkBytes ? n - start : kChunkBytes;
-        rc = zrlib::run_command(arm, kClassSetting, kCodeTextChunk, WaitKind::kCompletion,
+        rc = zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdTextChunk, WaitKind::kCompletion,
                                 [&](RequestFrame& f) {
                                     f.request.cmd_arg0 = kind;
                                     f.request.cmd_arg1 = chunks;
@@ -149,31 +127,31 @@ int32_t upload_definition(int32_t arm, const char* path, int32_t kind) {
 extern "C" {
 
 int32_t zr_set_tim(int32_t arm, int32_t value_10ms) {
-    return send_value(arm, kClassMotion, kCodeCheckingTime, value_10ms);
+    return send_value(arm, zr70::kClassMotion, zr70::kCmdCheckingTime, value_10ms);
 }
 
 int32_t zr_set_sim(int32_t arm, int32_t speed) {
-    return send_real(arm, kClassMotion, kCodeTimeScale, static_cast<float>(speed));
+    return send_real(arm, zr70::kClassMotion, zr70::kCmdTimeScale, static_cast<float>(speed));
 }
 
 int32_t zr_set_inc(int32_t arm, float value) {
-    return send_real(arm, kClassMotion, kCodeSpeedOverride, value, WaitKind::kSubChannel);
+    return send_real(arm, zr70::kClassMotion, zr70::kCmdSpeedOverride, value, WaitKind::kSubChannel);
 }
 
 int32_t zr_lmt_xyz(int32_t arm, float value) {
-    return send_real(arm, kClassSetting, kCodeOffsetSpeed, value);
+    return send_real(arm, zr70::kClassSetting, zr70::kCmdOffsetSpeed, value);
 }
 
 int32_t zr_set_dlc(int32_t arm, int32_t value) {
-    return send_value(arm, kClassMotion, kCodeOutputHold, value);
+    return send_value(arm, zr70::kClassMotion, zr70::kCmdOutputHold, value);
 }
 
 int32_t zr_ena_nom(int32_t arm, int32_t value) {
-    return send_arg0(arm, kClassSystem, kCodeTraxelSelect, value);
+    return send_arg0(arm, zr70::kClassSystem, zr70::kCmdTraxelSelect, value);
 }
 
 int32_t zr_tst_nom(int32_t arm, int32_t value) {
-    return zrlib::run_command(arm, kClassSystem, kCodeTraxelMode, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassSystem, zr70::kCmdTraxelMode, WaitKind::kCompletion,
                               [value](RequestFrame& f) {
                                   f.request.cmd_axis_mask = value;
                                   return zrlib::kOk;
@@ -182,8 +160,8 @@ int32_t zr_tst_nom(int32_t arm, int32_t value) {
 
 int32_t zr_set_ddm(int32_t arm, int32_t bit, int32_t on) {
     return zrlib::run_command(
-        arm, kClassSetting, kCodeDdmWord, WaitKind::kCompletion, [bit, on](RequestFrame& f) {
-            if (!valid_bit(bit)) return kErrBadBit;
+        arm, zr70::kClassSetting, zr70::kCmdDdmWord, WaitKind::kCompletion, [bit, on](RequestFrame& f) {
+            if (!valid_bit(bit)) return kErrChannel;
             auto mask = static_cast<uint32_t>(zr70::load_acquire(f.reply.rep_status.rep_ddm));
             const uint32_t b = 1u << bit;
             mask = (on == 1) ? (mask | b) : (mask & ~b);
@@ -195,7 +173,7 @@ int32_t zr_set_ddm(int32_t arm, int32_t bit, int32_t on) {
 int32_t zr_get_ddm(int32_t arm, int32_t bit, int32_t* out) {
     if (!zrlib::valid_arm(arm)) return zrlib::kErrNoArm;
     if (out == nullptr) return zrlib::kErrNoArm;
-    if (!valid_bit(bit)) return kErrBadBit;
+    if (!valid_bit(bit)) return kErrChannel;
     return zrlib::run_reader(arm, [bit, out](const zr70::ReplyArea& reply) {
         const auto mask = static_cast<uint32_t>(zr70::load_acquire(reply.rep_status.rep_ddm));
         *out = static_cast<int32_t>((mask >> bit) & 1u);
@@ -204,25 +182,25 @@ int32_t zr_get_ddm(int32_t arm, int32_t bit, int32_t* out) {
 }
 
 int32_t zr_ply_mod(int32_t arm, int32_t mode) {
-    return send_arg0(arm, kClassSetting, kCodePlayMode, mode);
+    return send_arg0(arm, zr70::kClassSetting, zr70::kCmdPlayMode, mode);
 }
 
 int32_t zr_set_lok(int32_t arm, int32_t on) {
-    return send_arg0(arm, kClassSetting, kCodeTeachLock, on);
+    return send_arg0(arm, zr70::kClassSetting, zr70::kCmdTeachLock, on);
 }
 
 int32_t zr_set_idn(int32_t arm, int32_t kind, int32_t id) {
     return zrlib::run_request(arm, WaitKind::kCompletion, [kind, id](RequestFrame& f) {
-        if (kind != kPointIdKind) return kErrWrongAttributeKind;
-        f.request.cmd_class = kClassMotion;
-        f.request.cmd_code = kCodePointId;
+        if (kind != kPointIdKind) return kErrAttributeKind;
+        f.request.cmd_class = zr70::kClassMotion;
+        f.request.cmd_code = zr70::kCmdPointId;
         f.request.cmd_value = id;
         return zrlib::kOk;
     });
 }
 
 int32_t zr_sta_log(int32_t arm, int32_t period_ms, int32_t duration_s) {
-    return zrlib::run_command(arm, kClassSetting, kCodeLogStart, WaitKind::kCompletion,
+    return zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdLogStart, WaitKind::kCompletion,
                               [period_ms, duration_s](RequestFrame& f) {
                                   f.request.cmd_arg0 = period_ms;
                                   f.request.cmd_arg1 = duration_s;
@@ -231,7 +209,7 @@ int32_t zr_sta_log(int32_t arm, int32_t period_ms, int32_t duration_s) {
 }
 
 int32_t zr_end_log(int32_t arm) {
-    return zrlib::run_command(arm, kClassSetting, kCodeLogEnd, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdLogEnd, WaitKind::kCompletion);
 }
 
 int32_t zr_lod_rob(int32_t arm, const char* path) {
@@ -243,7 +221,7 @@ int32_t zr_lod_tol(int32_t arm, const char* path) {
 }
 
 int32_t zr_sav_rob(int32_t arm) {
-    return zrlib::run_command(arm, kClassSetting, kCodeStoreDefinitions, WaitKind::kCompletion);
+    return zrlib::run_command(arm, zr70::kClassSetting, zr70::kCmdStoreDefinitions, WaitKind::kCompletion);
 }
 
 int32_t zr_ini_drv(int32_t arm, const char in[256], char out[256]) {
@@ -251,8 +229,8 @@ int32_t zr_ini_drv(int32_t arm, const char in[256], char out[256]) {
     if (in == nullptr || out == nullptr) return zrlib::kErrNoArm;
     const int32_t rc = zrlib::run_request(arm, WaitKind::kCompletion, [in](RequestFrame& f) {
         if (zr70::load_acquire(f.reply.rep_status.ctl_running) != 0) return kErrWhileControl;
-        f.request.cmd_code = kCodeDriverInit;
-        f.request.cmd_class = kClassControl;
+        f.request.cmd_code = zr70::kCmdDriverInit;
+        f.request.cmd_class = zr70::kClassControl;
         std::memcpy(f.request.cmd_data, in, sizeof f.request.cmd_data);
         return zrlib::kOk;
     });

@@ -17,10 +17,6 @@ namespace {
 using zr70::load_acquire;
 using zr70::ReplyArea;
 
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kCodeCurrentPoint = 42;
-constexpr int32_t kCodeSelectedPoint = 76;
-
 // Words of the status group a level or float index may address (the group's 32 words); the
 // float words start at word 16.
 constexpr int32_t kLevelIndexCount = zr70::kStatusGroupWords;
@@ -65,11 +61,12 @@ int32_t query_point(int32_t arm, int32_t code, const int32_t* selector, ::Teachi
     if (!valid_arm(arm)) return kErrNoArm;
     if (point == nullptr) return kErrNoArm;
     int32_t axes = 0;
-    const int32_t rc = run_command(arm, kClassMotion, code, WaitKind::kCompletion, [&](RequestFrame& frame) {
-        axes = load_acquire(frame.reply.axis_count);
-        if (selector != nullptr) zr70::store_release(frame.request.cmd_value, *selector);
-        return kOk;
-    });
+    const int32_t rc =
+        run_command(arm, zr70::kClassMotion, code, WaitKind::kCompletion, [&](RequestFrame& frame) {
+            axes = load_acquire(frame.reply.axis_count);
+            if (selector != nullptr) zr70::store_release(frame.request.cmd_value, *selector);
+            return kOk;
+        });
     if (rc != kOk) return rc;
     const std::shared_ptr<ArmView> view = view_of(arm);
     if (!view) return kErrNotOpened;  // closed by another thread meanwhile
@@ -384,11 +381,11 @@ int32_t zr_get_sts(int32_t arm, ArmStatus* status) {
 }
 
 int32_t zr_get_pnt(int32_t arm, TeachingPoint* point) {
-    return query_point(arm, kCodeCurrentPoint, nullptr, point);
+    return query_point(arm, zr70::kCmdCurrentPoint, nullptr, point);
 }
 
 int32_t zr_get_cpt(int32_t arm, int32_t selector, TeachingPoint* point) {
-    return query_point(arm, kCodeSelectedPoint, &selector, point);
+    return query_point(arm, zr70::kCmdSelectedPoint, &selector, point);
 }
 
 }  // extern "C"

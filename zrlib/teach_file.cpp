@@ -258,7 +258,7 @@ int parse_point_lines(std::string_view text, const PointAngleLimits& limits,
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out.clear();
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 
@@ -303,7 +303,7 @@ int parse_jump_section(std::string_view text, std::vector<JumpRecord>& out) {
         return kFileOk;
     } catch (const std::bad_alloc&) {
         out.clear();
-        return kErrNoMemory;
+        return kErrLibraryMemory;
     }
 }
 

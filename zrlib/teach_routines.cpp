@@ -15,23 +15,6 @@ namespace {
 using zr70::ReplyArea;
 using zr70::RequestBlock;
 
-constexpr int32_t kClassMotion = 1;
-constexpr int32_t kClassSetting = 5;
-
-constexpr int32_t kCodeReplacePoint = 63;
-constexpr int32_t kCodeMoveToPoint = 33;
-constexpr int32_t kCodeAxisMoveToPoint = 75;
-constexpr int32_t kCodeStepForward = 22;
-constexpr int32_t kCodeStepBack = 23;
-constexpr int32_t kCodePlayList = 14;
-constexpr int32_t kCodePlaybackVelocity = 72;
-constexpr int32_t kCodeSelectKey = 210;
-constexpr int32_t kCodeRenumberKey = 211;
-constexpr int32_t kCodeJumpToComment = 212;
-constexpr int32_t kCodeKeyAtIndex = 240;
-constexpr int32_t kCodePointComment = 74;
-constexpr int32_t kCodeDeleteKey = 37;
-
 constexpr int32_t kPointArgument = 2;  // cmd_arg0 of the point requests
 constexpr int32_t kAllAxes = 127;
 
@@ -68,7 +51,7 @@ int32_t ply_set_request(int32_t arm, int32_t index, int32_t* key) {
     if (key == nullptr) return kErrNoArm;
     ArmLock hold(arm);
     if (hold.result() != kOk) return hold.result();
-    const int32_t rc = run_command(arm, kClassSetting, kCodeKeyAtIndex, WaitKind::kCompletion,
+    const int32_t rc = run_command(arm, zr70::kClassSetting, zr70::kCmdKeyAtIndex, WaitKind::kCompletion,
                                    [&](RequestFrame& frame) -> int32_t {
                                        frame.request.cmd_arg0 = index;
                                        return kOk;
@@ -84,7 +67,7 @@ int32_t ply_set_request(int32_t arm, int32_t index, int32_t* key) {
 }
 
 int32_t act_pnt_request(int32_t arm, int32_t key) {
-    return run_command(arm, kClassMotion, kCodeSelectKey, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdSelectKey, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_value = key;
                            return kOk;
@@ -107,7 +90,7 @@ int32_t delete_all_keys(int32_t arm) {
         if (result != kOk) break;
         result = act_pnt_nolock(arm, key);
         if (result != kOk) break;
-        result = run_command(arm, kClassMotion, kCodeDeleteKey, WaitKind::kCompletion,
+        result = run_command(arm, zr70::kClassMotion, zr70::kCmdDeleteKey, WaitKind::kCompletion,
                              [](RequestFrame& frame) -> int32_t {
                                  frame.request.cmd_arg0 = 0;
                                  return kOk;
@@ -137,7 +120,7 @@ int32_t zr_chg_pnt(int32_t arm, int32_t kind, int32_t value) {
     return run_request(arm, WaitKind::kCompletion, [&](RequestFrame& frame) -> int32_t {
         const int32_t code = code_of_kind(kChangePointKinds, kind);
         if (code == 0) return kErrChangeKind;
-        write_header(frame.request, kClassMotion, code);
+        write_header(frame.request, zr70::kClassMotion, code);
         frame.request.cmd_arg0 = kPointArgument;
         frame.request.cmd_value = value;
         return kOk;
@@ -148,7 +131,7 @@ int32_t zr_add_pnt(int32_t arm, int32_t kind) {
     return run_request(arm, WaitKind::kCompletion, [&](RequestFrame& frame) -> int32_t {
         const int32_t code = code_of_kind(kAddPointKinds, kind);
         if (code == 0) return kErrAddKind;
-        write_header(frame.request, kClassMotion, code);
+        write_header(frame.request, zr70::kClassMotion, code);
         frame.request.cmd_arg0 = kPointArgument;
         return kOk;
     });
@@ -178,7 +161,7 @@ int32_t zr_set_pnt(int32_t arm, int32_t kind, const int32_t* values, float value
                 request.cmd_real = value;
                 break;
         }
-        write_header(request, kClassMotion, code);
+        write_header(request, zr70::kClassMotion, code);
         return kOk;
     });
 }
@@ -188,14 +171,14 @@ int32_t zr_del_pnt(int32_t arm, int32_t kind) {
     return run_request(arm, WaitKind::kCompletion, [&](RequestFrame& frame) -> int32_t {
         const int32_t code = code_of_kind(kDeletePointKinds, kind);
         if (code == 0) return kErrDeleteKind;
-        write_header(frame.request, kClassMotion, code);
+        write_header(frame.request, zr70::kClassMotion, code);
         frame.request.cmd_arg0 = 0;
         return kOk;
     });
 }
 
 int32_t zr_rpl_pnt(int32_t arm) {
-    return run_command(arm, kClassMotion, kCodeReplacePoint, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdReplacePoint, WaitKind::kCompletion,
                        [](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = kPointArgument;
                            return kOk;
@@ -203,7 +186,7 @@ int32_t zr_rpl_pnt(int32_t arm) {
 }
 
 int32_t zr_mov_pnt(int32_t arm, int32_t nowait) {
-    return run_command(arm, kClassMotion, kCodeMoveToPoint, wait_for(nowait),
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdMoveToPoint, wait_for(nowait),
                        [](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = kPointArgument;
                            frame.request.cmd_axis_mask = kAllAxes;
@@ -212,7 +195,7 @@ int32_t zr_mov_pnt(int32_t arm, int32_t nowait) {
 }
 
 int32_t zr_axs_pnt(int32_t arm, int32_t nowait) {
-    return run_command(arm, kClassMotion, kCodeAxisMoveToPoint, wait_for(nowait),
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdAxisMoveToPoint, wait_for(nowait),
                        [](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_axis_mask = kAllAxes;
                            return kOk;
@@ -223,16 +206,16 @@ int32_t zr_ply_pnt(int32_t arm, int32_t mode, int32_t count, int32_t nowait) {
     return run_request(arm, wait_for(nowait), [&](RequestFrame& frame) -> int32_t {
         switch (mode) {
             case 0:
-                write_header(frame.request, kClassMotion, kCodeStepForward);
+                write_header(frame.request, zr70::kClassMotion, zr70::kCmdStepForward);
                 frame.request.cmd_arg0 = kPointArgument;
                 return kOk;
             case 1:
-                write_header(frame.request, kClassMotion, kCodeStepBack);
+                write_header(frame.request, zr70::kClassMotion, zr70::kCmdStepBack);
                 frame.request.cmd_arg0 = kPointArgument;
                 return kOk;
             case 2:
                 // count 0 plays the list once, a negative count without end.
-                write_header(frame.request, kClassMotion, kCodePlayList);
+                write_header(frame.request, zr70::kClassMotion, zr70::kCmdPlayList);
                 frame.request.cmd_arg0 = count;
                 return kOk;
             default:
@@ -244,7 +227,7 @@ int32_t zr_ply_pnt(int32_t arm, int32_t mode, int32_t count, int32_t nowait) {
 int32_t zr_vel_pnt(int32_t arm, float v) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (!all_finite({v})) return kErrNotFinite;
-    return run_command(arm, kClassMotion, kCodePlaybackVelocity, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdPlaybackVelocity, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_real = v;
                            return kOk;
@@ -256,7 +239,7 @@ int32_t zr_act_pnt(int32_t arm, int32_t key) {
 }
 
 int32_t zr_chg_key(int32_t arm, int32_t key) {
-    return run_command(arm, kClassMotion, kCodeRenumberKey, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdRenumberKey, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_value = key;
                            return kOk;
@@ -270,7 +253,7 @@ int32_t zr_ply_set(int32_t arm, int32_t index, int32_t* key) {
 int32_t zr_set_cmt(int32_t arm, const char* text) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (text == nullptr) return kErrNoArm;
-    return run_command(arm, kClassSetting, kCodePointComment, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassSetting, zr70::kCmdPointComment, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            write_comment(frame.request, text);
                            return kOk;
@@ -280,7 +263,7 @@ int32_t zr_set_cmt(int32_t arm, const char* text) {
 int32_t zr_jmp_cmt(int32_t arm, int32_t key, const char* text) {
     if (!valid_arm(arm)) return kErrNoArm;
     if (text == nullptr) return kErrNoArm;
-    return run_command(arm, kClassMotion, kCodeJumpToComment, WaitKind::kCompletion,
+    return run_command(arm, zr70::kClassMotion, zr70::kCmdJumpToComment, WaitKind::kCompletion,
                        [&](RequestFrame& frame) -> int32_t {
                            frame.request.cmd_arg0 = key;
                            write_comment(frame.request, text);

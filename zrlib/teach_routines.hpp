@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/model/command_codes.hpp"
+#include "core/model/error_codes.hpp"
+
 namespace zrlib {
 
 // Library result codes of the point routines' kind and mode arguments.
-inline constexpr int32_t kErrPlaybackMode = -23;   // "Incorrect mode of playback motion"
-inline constexpr int32_t kErrDeleteKind = -24;     // "Wrong Teaching point deletion type."
-inline constexpr int32_t kErrAttributeKind = -25;  // "Wrong modification type for Teaching point attribution"
-inline constexpr int32_t kErrProfile = -26;        // "Wrong attribution of registered point velocity profile"
-inline constexpr int32_t kErrAddKind = -27;        // "Wrong data type for Teaching point"
-inline constexpr int32_t kErrChangeKind = -28;     // "Wrong Teaching point operation type"
-inline constexpr int32_t kErrNoProject = -40;      // "Project is not loaded"
+using zr70::kErrAddKind;
+using zr70::kErrAttributeKind;
+using zr70::kErrChangeKind;
+using zr70::kErrDeleteKind;
+using zr70::kErrNoProject;
+using zr70::kErrPlaybackMode;
+using zr70::kErrProfile;
 
 // One kind argument and the command code it maps to.
 struct KindCode {
@@ -24,14 +27,23 @@ struct KindCode {
 
 // ChangePointKind (zr_chg_pnt).
 inline constexpr KindCode kChangePointKinds[] = {
-    {0x7100, 20}, {0x7101, 66}, {0x7102, 67}, {0x7103, 35}, {0x7104, 68}, {0x7105, 71}, {0x7106, 70},
+    {0x7100, zr70::kCmdGoFirstPoint}, {0x7101, zr70::kCmdGoNextMain}, {0x7102, zr70::kCmdGoPreviousMain},
+    {0x7103, zr70::kCmdGoLastPoint},  {0x7104, zr70::kCmdGoPointId},  {0x7105, zr70::kCmdKeepCurrentA},
+    {0x7106, zr70::kCmdKeepCurrentB},
 };
 
 // AddPointKind (zr_add_pnt).
 inline constexpr KindCode kAddPointKinds[] = {
-    {0x7100, 28},  {0x7101, 29},  {0x7102, 65},  {0x7103, 64},  {0x7104, 701}, {0x7105, 702}, {0x7106, 703},
-    {0x7107, 711}, {0x7108, 712}, {0x7109, 713}, {0x710A, 43},  {0x710B, 73},  {0x710C, 78},  {0x710D, 79},
-    {0x710E, 704}, {0x710F, 705}, {0x7110, 706}, {0x7111, 714}, {0x7112, 715}, {0x7113, 716},
+    {0x7100, zr70::kCmdCpRecordAfter},    {0x7101, zr70::kCmdLinePointAfter},
+    {0x7102, zr70::kCmdCpRecordBefore},   {0x7103, zr70::kCmdLinePointBefore},
+    {0x7104, zr70::kCmdArcPoint1},        {0x7105, zr70::kCmdArcPoint2},
+    {0x7106, zr70::kCmdArcPoint3},        {0x7107, zr70::kCmdCirclePoint1},
+    {0x7108, zr70::kCmdCirclePoint2},     {0x7109, zr70::kCmdCirclePoint3},
+    {0x710A, zr70::kCmdEachPointAfter},   {0x710B, zr70::kCmdEachPointBefore},
+    {0x710C, zr70::kCmdNoapPointAfter},   {0x710D, zr70::kCmdNoapPointBefore},
+    {0x710E, zr70::kCmdNoapArcPoint1},    {0x710F, zr70::kCmdNoapArcPoint2},
+    {0x7110, zr70::kCmdNoapArcPoint3},    {0x7111, zr70::kCmdNoapCirclePoint1},
+    {0x7112, zr70::kCmdNoapCirclePoint2}, {0x7113, zr70::kCmdNoapCirclePoint3},
 };
 
 // PointAttributeKind (zr_set_pnt).
@@ -43,18 +55,22 @@ inline constexpr int32_t kAttrJointAccuracy = 0x7304;
 inline constexpr int32_t kAttrPositionAccuracy = 0x7305;
 inline constexpr int32_t kAttrJumpNumber = 0x7306;
 inline constexpr KindCode kPointAttributeKinds[] = {
-    {kAttrTipSpeed, 24},    {kAttrDwell, 51},          {kAttrProfile, 46},
-    {kAttrSecondSpeed, 47}, {kAttrJointAccuracy, 311}, {kAttrPositionAccuracy, 310},
-    {kAttrJumpNumber, 312},
+    {kAttrTipSpeed, zr70::kCmdPointTipSpeed},
+    {kAttrDwell, zr70::kCmdPointDwell},
+    {kAttrProfile, zr70::kCmdPointProfile},
+    {kAttrSecondSpeed, zr70::kCmdPointSecondSpeed},
+    {kAttrJointAccuracy, zr70::kCmdPointJointAccuracy},
+    {kAttrPositionAccuracy, zr70::kCmdPointPositionAccuracy},
+    {kAttrJumpNumber, zr70::kCmdPointJumpNumber},
 };
 
-// DeletePointKind (zr_del_pnt); kind 0 deletes every key, one code 37 per key.
+// DeletePointKind (zr_del_pnt); kind 0 deletes every key, one key deletion per key.
 inline constexpr int32_t kDeleteAllKeys = 0;
 inline constexpr KindCode kDeletePointKinds[] = {
-    {kDeleteAllKeys, 37},
-    {0x7500, 69},
-    {0x7501, 36},
-    {0x7502, 37},
+    {kDeleteAllKeys, zr70::kCmdDeleteKey},
+    {0x7500, zr70::kCmdDeleteStep},
+    {0x7501, zr70::kCmdDeleteNextStep},
+    {0x7502, zr70::kCmdDeleteKey},
 };
 
 // The code of a kind, or 0 when the table does not hold it.

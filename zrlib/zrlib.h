@@ -5,9 +5,6 @@
 
 #include <stdint.h>
 
-/* Every routine the operator console calls is declared below. */
-#define ZRLIB_DECLARES_CONSOLE_ROUTINES 1
-
 #ifdef __cplusplus
 extern "C" {
 #endif

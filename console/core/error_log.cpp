@@ -7,6 +7,7 @@
 
 #include "console/core/ansi_text.hpp"
 #include "console/core/arm_routines.hpp"
+#include "core/model/error_codes.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -94,8 +95,10 @@ QString ErrorText(int32_t code) {
 }
 
 QString ErrorLogText(int32_t code, const QString& error_text, const int32_t servo_words[8]) {
-    if (code > -3071 || code < -3077 || servo_words == nullptr) return error_text;
-    const int axis = -3071 - code;
+    // The driver family runs from S1 (kErrDriverStatusFirst) down to W2.
+    if (code > kErrDriverStatusFirst || code < kErrDriverStatusFirst - 6 || servo_words == nullptr)
+        return error_text;
+    const int axis = kErrDriverStatusFirst - code;
     return error_text + QStringLiteral(" 0x") + HexWord(servo_words[7]) +
            QStringLiteral("master servo driver status") + QStringLiteral("  0x") +
            HexWord(servo_words[axis]) + QStringLiteral("servo driver status");

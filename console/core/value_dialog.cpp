@@ -13,16 +13,6 @@ namespace zr70::console {
 
 // ---- Boxes ------------------------------------------------------------------
 
-const ParseBoxTexts& ParseBoxesOf(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Integer:
-        case FieldKind::SignedInteger:
-            return kIntegerFieldBoxes;
-        default:
-            return kRealFieldBoxes;
-    }
-}
-
 void ShowParseFailureBox(int16_t status, const ParseBoxTexts& texts) {
     if (status == kParseNotNumber) {
         ShowErrorBox(QString::fromLatin1(texts.not_number), QString::fromLatin1(texts.not_number_caption));

@@ -34,9 +34,6 @@ inline constexpr ParseBoxTexts kRealFieldBoxes = {"Please input a number.", "Err
                                                   " Error"};
 inline constexpr ParseBoxTexts kIntegerFieldBoxes = {"Please input an integer.", "Error", "Invalid value ",
                                                      " Error"};
-// The boxes of a field kind (the real ones for the real kinds and the text
-// field, the integer ones for the integer kinds).
-const ParseBoxTexts& ParseBoxesOf(FieldKind kind);
 
 // The box of parse status -1 or -2 (critical icon, OK only); other statuses show nothing.
 void ShowParseFailureBox(int16_t status, const ParseBoxTexts& texts);

@@ -21,14 +21,11 @@ struct SpeedGroup {
     int first_word;
 };
 constexpr SpeedGroup kSpeedGroups[] = {
-    {0, kPlayGroupStart},  // play: the default velocities
-    {1, 59},               // teaching Low
-    {2, 50},               // teaching Mid
-    {3, 41},               // teaching High
+    {0, kPrmJointSpeed},  // play: the default velocities
+    {1, kPrmTeachLow},    // teaching Low
+    {2, kPrmTeachMid},    // teaching Mid
+    {3, kPrmTeachHigh},   // teaching High
 };
-
-constexpr int kPrmWords = 180;
-static_assert(kPlayGroupStart + kSpeedGroupSize <= kPrmWords);
 
 // Keys of the numeric keypad as they come with NumLock off.
 bool keypad_without_digit(const QKeyEvent* key) {
@@ -85,7 +82,7 @@ int SpeedGroupStart(int32_t speed_mode) {
 
 float SpeedMaximum(const ArmParameters& parameters, int32_t speed_mode, int element) {
     const int start = SpeedGroupStart(speed_mode);
-    if (start < 0 || element < 0 || element >= kSpeedGroupSize) return 0.0f;
+    if (start < 0 || element < 0 || element >= kPrmSpeedGroup) return 0.0f;
     const float limit = parameters.prm.f[start + element];
     return element == kTipPositionElement ? limit : RadToDeg(limit);
 }

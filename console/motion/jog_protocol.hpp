@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "console/core/forms.hpp"
+#include "core/model/parameter_entries.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -80,14 +81,13 @@ inline constexpr int16_t kKeypad9 = 105;
 
 // ---- Speed limits ----------------------------------------------------------------
 
-// Elements of a speed-limit group: 0 to 6 joints S1 to W2 (rad/s), 7 tip
-// position (mm/s), 8 tip orientation (rad/s).
-inline constexpr int kTipPositionElement = 7;
-inline constexpr int kTipOrientationElement = 8;
-inline constexpr int kSpeedGroupSize = 9;
-// The play group, whose S3 element is the redundant-axis panel's maximum.
-inline constexpr int kPlayGroupStart = 23;
-inline constexpr int kS3PlaySpeedWord = kPlayGroupStart + 2;
+// Elements of a speed-limit group of kPrmSpeedGroup entries, laid out as the
+// play group is: 0 to 6 joints S1 to W2 (rad/s), 7 tip position (mm/s), 8 tip
+// orientation (rad/s).
+inline constexpr int kTipPositionElement = kPrmTipSpeed - kPrmJointSpeed;
+inline constexpr int kTipOrientationElement = kPrmOrientSpeed - kPrmJointSpeed;
+// The play group's S3 entry, the redundant-axis panel's maximum.
+inline constexpr int kS3PlaySpeedWord = kPrmJointSpeed + 2;
 
 // The parameter word of element 0 of the speed mode's group (0 play 23,
 // 1 teaching Low 59, 2 Mid 50, 3 High 41); -1 for another speed mode.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/model/parameter_entries.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -44,8 +45,8 @@ inline constexpr double kJointLimitTolerance_rad = 0.0001;
 // tolerance; each bound is formed and then rounded to single precision before
 // it is compared with the single-precision target.
 inline bool WithinJointLimits(const ArmParameters& parameters, int k, float target_rad) {
-    const auto upper = static_cast<float>(parameters.prm.f[k] + kJointLimitTolerance_rad);
-    const auto lower = static_cast<float>(parameters.prm.f[7 + k] - kJointLimitTolerance_rad);
+    const auto upper = static_cast<float>(parameters.prm.f[kPrmUpperLimit + k] + kJointLimitTolerance_rad);
+    const auto lower = static_cast<float>(parameters.prm.f[kPrmLowerLimit + k] - kJointLimitTolerance_rad);
     return target_rad >= lower && target_rad <= upper;
 }
 

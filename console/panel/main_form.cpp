@@ -235,10 +235,6 @@ constexpr ControlDesign kMainFormControls[] = {
 // Caption "TAVO", fixed border, no minimise or maximise buttons, grey.
 const FormDesign kMainFormDesign{"TAVO", 9825, 9210, kColorPanelBack, 11, kControlBox | kFixedBorder};
 
-std::span<const ControlDesign> MainFormControls() {
-    return kMainFormControls;
-}
-
 QString ModeText(int32_t mode) {
     if (mode < 0 || mode >= static_cast<int32_t>(kModeTexts.size())) return QLatin1String(kNoModeText);
     return QLatin1String(kModeTexts[static_cast<std::size_t>(mode)]);

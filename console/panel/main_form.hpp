@@ -28,9 +28,8 @@ QString RedundancyText(int32_t joint_mode);
 inline constexpr uint32_t kColorGridButton = 0x00FFFF80;
 inline constexpr uint32_t kColorPanelBack = 0x00C0C0C0;
 
-// The panel's design: its window and its controls' table.
+// The panel's design: its window.
 extern const FormDesign kMainFormDesign;
-std::span<const ControlDesign> MainFormControls();
 
 // The common dialog control CommonDialog1's title and filter, kept from one
 // use to the next (the model-file items open it as the teaching-data items

@@ -20,6 +20,7 @@
 #include "console/panel/folder_chooser.hpp"
 #include "console/panel/main_form.hpp"
 #include "console/settings/pb_set_prjname_form.hpp"
+#include "core/model/error_codes.hpp"
 #include "qtclient/message_box.hpp"
 
 namespace zr70::console {
@@ -539,7 +540,7 @@ void DeleteItem(const WiringRow& /*row*/, const PanelEvent& event) {
     const Deletion& d = kDeletions[static_cast<std::size_t>(event.index)];
     if (!confirmed(QString::fromUtf8(d.question))) return;
     const int32_t r = Zr().del_pnt(ArmNo, d.kind);
-    if (r == -40) show_box("Project not exists", "Error", MsgIcon::Critical);
+    if (r == kErrNoProject) show_box("Project not exists", "Error", MsgIcon::Critical);
     if (event.index == 2) {
         Zr().set_prj(ArmNo, "");
         show_project_name();

@@ -15,6 +15,7 @@
 #include "console/panel/pendant_supervision.hpp"
 #include "console/panel/popup_menus.hpp"
 #include "console/panel/status_icons.hpp"
+#include "core/model/error_codes.hpp"
 
 namespace zr70::console {
 namespace {
@@ -51,9 +52,6 @@ constexpr std::array<ModeRow, 4> kOtherModesTable = {{
     {F_, F_, Y_, FP, YP, FP},
     {F_, F_, Y_, FP, FP, YP},
 }};
-
-// What the library's reads return once the arm's host has gone.
-constexpr int32_t kHostGoneResult = -4;
 
 constexpr int kFirstModeButton = 32;
 constexpr int kFileButton = 20;
@@ -285,23 +283,24 @@ bool ShowDigitalIo(MainForm& panel, TickValues&) {
     return true;
 }
 
-// A host that has gone (-4) leaves the error word as it was: the result stands
-// for it, so that the panel says so and the log gets it once.
+// A host that has gone (kErrNoAcknowledge, what the library's reads return then)
+// leaves the error word as it was: the result stands for it, so that the panel
+// says so and the log gets it once.
 bool ShowError(MainForm& panel, TickValues& tick) {
     const int32_t read = Zr().get_err(ArmNo, &tick.error);
-    if (read == kHostGoneResult) tick.error = read;
+    if (read == kErrNoAcknowledge) tick.error = read;
     const int32_t e = tick.error;
     tick.error_text = ErrorText(e);
     panel.Label30->setText(tick.error_text);
     if (e < -2000) {
         SetForeColor(panel.Label30.get(), kColorRed);
         for (int i = 0; i < 7; ++i) {
-            if (e == -2020 - i) SetForeColor(panel.Label2(i), kColorRed);
+            if (e == kErrAxisLimitFirst - i) SetForeColor(panel.Label2(i), kColorRed);
         }
     } else if (e < -1000) {
         SetForeColor(panel.Label30.get(), kColorBlue);
         for (int i = 0; i < 7; ++i) {
-            if (e == -1020 - i) SetForeColor(panel.Label2(i), kColorBlue);
+            if (e == kErrSafetyAngleFirst - i) SetForeColor(panel.Label2(i), kColorBlue);
         }
     } else {
         for (int i = 0; i < 7; ++i) SetForeColor(panel.Label2(i), kColorBlack);

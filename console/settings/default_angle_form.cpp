@@ -7,6 +7,7 @@
 
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
+#include "core/model/parameter_entries.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -25,13 +26,13 @@ struct Variant {
 };
 
 constexpr Variant kVariants[] = {
-    {3, "Set Home position", "Set Home position angle", "[deg]", 131,
+    {3, "Set Home position", "Set Home position angle", "[deg]", kPrmHomePosture,
      [](int32_t arm, float* angles) { return Zr().set_hom(arm, angles); }},
-    {4, "Set Escape position", "Set Escape position angle", "[deg]", 145,
+    {4, "Set Escape position", "Set Escape position angle", "[deg]", kPrmEscapePosture,
      [](int32_t arm, float* angles) { return Zr().set_esc(arm, angles); }},
-    {5, "Set Safety position", "Set Safety position angle", "[deg]", 138,
+    {5, "Set Safety position", "Set Safety position angle", "[deg]", kPrmSafetyPosture,
      [](int32_t arm, float* angles) { return Zr().set_saf(arm, angles); }},
-    {6, "Set each axis velocity", "Set each axis default velocity", "[deg/s]", 23,
+    {6, "Set each axis velocity", "Set each axis default velocity", "[deg/s]", kPrmJointSpeed,
      [](int32_t arm, float* velocities) { return Zr().set_vel(arm, 0, velocities); }},
 };
 

@@ -5,6 +5,7 @@
 
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
+#include "core/model/parameter_entries.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -22,10 +23,10 @@ struct Variant {
 };
 
 constexpr Variant kVariants[] = {
-    {7, "Set Tip position velocity", "Input Tip position default velocity", "[mm/s]", 30, false, 1,
+    {7, "Set Tip position velocity", "Input Tip position default velocity", "[mm/s]", kPrmTipSpeed, false, 1,
      "Set the Tip position velocity"},
-    {8, "Set Tip orientation velocity", "Input Tip orientation default velocity", "[deg/s]", 31, true, 2,
-     "Set the Tip orientation default velocity"},
+    {8, "Set Tip orientation velocity", "Input Tip orientation default velocity", "[deg/s]", kPrmOrientSpeed,
+     true, 2, "Set the Tip orientation default velocity"},
 };
 
 using namespace design;

@@ -6,6 +6,7 @@
 
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
+#include "core/model/parameter_entries.hpp"
 #include "zrlib/zrlib.h"
 
 namespace zr70::console {
@@ -17,10 +18,10 @@ struct Row {
 };
 // X, Y and Z offsets of the tool, then the work surface offset.
 constexpr Row kRows[] = {
-    {"X offset", 152},
-    {"Y offset", 153},
-    {"Z offset", 154},
-    {"Work surface offset", 158},
+    {"X offset", kPrmToolOffset},
+    {"Y offset", kPrmToolOffset + 1},
+    {"Z offset", kPrmToolOffset + 2},
+    {"Work surface offset", kPrmHandZOffset},
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 constexpr const char* kQuestion = "Set tool offset values";

@@ -11,12 +11,11 @@
 #include "console/core/arm_routines.hpp"
 #include "console/core/globals.hpp"
 #include "console/teaching/pb_set_form.hpp"
+#include "core/model/error_codes.hpp"
 
 namespace zr70::console {
 namespace {
 
-constexpr int32_t kNoJumpNumber = -1251;    // the point has no JUMP No.
-constexpr int32_t kNoJumpRecord = -1254;    // its JUMP No. has no record yet
 constexpr int16_t kJumpNumberVariant = 15;  // PBSetForm's "JUMP No."
 constexpr int kConditions = 8;
 constexpr int kBits = 8;
@@ -183,7 +182,9 @@ bool PBJumpForm::ReadAndAsk() {
     if (Zr().get_pnt(ArmNo, &v.Point) != 0) return false;
     JumpRecord record{};
     if (Zr().get_jmp(ArmNo, v.Key, v.Point.id, &record) != 0) return false;
-    if (record.number == kNoJumpNumber) {
+    // The core answers in the record's number word: the point has no JUMP No., or its JUMP No. has
+    // no record yet.
+    if (record.number == kErrNoJumpData) {
         if (question(kNoNumberQuestion)) {
             int16_t index = kJumpNumberVariant;
             PBSetForm::Instance().ShowSubForm(index);
@@ -191,7 +192,7 @@ bool PBJumpForm::ReadAndAsk() {
         }
         return false;
     }
-    if (record.number == kNoJumpRecord) {
+    if (record.number == kErrJumpMissing) {
         if (!question(kNoRecordQuestion)) return false;
         // Only the number word of such an answer is new: the conditions start empty.
         record = JumpRecord{};

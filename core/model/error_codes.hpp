@@ -1,14 +1,43 @@
-// The error codes the core sets in an arm's error word or returns from its stores and checks,
-// each named after its text in the arm library's error texts. The per-axis families are named
-// by their S1 code: the code of axis i (S1 = 0 to W2 = 6) is that code minus i.
+// The error codes of the system: those the core sets in an arm's error word or returns from its
+// stores and checks, and those the arm library returns itself, each named after its text in the
+// library's error texts. The per-axis families are named by their S1 code: the code of axis i
+// (S1 = 0 to W2 = 6) is that code minus i.
 #pragma once
 
 #include <cstdint>
 
 namespace zr70 {
 
-// File and library family.
-inline constexpr int32_t kErrFileWrite = -3;  // "File write failure"
+// File and library family: the library's own results.
+inline constexpr int32_t kErrFile = -1;             // "The specified file does not exist"; any unusable file
+inline constexpr int32_t kErrNotFinite = kErrFile;  // a float argument that is not finite (NaN, +inf, -inf)
+inline constexpr int32_t kErrFileWrite = -3;        // "File write failure"
+inline constexpr int32_t kErrNoAcknowledge = -4;    // "Failed to Interrupt into 486": no answer, or host gone
+inline constexpr int32_t kErrNotOpened = -5;        // "zr_opn_arm() not executed"
+inline constexpr int32_t kErrLibraryMemory = -6;    // "Memory allocation failure" (the library's)
+inline constexpr int32_t kErrWhileControl = -7;  // "Parameters are not allowed to be modified while control."
+inline constexpr int32_t kErrAngleRange = -8;    // "A specified degree of Teaching data is out of range"
+inline constexpr int32_t kErrNoArm = -20;        // "Designated arm not exist"; also a missing record pointer
+inline constexpr int32_t kErrPlaybackMode = -23;   // "Incorrect mode of playback motion"
+inline constexpr int32_t kErrDeleteKind = -24;     // "Wrong Teaching point deletion type."
+inline constexpr int32_t kErrAttributeKind = -25;  // "Wrong modification type for Teaching point attribution"
+inline constexpr int32_t kErrProfile = -26;        // "Wrong attribution of registered point velocity profile"
+inline constexpr int32_t kErrAddKind = -27;        // "Wrong data type for Teaching point"
+inline constexpr int32_t kErrChangeKind = -28;     // "Wrong Teaching point operation type"
+inline constexpr int32_t kErrVelocityKind = -29;   // "Incorrect mode of default velocity change"
+inline constexpr int32_t kErrVelocityMode = -30;   // "Wrong control mode type for velocity"
+inline constexpr int32_t kErrJointMode = -31;      // "Wrong control mode type for redundant axis"
+inline constexpr int32_t kErrJointDirection = -32;    // "Wrong operation type for redundant axis"
+inline constexpr int32_t kErrMatrixKind = -33;        // "Wrong control mode type for target tip matrix"
+inline constexpr int32_t kErrDirectKind = -34;        // "Wrong direct control type"
+inline constexpr int32_t kErrPort = -35;              // "Wrong digital input/output port designation"
+inline constexpr int32_t kErrChannel = -36;           // "Wrong digital input/output channel designation"
+inline constexpr int32_t kErrCodeNotDefined = -37;    // "The error code is not defined."
+inline constexpr int32_t kErrBoard = -38;             // "Wrong digital input/output board designation"
+inline constexpr int32_t kErrDiOrDo = -39;            // "Wrong digital input/output DI or DO designation"
+inline constexpr int32_t kErrNoProject = -40;         // "Project is not loaded"
+inline constexpr int32_t kErrUnmapFirstRange = -100;  // "Error occurred in WinRTUnMapMemory"
+inline constexpr int32_t kErrOpenDevice = -200;       // "Error occurred in WinRTOpenNamedDevice"
 
 // Command family.
 inline constexpr int32_t kErrCommandFormat = -1001;      // "Format do not match with command"
@@ -108,6 +137,10 @@ inline constexpr int32_t kErrInitCommandIssue = -3093;  // "Error at issuing ini
 
 // Mode management.
 inline constexpr int32_t kErrModeManagement = -4000;  // "Mode management error"
+
+// Codes of the library that have no text (their error message is the unknown-code form).
+inline constexpr int32_t kErrHostNotIdle = -89;  // the started host did not become ready
+inline constexpr int32_t kErrHostMissing = -90;  // no host after the start, or its core never ran
 
 // Codes of the core that have no text in the library (its error message is the unknown-code form).
 inline constexpr int32_t kErrLogRunning = -1500;       // a sampling log start while a log runs

@@ -104,23 +104,9 @@ int32_t TeachStore::select_key_locked(int slot, int32_t k) {
 // ---------------------------------------------------------------------------------------------
 // Key operations
 
-int32_t TeachStore::create_key(int slot, int32_t k) {
-    if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    // Key numbers are positive and unique; anything else would make keys unreachable.
-    if (k <= 0 || find_key(k) != nullptr) return kErrKeyNumber;
-    return create_key_locked(slot, k);
-}
-
 void TeachStore::remove_key(int32_t k) {
     std::lock_guard<std::mutex> lock(guard_);
     remove_key_locked(k);
-}
-
-void TeachStore::clear_arm_list(int slot) {
-    if (!slot_ok(slot)) return;
-    std::lock_guard<std::mutex> lock(guard_);
-    slots_[slot].list = TeachListState{};
 }
 
 void TeachStore::save_key_state(int slot) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/model/parameter_entries.hpp"
+
 namespace zr70 {
 
 // ---------------------------------------------------------------------------------------------
@@ -239,62 +241,8 @@ static_assert(offsetof(OffsetSet, vectors) == 4);
 // Prm: the 720-byte machine parameter block, 180 four-byte entries. Entries 0 to 165 are floats,
 // 166 to 179 int32; the last seven are spa[0] to spa[6]. Angles in rad, angular speeds in rad/s,
 // lengths in mm, linear speeds in mm/s (entries 108 and 160 are kept in degrees). The core addresses
-// the entries by number, so the record is indexed; the constants below name the first entry of
+// the entries by number, so the record is indexed; parameter_entries.hpp names the first entry of
 // each group.
-
-inline constexpr int kPrmEntries = 180;
-inline constexpr int kPrmFirstInt = 166;
-inline constexpr int kPrmSpaFirst = 173;
-inline constexpr int kPrmSpaCount = 7;
-
-inline constexpr int kPrmUpperLimit = 0;         // 0..6 upper joint limits
-inline constexpr int kPrmLowerLimit = 7;         // 7..13 lower joint limits
-inline constexpr int kPrmMaxJointSpeed = 14;     // 14..20 maximum joint speeds (play)
-inline constexpr int kPrmTipSpeedLimit = 21;     // tip speed limit (play)
-inline constexpr int kPrmOrientSpeedLimit = 22;  // orientation speed limit (play)
-inline constexpr int kPrmJointSpeed = 23;        // 23..29 default each-axis speeds (play)
-inline constexpr int kPrmTipSpeed = 30;          // default tip speed (play)
-inline constexpr int kPrmOrientSpeed = 31;       // default orientation speed (play)
-inline constexpr int kPrmTeachLimit = 32;        // 32..40 limits of the teaching modes
-inline constexpr int kPrmTeachHigh = 41;         // 41..49 speeds of teaching mode 3 (High)
-inline constexpr int kPrmTeachMid = 50;          // 50..58 speeds of teaching mode 2 (Mid)
-inline constexpr int kPrmTeachLow = 59;          // 59..67 speeds of teaching mode 1 (Low)
-inline constexpr int kPrmSpeedGroup = 9;         // seven joints, tip, orientation
-inline constexpr int kPrmGainBase = 68;          // 68..74 gains in base coordinates, then integral
-inline constexpr int kPrmGainHold = 75;          // 75..81 position-hold gains S1 to W2
-inline constexpr int kPrmGainTool = 82;          // 82..88 gains in tool coordinates, then integral
-inline constexpr int kPrmGainEntries = 21;       // the three gain rows, 68..88
-inline constexpr int kPrmGravityWords = 89;      // 89..92 gravity-model words
-inline constexpr int kPrmInPosition = 96;        // 96..98 in-position tolerances of axis groups
-inline constexpr int kPrmMaxOrientDeviation = 100;
-inline constexpr int kPrmSpeedRatio = 101;  // commanded speed ratio
-inline constexpr int kPrmSingularRatioFloor = 102;
-inline constexpr int kPrmTransAccel = 103;
-inline constexpr int kPrmTransDecel = 104;
-inline constexpr int kPrmJointAccel = 105;  // joints and rotation
-inline constexpr int kPrmJointDecel = 106;
-inline constexpr int kPrmTorqueDivisor = 107;       // direct teaching
-inline constexpr int kPrmWristSingularAngle = 108;  // stored in degrees
-inline constexpr int kPrmBaseSingularRadius = 109;
-inline constexpr int kPrmLinkLength = 110;  // 110..116 link lengths L0 to L6
-inline constexpr int kPrmLinkCount = 7;
-inline constexpr int kPrmGravityModel = 117;  // 117..130 gravity model
-inline constexpr int kPrmGravityModelCount = 14;
-inline constexpr int kPrmHomePosture = 131;         // 131..137
-inline constexpr int kPrmSafetyPosture = 138;       // 138..144
-inline constexpr int kPrmEscapePosture = 145;       // 145..151
-inline constexpr int kPrmToolOffset = 152;          // 152..154 tool offset x, y, z
-inline constexpr int kPrmHandZOffset = 158;         // extra offset along the hand z axis
-inline constexpr int kPrmIntegralLimitTrans = 159;  // mm
-inline constexpr int kPrmIntegralLimitRot = 160;    // stored in degrees
-inline constexpr int kPrmSpeedRatioRate = 161;
-inline constexpr int kPrmW2RunCycles = 162;
-inline constexpr int kPrmRampMode = 169;  // int
-inline constexpr int kPrmFriction = 170;  // 170..172 friction torques S2, E1, W1 (int)
-// spa indices (Prm::spa(k)).
-inline constexpr int kSpaDriverAxes = 0;  // 7 or 8 select driver kinds 7 and 8
-inline constexpr int kSpaArmAxes = 2;     // 6 a six-axis arm, anything else seven
-inline constexpr int kSpaTraxelMode = 6;  // 2 normal, anything else calibration
 
 struct Prm {
     union {

@@ -254,14 +254,6 @@ int32_t TeachStore::fill_point(PointNode* node, int32_t type, const TeachArmCont
     return kTeachOk;
 }
 
-int32_t TeachStore::fill_teach_point(int slot, int32_t type, const TeachArmContext& ctx) {
-    if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    PointNode* cur = slots_[slot].list.current;
-    if (cur == nullptr) return kErrNoPlaybackData;
-    return fill_point(cur, type, ctx);
-}
-
 int32_t TeachStore::set_point_each_defaults(int slot, const Prm& prm) {
     if (!slot_ok(slot)) return kErrCommandFormat;
     std::lock_guard<std::mutex> lock(guard_);
@@ -894,12 +886,6 @@ int32_t last_number_of(const TeachListState& list) {
     return n->data.number;
 }
 }  // namespace
-
-int32_t TeachStore::last_point_number(int slot) {
-    if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
-    return last_number_of(slots_[slot].list);
-}
 
 int32_t TeachStore::current_point_number(int slot) {
     if (!slot_ok(slot)) return 0;

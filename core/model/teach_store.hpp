@@ -86,7 +86,6 @@ class TeachStore {
     // values, a0 and a1 the request's first two integer arguments.
     int32_t set_point_attribute(int slot, int32_t code, int32_t v, float r, int32_t a0, int32_t a1,
                                 const Prm& prm);
-    int32_t fill_teach_point(int slot, int32_t type, const TeachArmContext& ctx);
     int32_t set_point_each_defaults(int slot, const Prm& prm);
     // text: the 32 comment bytes of the request, terminated when shorter.
     int32_t set_point_comment(int slot, const char* text);
@@ -143,15 +142,12 @@ class TeachStore {
     int32_t copy_aux_point_data(int slot, PointData& out);
     int32_t copy_aux2_point_data(int slot, PointData& out);
     int32_t teach_point_count(int slot);
-    int32_t last_point_number(int slot);
     int32_t current_point_number(int slot);
     int32_t arc_point_type(int slot, int32_t interpolation);
     int32_t approach_needs_rmrc(int slot, int32_t at_arc_end);
 
     // --- Keys ---
-    int32_t create_key(int slot, int32_t k);
     void remove_key(int32_t k);
-    void clear_arm_list(int slot);
     void save_key_state(int slot);
     int32_t check_key_number(int32_t k);
     int32_t select_key(int slot, int32_t k);

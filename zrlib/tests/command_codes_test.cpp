@@ -1,6 +1,7 @@
-// The core's named command codes against the library: each constant that a library routine
-// sends is the class and code that routine writes into the request, taken from a stand-in
-// peer; the playback segment types are the interpolation kinds of the teaching points.
+// Each library routine against the core's named command codes: the class and code the routine
+// writes into its request, taken from a stand-in peer, are the ones its row names (a routine that
+// sends another code, or a kind table that maps to the wrong one, fails its row); the playback
+// segment types are the interpolation kinds of the teaching points.
 #include "core/model/command_codes.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
-// The core's named error codes against the library's error texts: each constant has a text
-// in the table, the text begins with that number, and its message is the one the name stands
-// for; each per-axis family has a text for every axis; the core's own codes have none.
+// The named error codes of the core and the library against the library's error texts: each
+// constant has a text in the table, the text begins with that number, and its message is the one
+// the name stands for; each per-axis family has a text for every axis; the codes named as having
+// no text have none.
 #include "core/model/error_codes.hpp"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,35 @@ TEST(ErrorCodes, EachNamedCodeHasItsTextInTheLibrary) {
         const char* message;
     };
     const Row rows[] = {
+        {kErrFile, "The specified file does not exist"},
+        {kErrNotFinite, "The specified file does not exist"},
         {kErrFileWrite, "File write failure"},
+        {kErrNoAcknowledge, "Failed to Interrupt into 486"},
+        {kErrNotOpened, "zr_opn_arm() not executed"},
+        {kErrLibraryMemory, "Memory allocation failure"},
+        {kErrWhileControl, "Parameters are not allowed to be modified while control."},
+        {kErrAngleRange, "A specified degree of Teaching data is out of range"},
+        {kErrNoArm, "Designated arm not exist"},
+        {kErrPlaybackMode, "Incorrect mode of playback motion"},
+        {kErrDeleteKind, "Wrong Teaching point deletion type."},
+        {kErrAttributeKind, "Wrong modification type for Teaching point attribution"},
+        {kErrProfile, "Wrong attribution of registered point velocity profile"},
+        {kErrAddKind, "Wrong data type for Teaching point"},
+        {kErrChangeKind, "Wrong Teaching point operation type"},
+        {kErrVelocityKind, "Incorrect mode of default velocity change"},
+        {kErrVelocityMode, "Wrong control mode type for velocity"},
+        {kErrJointMode, "Wrong control mode type for redundant axis"},
+        {kErrJointDirection, "Wrong operation type for redundant axis"},
+        {kErrMatrixKind, "Wrong control mode type for target tip matrix"},
+        {kErrDirectKind, "Wrong direct control type"},
+        {kErrPort, "Wrong digital input/output port designation"},
+        {kErrChannel, "Wrong digital input/output channel designation"},
+        {kErrCodeNotDefined, "The error code is not defined."},
+        {kErrBoard, "Wrong digital input/output board designation"},
+        {kErrDiOrDo, "Wrong digital input/output DI or DO designation"},
+        {kErrNoProject, "Project is not loaded"},
+        {kErrUnmapFirstRange, "Error occurred in WinRTUnMapMemory"},
+        {kErrOpenDevice, "Error occurred in WinRTOpenNamedDevice"},
         {kErrCommandFormat, "Format do not match with command"},
         {kErrUnavailableInMode, "Unavailable command under the current mode"},
         {kErrCommandInvalid, "Command invalid"},
@@ -133,9 +162,10 @@ TEST(ErrorCodes, EachPerAxisFamilyHasATextForEveryAxis) {
     EXPECT_EQ(kErrS3Speed, kErrJointSpeedFirst - 2);
 }
 
-TEST(ErrorCodes, TheCoresOwnCodesHaveNoLibraryText) {
+TEST(ErrorCodes, TheCodesWithoutATextHaveNone) {
     const int32_t own[] = {
-        kErrLogRunning, kErrLogMemory, kErrLogFile, kErrLogEmpty, kErrUnexpectedSender,
+        kErrHostNotIdle, kErrHostMissing, kErrLogRunning,       kErrLogMemory,
+        kErrLogFile,     kErrLogEmpty,    kErrUnexpectedSender,
     };
     for (const int32_t code : own) {
         SCOPED_TRACE(code);

@@ -20,22 +20,33 @@ struct DynamicSymbol {
     std::string name;
 };
 
-// The defined dynamic symbols of the built library, as `nm -D` lists them.
-std::vector<DynamicSymbol> defined_dynamic_symbols() {
+// The dynamic symbols of the built library as `nm -D <filter>` lists them: the
+// type letter and the name without its version (a defined symbol's line starts
+// with its address, an undefined one's with the type).
+std::vector<DynamicSymbol> dynamic_symbols(const char* filter) {
     std::vector<DynamicSymbol> symbols;
-    const std::string command = std::string("nm -D --defined-only '") + ZRLIB_FILE + "'";
+    const std::string command = std::string("nm -D ") + filter + " '" + ZRLIB_FILE + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return symbols;
     char line[512];
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (!(fields >> address >> type >> name) || type.size() != 1) continue;
+        std::istringstream in(line);
+        std::vector<std::string> fields;
+        for (std::string field; in >> field;) fields.push_back(field);
+        if (fields.size() < 2) continue;
+        const std::string& type = fields[fields.size() - 2];
+        std::string name = fields.back();
+        if (type.size() != 1) continue;
         if (auto at = name.find('@'); at != std::string::npos) name.resize(at);
         symbols.push_back({type[0], name});
     }
     pclose(pipe);
     return symbols;
+}
+
+// The defined dynamic symbols of the built library.
+std::vector<DynamicSymbol> defined_dynamic_symbols() {
+    return dynamic_symbols("--defined-only");
 }
 
 bool is_function(char type) {
@@ -119,6 +130,18 @@ TEST(ExportedSymbols, OnlyTableRoutinesAndLookupsAreExported) {
     for (const char* name : zrlib::kOrdinalLookupNames) EXPECT_EQ(defined.count(name), 1u) << name;
     for (const char* name : {"zr_err_mes", "WinRTinit", "WinRTabort"})
         EXPECT_EQ(defined.count(name), 1u) << name;
+}
+
+// The shipped library asks nothing of the program that loads it: no symbol of
+// its own families is left for a program to define (a test hook of the
+// library's test build, such as zrlib_transfer_step, is not in it).
+TEST(ExportedSymbols, TheLibraryNeedsNoSymbolOfItsOwnFromItsCallers) {
+    const std::vector<DynamicSymbol> undefined = dynamic_symbols("--undefined-only");
+    ASSERT_FALSE(undefined.empty()) << "nm -D listed nothing undefined for " << ZRLIB_FILE;
+    for (const DynamicSymbol& s : undefined) {
+        for (const char* family : {"zrlib_", "zr_", "WinRT"})
+            EXPECT_NE(s.name.rfind(family, 0), 0u) << "left for the caller to define: " << s.name;
+    }
 }
 
 // The version script names the table's routines in ordinal order, then the
