@@ -7,6 +7,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
+#include "core/model/request_floats.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/command_task.hpp"
 #include "core/procedures/core_tasks.hpp"
@@ -56,6 +57,23 @@ bool running(CoreSlot& s) {
 int admit_or_refuse(CoreSlot& s, int code) {
     if (dispatch_mode_command(s, code) == 0) finish_with(s, kErrUnavailableInMode);
     return 0;
+}
+
+// A request that brings a float word that is not a number is refused with its error before any
+// handler reads it: no mode changes, nothing moves, nothing is stored.
+bool refuses_non_finite(CoreSlot& s, int32_t request_class, int32_t request_code) {
+    const RequestFloats* row = request_floats(request_class, request_code);
+    if (row == nullptr) return false;
+    const int32_t error = check_request_floats(*row, command_of(s), internal_area(s).command2);
+    if (error == 0) return false;
+    set_arm_error(s, error);
+    if (row->sub_channel != 0) {
+        bump_sub_done(s);
+        reply_post(s, 1);
+    } else {
+        finish(s);
+    }
+    return true;
 }
 
 bool is_attribute_code(int code) {
@@ -554,6 +572,7 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
             reply_post(s, 1);
             return;
         }
+        if (refuses_non_finite(s, request_class, request_code)) return;
         const int r = dispatch_command_class(request_class, s, request_code);
         if (r != 0) {
             set_arm_error(s, kErrControlNotStarted);

@@ -48,11 +48,6 @@ const float* current_tip(CoreSlot& s) {
 
 }  // namespace
 
-bool cube_complete(int32_t state) {
-    return state == kCubeByNumbers || state == (kCubeUpperTaught | kCubeLowerTaught) ||
-           state == (kCubeCentreTaught | kCubeSidesSet);
-}
-
 int32_t define_cube(CubeTable& table, int n, int type, const CubeDefinition& def) {
     if (!valid_number(n)) return kErrCubeNumber;
     CubeInfo& c = table.cube[n];
@@ -120,8 +115,9 @@ int32_t enable_cube(CubeTable& table, int n, int on) {
         return 0;
     }
     if (on == 1) {
-        // Only a completely defined area is enabled, so that an enabled area is always tested.
-        if (!valid_number(n) || !cube_complete(table.cube[n].state)) return kErrCubeNumber;
+        // Enabling does not look at the definition: an area switched on before its corners are
+        // taught takes part in the test from the cycle its definition is complete.
+        if (!valid_number(n)) return kErrCubeNumber;
         table.cube[n].enabled = 1;
         return 0;
     }

@@ -178,7 +178,10 @@ bool arrived(CoreSlot& s, int32_t answer) {
 
 // A tip, orientation or matrix move: the target from the start pose, then
 // planning. A target cut back to the work sphere runs; any other refusal
-// ends the command here.
+// ends the command without motion. The mode handler has already put the arm
+// into RMRC control (state 13), which only a motion's end or a stop leaves:
+// the refusal stops the arm, and the stop completes the command, so that it
+// ends in brake stop as when the servo step finds the wrist beyond reach.
 void start_tip_move(CoreSlot& s, int32_t code) {
     begin_motion(s.state);
     int32_t rc;
@@ -198,7 +201,7 @@ void start_tip_move(CoreSlot& s, int32_t code) {
         set_arm_error(s, rc);
     } else if (rc != 0) {
         set_arm_error(s, rc);
-        complete(s);
+        post(kTaskDispatch, s, kReportStop);
         return;
     }
     post(10, s, code);

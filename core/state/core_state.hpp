@@ -250,11 +250,7 @@ struct CoreSlot {
 // The teaching-data download of the core (one for both slots). A download into a key that
 // exists builds its list under a stand-in key and replaces the old key only at its end phase.
 struct DownloadState {
-    int32_t key_word = 0;      // the download key word: the key being downloaded, 0 none
-    int32_t staging_key = 0;   // stand-in key of the list being downloaded, 0 none
-    int32_t replaced_key = 0;  // the key it replaces at the end phase
-    int32_t created_key = 0;   // the new key a download creates (no key of its number before), 0 none
-    int32_t previous_key = 0;  // the slot's active key before the download
+    int32_t key_word = 0;  // the download key word: the key the download becomes, 0 the smallest free
 };
 
 class ServoTransport;

@@ -225,6 +225,57 @@ TEST_F(KeyReplacement, AnInterruptedDownloadLosesNothing) {
     EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{11, 12, 13}));
 }
 
+// What a client and the reply area see of the keys: the list in key order, the active key and
+// its point count.
+struct KeyView {
+    std::vector<int32_t> keys;
+    int32_t active = 0;
+    int32_t points = 0;
+    bool operator==(const KeyView&) const = default;
+};
+KeyView key_view(TeachStore& store) {
+    KeyView v;
+    TeachReplySnapshot snap;
+    store.snapshot_for_reply(0, snap);
+    for (int32_t n = 0; n < snap.key_count; ++n) v.keys.push_back(store.key_at_index(0, n));
+    v.active = snap.key_number;
+    v.points = snap.point_count;
+    return v;
+}
+std::ostream& operator<<(std::ostream& os, const KeyView& v) {
+    os << "keys";
+    for (int32_t k : v.keys) os << " " << k;
+    return os << ", active " << v.active << " with " << v.points << " points";
+}
+
+// A download cut after any of its points, of a key that exists and of a new one, leaves the keys
+// as they were: listed, active and with their points. Only its last point makes the new list the
+// key, listed and active.
+TEST_F(KeyReplacement, ADownloadCutAfterAnyPointLeavesTheKeysAsTheyWere) {
+    const KeyView before = key_view(arm().teach);
+    ASSERT_EQ(before, (KeyView{{5, 9}, 9, 1}));
+    std::vector<Sent> points;
+    for (int id = 20; id < 26; ++id) points.push_back(make_point(kInterpEach, kPointKindPtp, id));
+    for (int32_t key : {5, 7}) {
+        for (size_t cut = 1; cut < points.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << "key " << key << " cut after " << cut);
+            for (size_t i = 0; i < cut; ++i)
+                ASSERT_EQ(download(i == 0 ? kPhaseStart : kPhaseContinue, key, points[i]), 0);
+            EXPECT_EQ(key_view(arm().teach), before);
+            // The client that gave up ends its transfers: nothing more changes.
+            ASSERT_EQ(download(kPhaseEndTransfers, 0, points[0]), 0);
+            EXPECT_EQ(key_view(arm().teach), before);
+            EXPECT_EQ(arm().teach.download_count(0), 0);
+        }
+    }
+    ASSERT_EQ(download_key(7, points), 0);
+    EXPECT_EQ(key_view(arm().teach), (KeyView{{5, 9, 7}, 7, 6}));
+    ASSERT_EQ(download_key(5, points), 0);
+    EXPECT_EQ(key_view(arm().teach), (KeyView{{9, 7, 5}, 5, 6}));
+    EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(ids_of_key(9), (std::vector<int32_t>{50}));
+}
+
 TEST_F(KeyReplacement, AnEndPhaseAfterAnInterruptionFinishesTheDownload) {
     ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
     ASSERT_EQ(download(kPhaseContinue, 5, fresh_[1]), 0);
@@ -234,14 +285,20 @@ TEST_F(KeyReplacement, AnEndPhaseAfterAnInterruptionFinishesTheDownload) {
 }
 
 TEST_F(KeyReplacement, ALastPointThatFailsKeepsTheOldKey) {
-    ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
-    arm().teach.fail_allocations_after(0);
-    EXPECT_EQ(download(kPhaseEnd, 5, fresh_[2]), kErrNoMemory);
-    arm().teach.fail_allocations_after(-1);
-    EXPECT_EQ(arm().teach.active_key(0), 5);
-    EXPECT_EQ(arm().teach.key_count(), 2);
-    EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(arm().teach.count_jump_records(0), 1);
+    // Memory for no node (the last point fails), and for the point but not the key's node.
+    for (int32_t budget : {0, 1}) {
+        SCOPED_TRACE(budget);
+        ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
+        arm().teach.fail_allocations_after(budget);
+        EXPECT_EQ(download(kPhaseEnd, 5, fresh_[2]), kErrNoMemory);
+        arm().teach.fail_allocations_after(-1);
+        EXPECT_EQ(arm().teach.active_key(0), 9) << "the active key is the one before the download";
+        EXPECT_EQ(arm().teach.key_count(), 2);
+        EXPECT_EQ(arm().teach.download_count(0), 0);
+        EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(arm().teach.count_jump_records(0), 1);
+        arm().teach.select_key(0, 9);
+    }
 }
 
 TEST_F(CommandTask, UploadOfAnEmptySlotAnswersNoData) {

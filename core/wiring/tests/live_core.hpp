@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/parameters.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 
@@ -58,6 +59,16 @@ class LiveCoreEnvironment : public ::testing::Environment {
     void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new PerTest(this)); }
     // Runs in the private folder before each core starts (e.g. to write a parameter file).
     void before_start(std::function<void()> f) { before_start_ = std::move(f); }
+    // Each core starts with the seven-axis parameter defaults (without a parameter file the arm
+    // is six-axis).
+    void seven_axes() {
+        const int arm = arm_;
+        before_start([arm] {
+            Prm prm{};
+            default_params(prm, 7);
+            save_parameter_file(parameter_file_name(arm).c_str(), prm);
+        });
+    }
 
   private:
     class PerTest : public ::testing::EmptyTestEventListener {

@@ -271,11 +271,7 @@ TEST(TipFrames, TargetBeyondTheWorkSphereIsCutBackToItWith1050) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     auto* env = new zr70::testing::LiveCoreEnvironment(zr70::kArm, "tipframes");
-    env->before_start([] {
-        zr70::Prm prm{};
-        zr70::default_params(prm, 7);
-        zr70::save_parameter_file(zr70::parameter_file_name(zr70::kArm).c_str(), prm);
-    });
+    env->seven_axes();
     ::testing::AddGlobalTestEnvironment(env);
     return RUN_ALL_TESTS();
 }

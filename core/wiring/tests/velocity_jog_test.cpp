@@ -219,18 +219,7 @@ TEST(VelocityJog, DirectTeachingHoldsTheSimulatedArmStill) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     auto* env = new zr70::testing::LiveCoreEnvironment(zr70::kArm, "vj");
-    env->before_start([] {
-        zr70::Prm prm;
-        zr70::default_params(prm, 7);
-        uint8_t image[zr70::kParamFileSize];
-        zr70::encode_parameter_file(prm, image);
-        char name[32];
-        std::snprintf(name, sizeof name, "kinema%d.dat", zr70::kArm);
-        std::FILE* f = std::fopen(name, "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(image, 1, sizeof image, f), sizeof image);
-        std::fclose(f);
-    });
+    env->seven_axes();
     ::testing::AddGlobalTestEnvironment(env);
     return RUN_ALL_TESTS();
 }
