@@ -131,4 +131,19 @@ int32_t set_io_flag(CoreSlot& s, int32_t kind, int32_t value) {
     return kErrOutOfRange;
 }
 
+int32_t get_dlc_mode(CoreSlot& s) {
+    return s.output_hold;
+}
+
+int32_t set_dlc_mode(CoreSlot& s, int32_t value) {
+    s.output_hold = value;
+    apply_dlc_mode(s);
+    return 0;
+}
+
+int32_t apply_dlc_mode(CoreSlot& s) {
+    if (s.output_hold == 0) s.state.output_word = 0;
+    return s.output_hold;
+}
+
 }  // namespace zr70

@@ -44,6 +44,11 @@ double get_effective_override(CoreSlot& s);
 // within the tolerances of a frame record, else -1.
 int32_t check_noa(const float r[9]);
 
+// The output hold: 0 clears the output word when applied.
+int32_t get_dlc_mode(CoreSlot& s);
+int32_t set_dlc_mode(CoreSlot& s, int32_t value);
+int32_t apply_dlc_mode(CoreSlot& s);
+
 // I/O flags: kind 4 takes 0 or 1, kind 5 is the force-control mode.
 int32_t set_io_flag(CoreSlot& s, int32_t kind, int32_t value);
 

@@ -4,9 +4,10 @@
 #include "core/model/command_codes.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/cartesian_planning.hpp"
-#include "core/procedures/control_step.hpp"
+#include "core/procedures/cartesian_servo_step.hpp"
+#include "core/procedures/control_words.hpp"
 #include "core/procedures/core_tasks.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/motion_targets.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 

@@ -8,6 +8,8 @@
 
 #include "core/procedures/amplifier_model.hpp"
 #include "core/procedures/arm_services.hpp"
+#include "core/procedures/cartesian_servo_step.hpp"
+#include "core/procedures/direct_teaching.hpp"
 #include "core/procedures/frames_offsets.hpp"
 #include "core/procedures/position_hold.hpp"
 #include "core/procedures/redundancy.hpp"

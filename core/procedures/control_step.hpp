@@ -7,27 +7,11 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/model/records.hpp"
+#include "core/procedures/control_words.hpp"
 
 namespace zr70 {
 
 struct CoreSlot;
-
-// Words of the control request block (ArmBlock::control_request and the
-// record's copy). Requests are 1 when asked; the step acknowledges with 2 in
-// the answer word of the same number, and task 7 then clears the request.
-inline constexpr int kCtlReqCycleReply = 0;   // set to 1 by every cyclic reply
-inline constexpr int kCtlReqStateNumber = 2;  // arm state number
-inline constexpr int kCtlReqModeTriple = 3;   // 3..5 mode, sub-mode, flag
-inline constexpr int kCtlReqJointMask = 8;    // the null-space joint mask (redundancy)
-inline constexpr int kCtlReqRestoreWindows = 10;
-inline constexpr int kCtlReqLatchHold = 11;
-// Answer words that task 7 turns into messages: 12 (2 stop, 3 arrived) and
-// 13 (2 stop, 3 arrived, 4 code 45). The stop-request word is 12.
-inline constexpr int kCtlAnsStopRequest = 12;
-inline constexpr int kCtlAnsSecond = 13;
-
-// Velocity-command units: rad/s x 5000.
-inline constexpr double kCommandPerRadS = 5000.0;
 
 // The control step, once per cycle of a running slot (task 6).
 void servo_cycle_step(CoreSlot& s);
@@ -51,14 +35,5 @@ TransitionAction mode_transition_action(int new_mode, int previous_mode);
 // 25 degrees beyond the actual one, cut to the joint limits.
 void moving_window(double actual_rad, double commanded_rad, float upper_limit, float lower_limit,
                    float* upper, float* lower);
-
-// The servo laws the step calls from other modules. The Cartesian servo step
-// (resolved motion rate control) fills the record's velocity commands in
-// mode 4; reset_cartesian_servo_state clears its admittance velocities and
-// the W2 run counter when mode 4 is entered. direct_teach_step is the law of
-// direct teaching (mode 5, sub-mode 3).
-void cartesian_servo_step(CoreSlot& s);
-void reset_cartesian_servo_state(CoreSlot& s);
-void direct_teach_step(CoreSlot& s);
 
 }  // namespace zr70

@@ -46,9 +46,6 @@ enum DispatchResume : int {
 // kernel, bound to the arm (the wiring's table holds one per task).
 using ArmTaskProc = int (*)(ArmCore& arm, int task_number);
 
-// Task 1: turns each tick into the messages of one cycle.
-void cycle_tick(CoreSlot& s);
-int cycle_task_proc(ArmCore& arm, int task_number);
 // Tasks whose work this build does not carry take their messages and do nothing.
 int quiet_task_proc(ArmCore& arm, int task_number);
 

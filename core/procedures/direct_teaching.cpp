@@ -8,7 +8,7 @@
 
 #include "core/model/saturating.hpp"
 #include "core/procedures/arm_services.hpp"
-#include "core/procedures/control_step.hpp"
+#include "core/procedures/control_words.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -1,4 +1,4 @@
-// Mode admission: ModeTable lookup, handler dispatch and the mode triples.
+// Mode admission: handler dispatch by the ModeTable and the mode triples.
 #include "core/procedures/mode_admission.hpp"
 
 #include <cstdio>
@@ -32,13 +32,6 @@ const std::array<ModeHandler, kHandlerCount> HandlerTable = {
     lMod30,          lMod31,          lMod32,          lMod33, lMod34,
 };
 
-namespace {
-// The handler index of a (control mode, sub-mode) pair inside the table's bounds.
-int mode_table_entry(int mode, int sub_mode) {
-    return ModeTable[static_cast<size_t>(mode)][static_cast<size_t>(sub_mode)];
-}
-}  // namespace
-
 int mode_handler_index(CoreSlot& s, int mode, int sub_mode) {
     if (mode < 0 || mode >= kControlModes || sub_mode < 0 || sub_mode >= kSubModes) {
         set_arm_error(s, kErrModeManagement);
@@ -52,16 +45,6 @@ int dispatch_mode_command(CoreSlot& s, int code) {
     const int k = mode_handler_index(s, st.mode[0], st.mode[1]);
     if (k < 0) return 0;
     return HandlerTable[static_cast<size_t>(k)](s, code);
-}
-
-int arm_state_number(CoreSlot& s) {
-    const ArmState& st = s.state;
-    const int mode = st.mode[0], sub = st.mode[1];
-    if (mode < 0 || mode >= kControlModes || sub < 0 || sub >= kSubModes) return -1;
-    const int k = mode_table_entry(mode, sub);
-    if (st.mode[2] == 0 && k == 15) return 23;
-    if (st.mode[2] == 0 && k == 21) return 24;
-    return k;
 }
 
 void trace_refused_command(const char* name, CoreSlot& s, int code) {
@@ -125,21 +108,6 @@ void copy_target_words(CoreSlot& s) {
     b.param_real = cmd.cmd_real;
 }
 
-void copy_current_to_target(CoreSlot& s, int flags) {
-    if (flags & 1) {
-        for (int i = 0; i < 7; ++i)
-            s.block.target_pose.word[i] =
-                static_cast<float>(static_cast<double>(s.block.servo_status[i]) * kRadPerCount);
-    }
-    if (flags & 2) {
-        for (int i = 7; i < 19; ++i) s.block.target_pose.word[i] = s.block.current_pose.word[i];
-    }
-}
-
-void copy_current_joints_to_target(CoreSlot& s) {
-    copy_current_to_target(s, 1);
-}
-
 // Target joints (and the goal they are checked against) from the running
 // playback segment: its start forward, its end otherwise.
 void copy_segment_joints_to_target(CoreSlot& s) {
@@ -153,21 +121,6 @@ void copy_segment_joints_to_target(CoreSlot& s) {
 
 int redundancy_change_in_motion(CoreSlot& s) {
     return (s.state.segment_cycles != 0 && (s.block.param_value == 2 || s.block.param_value == 4)) ? 1 : 0;
-}
-
-int32_t get_dlc_mode(CoreSlot& s) {
-    return s.output_hold;
-}
-
-int32_t set_dlc_mode(CoreSlot& s, int32_t value) {
-    s.output_hold = value;
-    apply_dlc_mode(s);
-    return 0;
-}
-
-int32_t apply_dlc_mode(CoreSlot& s) {
-    if (s.output_hold == 0) s.state.output_word = 0;
-    return s.output_hold;
 }
 
 }  // namespace zr70

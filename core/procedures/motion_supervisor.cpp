@@ -11,7 +11,7 @@
 #include "core/procedures/control_step.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/joint_profile.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/motion_targets.hpp"
 #include "core/procedures/planning_task.hpp"
 #include "core/procedures/playback.hpp"

@@ -170,4 +170,19 @@ int32_t set_frame_target(CoreSlot& s, int32_t code) {
     }
 }
 
+void copy_current_to_target(CoreSlot& s, int flags) {
+    if (flags & 1) {
+        for (int i = 0; i < 7; ++i)
+            s.block.target_pose.word[i] =
+                static_cast<float>(static_cast<double>(s.block.servo_status[i]) * kRadPerCount);
+    }
+    if (flags & 2) {
+        for (int i = 7; i < 19; ++i) s.block.target_pose.word[i] = s.block.current_pose.word[i];
+    }
+}
+
+void copy_current_joints_to_target(CoreSlot& s) {
+    copy_current_to_target(s, 1);
+}
+
 }  // namespace zr70

@@ -25,4 +25,9 @@ int32_t set_position_target(CoreSlot& s, int32_t code);
 int32_t set_orientation_target(CoreSlot& s, int32_t code);
 int32_t set_frame_target(CoreSlot& s, int32_t code);
 
+// The current pose into the target: flags 1 the joints (from the servo
+// counts), 2 the Cartesian words.
+void copy_current_to_target(CoreSlot& s, int flags);
+void copy_current_joints_to_target(CoreSlot& s);
+
 }  // namespace zr70

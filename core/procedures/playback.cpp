@@ -9,7 +9,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/jump_evaluation.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/planning_task.hpp"
 #include "core/procedures/supervision.hpp"
 #include "core/procedures/teach_glue.hpp"

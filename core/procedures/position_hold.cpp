@@ -7,8 +7,8 @@
 #include "core/model/error_codes.hpp"
 #include "core/model/saturating.hpp"
 #include "core/procedures/arm_services.hpp"
-#include "core/procedures/control_step.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/control_words.hpp"
+#include "core/procedures/motion_targets.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

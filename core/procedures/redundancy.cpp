@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/model/error_codes.hpp"
-#include "core/procedures/control_step.hpp"
+#include "core/procedures/control_words.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -9,7 +9,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/kinematics_glue.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 #include "platform/futex.hpp"

@@ -11,7 +11,7 @@
 #include "core/procedures/amplifier_model.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/reply_publication.hpp"
 #include "core/state/core_state.hpp"

@@ -1,4 +1,5 @@
-// The cycle of a running arm after task 1's tick: task 6 runs the kinematics
+// The cycle of a running arm: task 1's tick posts the cycle's messages and
+// takes the sampling log's samples; task 6 runs the kinematics
 // and the control step, task 7 brings its outputs back and turns its answers
 // into requests to task 2, task 12 only counts.
 #include "core/procedures/tick_cycle.hpp"
@@ -13,8 +14,9 @@
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/interference_areas.hpp"
 #include "core/procedures/kinematics_glue.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/redundancy.hpp"
+#include "core/procedures/sampling_log.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -126,6 +128,36 @@ int io_check_task_proc(ArmCore& arm, int task_number) {
 
 int idle_task_proc(ArmCore& arm, int task_number) {
     return arm.kernel.run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+}
+
+void cycle_tick(CoreSlot& s) {
+    ArmState& st = s.state;
+    if (st.run_state != 0 || st.link_state != 0) {
+        post_task(kTaskServoLink, s, kCycleCode, kTaskCycle);
+        if (st.run_state != 0) {
+            if (st.link_running == 1) post_task(kTaskControlStep, s, kCycleCode, kTaskCycle);
+            if ((st.resume_blocked == 1 && st.supervision_state != 0) || st.generation_code != 0)
+                post_task(kTaskMotion, s, kSupervisionTick, kTaskCycle);
+        }
+    } else {
+        post_task(kTaskReply, s, kPublishCycle, kTaskCycle);
+    }
+    post_task(kTaskIdle, s, kCycleCode, kTaskCycle);
+    // Task 6 restarts the count when the elapsed-time word would pass 2^31.
+    ++st.tick_count;
+    if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
+        st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
+    sampling_log_tick(s);
+}
+
+int cycle_task_proc(ArmCore& arm, int task_number) {
+    // The handler keeps its own slot counter: under the test clock this procedure returns
+    // once the handler is installed, and the handler runs on long after.
+    return arm.kernel.run_task_loop(task_number, [&arm, slot = 0](const TaskMessage&, TaskMessage*) mutable {
+        CoreSlot& s = arm.slot(slot);
+        cycle_tick(s);
+        if (++slot >= core_of(s).active_slot_count) slot = 0;
+    });
 }
 
 }  // namespace zr70

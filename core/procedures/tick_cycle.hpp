@@ -1,5 +1,5 @@
-// The per-cycle tasks after the tick: the control step (task 6), the copy of
-// its outputs (task 7) and the idle task (task 12), with their helpers.
+// The per-cycle tasks: the tick (task 1), the control step (task 6), the
+// copy of its outputs (task 7) and the idle task (task 12), with their helpers.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,9 @@ namespace zr70 {
 
 struct ArmCore;
 struct CoreSlot;
+
+// Task 1: turns each tick into the messages of one cycle.
+void cycle_tick(CoreSlot& s);
 
 // The control step's record from the ArmBlock at the start of a cycle.
 void copy_servo_status(CoreSlot& s);
@@ -18,6 +21,7 @@ void override_ramp(CoreSlot& s);
 // Task 7's work on one message of task 6.
 void io_check_step(CoreSlot& s);
 
+int cycle_task_proc(ArmCore& arm, int task_number);         // 1
 int control_step_task_proc(ArmCore& arm, int task_number);  // 6
 int io_check_task_proc(ArmCore& arm, int task_number);      // 7
 int idle_task_proc(ArmCore& arm, int task_number);          // 12

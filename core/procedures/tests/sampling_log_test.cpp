@@ -19,8 +19,9 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/tests/arm_fixture.hpp"
+#include "core/procedures/tick_cycle.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

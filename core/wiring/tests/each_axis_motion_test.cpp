@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/motion_supervisor.hpp"
 #include "core/wiring/tests/live_core.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/model/kinematics.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/procedures/motion_supervisor.hpp"
 #include "core/procedures/playback.hpp"
 #include "core/procedures/teach_glue.hpp"

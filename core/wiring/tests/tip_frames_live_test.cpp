@@ -12,7 +12,7 @@
 
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 #include "core/wiring/tests/tip_oracle.hpp"
 

@@ -16,7 +16,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/direct_teaching.hpp"
 #include "core/procedures/interference_areas.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {
