@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/model/key_store.hpp"
-#include "core/procedures/arm_services.hpp"
-#include "core/procedures/command_task.hpp"
-#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/requests/command_task.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {
