@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
+#include "core/procedures/link/servo_link.hpp"
+#include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/requests/request_intake.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/param_task.hpp"
-#include "core/procedures/requests/request_intake.hpp"
-#include "core/procedures/reply/sampling_log.hpp"
-#include "core/procedures/link/servo_link.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/task_table.hpp"
 #include "platform/errors.hpp"

@@ -1,17 +1,17 @@
 // The core's task table.
 #include "core/wiring/task_table.hpp"
 
-#include "core/procedures/requests/command_dispatch.hpp"
-#include "core/procedures/requests/command_task.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/supervision/motion_supervisor.hpp"
-#include "core/procedures/services/param_task.hpp"
-#include "core/procedures/supervision/planning_task.hpp"
-#include "core/procedures/reply/reply_publication.hpp"
-#include "core/procedures/requests/request_intake.hpp"
-#include "core/procedures/reply/sampling_log.hpp"
 #include "core/procedures/link/servo_link.hpp"
 #include "core/procedures/motion/tick_cycle.hpp"
+#include "core/procedures/reply/reply_publication.hpp"
+#include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/requests/command_dispatch.hpp"
+#include "core/procedures/requests/command_task.hpp"
+#include "core/procedures/requests/request_intake.hpp"
+#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/param_task.hpp"
+#include "core/procedures/supervision/motion_supervisor.hpp"
+#include "core/procedures/supervision/planning_task.hpp"
 #include "core/procedures/supervision/velocity_task.hpp"
 
 namespace zr70 {

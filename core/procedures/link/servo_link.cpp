@@ -9,11 +9,11 @@
 #include "core/model/error_codes.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/link/amplifier_model.hpp"
+#include "core/procedures/reply/reply_publication.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/services/param_task.hpp"
-#include "core/procedures/reply/reply_publication.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -6,9 +6,9 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/motion/redundancy.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 

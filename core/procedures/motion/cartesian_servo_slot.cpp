@@ -2,12 +2,12 @@
 // the pure rate step and applies what it asks of the slot.
 #include "core/model/cartesian_servo.hpp"
 #include "core/model/command_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/cartesian_planning.hpp"
 #include "core/procedures/motion/cartesian_servo_step.hpp"
+#include "core/procedures/motion/motion_targets.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/control_words.hpp"
 #include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 

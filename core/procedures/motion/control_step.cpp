@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "core/procedures/link/amplifier_model.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/cartesian_servo_step.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/motion/position_hold.hpp"
 #include "core/procedures/motion/redundancy.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

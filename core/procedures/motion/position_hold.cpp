@@ -6,9 +6,9 @@
 
 #include "core/model/error_codes.hpp"
 #include "core/model/saturating.hpp"
+#include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/control_words.hpp"
-#include "core/procedures/motion/motion_targets.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -9,14 +9,14 @@
 
 #include "core/model/error_codes.hpp"
 #include "core/model/jacobian.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/control_step.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/motion/interference_areas.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
-#include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/motion/redundancy.hpp"
 #include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/kinematics_glue.hpp"
+#include "core/procedures/services/mode_table.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

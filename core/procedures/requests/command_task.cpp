@@ -10,11 +10,11 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/model/command_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/interference_areas.hpp"
 #include "core/procedures/motion/redundancy.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 

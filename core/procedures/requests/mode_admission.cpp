@@ -6,9 +6,9 @@
 
 #include "core/model/error_codes.hpp"
 #include "core/model/motion_records.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/requests/mode_handlers.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

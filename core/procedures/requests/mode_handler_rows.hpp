@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/requests/mode_admission.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/motion/redundancy.hpp"
+#include "core/procedures/requests/mode_admission.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70::mode_rows {

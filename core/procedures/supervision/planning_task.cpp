@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "core/model/command_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/cartesian_interpolation.hpp"
 #include "core/procedures/motion/cartesian_planning.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/joint_profile.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 

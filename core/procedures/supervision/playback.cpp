@@ -8,11 +8,11 @@
 #include "core/model/command_codes.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/supervision/jump_evaluation.hpp"
 #include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/supervision/jump_evaluation.hpp"
 #include "core/procedures/supervision/planning_task.hpp"
 #include "core/procedures/supervision/supervision.hpp"
-#include "core/procedures/services/teach_glue.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -6,9 +6,9 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/kinematics.hpp"
+#include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/supervision/supervision.hpp"
 #include "core/state/core_state.hpp"
 

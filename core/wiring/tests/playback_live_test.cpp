@@ -12,9 +12,9 @@
 
 #include "core/model/kinematics.hpp"
 #include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/services/teach_glue.hpp"
 #include "core/procedures/supervision/motion_supervisor.hpp"
 #include "core/procedures/supervision/playback.hpp"
-#include "core/procedures/services/teach_glue.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/interference_areas.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 

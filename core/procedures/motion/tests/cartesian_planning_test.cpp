@@ -11,9 +11,9 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/parameters.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/cartesian_interpolation.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
+#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -10,13 +10,13 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/model/records.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/motion/control_step.hpp"
-#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/motion/tick_cycle.hpp"
 #include "core/procedures/reply/reply_publication.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/recording_kernel.hpp"
-#include "core/procedures/motion/tick_cycle.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

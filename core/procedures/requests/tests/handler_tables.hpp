@@ -11,10 +11,10 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/requests/command_dispatch.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/requests/mode_admission.hpp"
+#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/recording_kernel.hpp"
 #include "core/state/core_state.hpp"

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/supervision/motion_supervisor.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
-#include "core/procedures/supervision/planning_task.hpp"
 #include "core/procedures/services/teach_glue.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/teach_task_fixture.hpp"
+#include "core/procedures/supervision/motion_supervisor.hpp"
+#include "core/procedures/supervision/planning_task.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
