@@ -1,10 +1,8 @@
 // Command dispatch (task 2): the eleven class handlers.
 #include "core/procedures/command_dispatch.hpp"
 
-#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/command_codes.hpp"
@@ -14,6 +12,7 @@
 #include "core/procedures/command_task.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_handlers.hpp"
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
@@ -46,6 +45,9 @@ void finish_with(CoreSlot& s, int32_t error, int post_code = 0) {
     set_arm_error(s, error);
     finish(s, post_code);
 }
+
+// Task 2's wait between the end of control and its message to task 4.
+constexpr int kEndControlWaitMs = 10;
 
 bool running(CoreSlot& s) {
     return s.state.run_state != 0;
@@ -279,8 +281,10 @@ int exec_control_command(CoreSlot& s, int code) {
             dispatch_mode_command(s, kCmdEndMachine);
             bump_done(s);
             st.run_state = 0;
-            task_wait_ms(10);
-            post_task(4, s, end_code, 2);
+            // Task 2 waits before the end goes on to task 4.
+            core_of(s).kernel.post_after(
+                kEndControlWaitMs, kTaskDispatch, s.number,
+                end_code == kCmdEndSimulation ? kResumeEndSimulation : kResumeEndMachine);
             return 0;
         }
         case kCmdDriverInit:
@@ -310,10 +314,17 @@ int exec_setting_command(CoreSlot& s, int code) {
             set_arm_error(s, receive_text_block(s));
             finish(s);
             return 0;
-        case kCmdLoadControl:
-            set_arm_error(s, load_client_parameters(s));
-            finish(s);
+        case kCmdLoadControl: {
+            // An accepted image completes after the apply's wait (kResumeClientParameters).
+            const int32_t refused = load_client_parameters(s);
+            if (refused != 0) {
+                finish_with(s, refused);
+                return 0;
+            }
+            core_of(s).kernel.post_after(kParameterApplyWaitMs, kTaskDispatch, s.number,
+                                         kResumeClientParameters);
             return 0;
+        }
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
@@ -462,10 +473,7 @@ int exec_sub_command(CoreSlot& s, int code) {
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
-                const int n = 4 * (s.number & 1) + 1;
-                zr70::wait_semaphore(n, 0);
                 std::memcpy(s.force.targets, internal_area(s).command2.cmd_force_targets, 48);
-                zr70::signal_semaphore(n);
             } else {
                 set_arm_error(s, kErrNotInForceControl);
             }
@@ -509,7 +517,38 @@ int exec_class10_command(CoreSlot& s, int) {
     return 0;
 }
 
+namespace {
+// The end of one of task 2's own waits: the step that follows it.
+void resume_after_wait(CoreSlot& s, int code) {
+    switch (code) {
+        case kResumeEndMachine:
+            post_task(4, s, kCmdEndMachine, 2);
+            return;
+        case kResumeEndSimulation:
+            post_task(4, s, kCmdEndSimulation, 2);
+            return;
+        case kResumeHoldState22:
+            lMod22_hold_after_wait(s);
+            return;
+        case kResumeHoldState31:
+            lMod31_hold_after_wait(s);
+            return;
+        case kResumeClientParameters:
+            end_parameter_apply(s);
+            clear_arm_error(s);
+            finish(s);
+            return;
+        default:
+            return;
+    }
+}
+}  // namespace
+
 void dispatch_message(int sender, CoreSlot& s, int code) {
+    if (sender == kTaskDispatch) {
+        resume_after_wait(s, code);
+        return;
+    }
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
             finish_with(s, kErrCommandFormat);
@@ -555,9 +594,9 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
     }
 }
 
-int dispatch_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        dispatch_message(m.sender, slot_of(m.slot), m.code);
+int dispatch_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        dispatch_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

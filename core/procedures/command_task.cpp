@@ -171,7 +171,6 @@ void take_tool_words(CoreSlot& s) {
         s.client_prm.entry(w) = image.entry(w);
         reply.rep_prm.entry(w) = image.entry(w);
     }
-    task_wait_ms(2);
 }
 
 int32_t delete_key_command(CoreSlot& s, int32_t a0) {
@@ -426,6 +425,18 @@ int32_t run_teach_command(CoreSlot& s, int code) {
     }
 }
 
+namespace {
+constexpr int kToolWordsPauseMs = 2;
+// Task 11's own timer message: the pause after the tool words is over.
+constexpr int kResumeToolWords = kCmdToolOffset;
+
+void finish_teach_command(CoreSlot& s, int32_t result) {
+    s.state.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
+    if (result != 0) set_arm_error(s, result);
+    bump_done(s);
+}
+}  // namespace
+
 void command_task_message(int sender, CoreSlot& s, int code) {
     ArmState& st = s.state;
     if (sender == 2) {
@@ -447,19 +458,26 @@ void command_task_message(int sender, CoreSlot& s, int code) {
     }
     if (sender == 8) {
         const int32_t result = run_teach_command(s, code);
-        st.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
-        if (result != 0) set_arm_error(s, result);
-        bump_done(s);
+        if (code == kCmdToolOffset) {
+            // The tool words are followed by a pause; the command completes on its end.
+            core_of(s).kernel.post_after(kToolWordsPauseMs, kTaskCommand, s.number, kResumeToolWords);
+            return;
+        }
+        finish_teach_command(s, result);
+        return;
+    }
+    if (sender == kTaskCommand && code == kResumeToolWords) {
+        finish_teach_command(s, 0);
         return;
     }
     set_arm_error(s, kErrUnexpectedSender);
     bump_done(s);
 }
 
-int command_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int command_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.slot < 0 || m.slot >= kArmSlots) return;
-        command_task_message(m.sender, slot_of(m.slot), m.code);
+        command_task_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

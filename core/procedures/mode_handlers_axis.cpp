@@ -390,6 +390,13 @@ int lMod17(CoreSlot& s, int code) {
     return run_state_rows("lMod17", kRows, s, code);
 }
 
+// State 22's row of 225, which its suspend (25) also takes after its wait.
+int lMod22_hold_after_wait(CoreSlot& s) {
+    Row r(s, kCmdSuspend);
+    axis_playback_suspend(r);
+    return 1;
+}
+
 // State 22, waiting for playback start (3, 4) on the each-axis side.
 int lMod22(CoreSlot& s, int code) {
     static constexpr StateRow kRows[] = {
@@ -421,10 +428,11 @@ int lMod22(CoreSlot& s, int code) {
         {{kCmdSegmentEachAxisToPoint}, take_axis_segment},
         {{kCmdSuspend},
          [](Row& r) {
+             // Task 2 waits before the hold, as the state asks: the hold runs
+             // on the timer's message (lMod22_hold_after_wait).
              r.resume_blocked(0);
-             // Blocks task 2 for this time, as the state asks.
-             task_wait_ms(20);
-             axis_playback_suspend(r);
+             core_of(r.slot()).kernel.post_after(kSuspendWaitMs, kTaskDispatch, r.slot().number,
+                                                 kResumeHoldState22);
          }},
         {{kCmdHold}, axis_playback_suspend},
         {{kCmdRedundancyMode}, targets_pass},

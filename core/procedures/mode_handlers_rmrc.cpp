@@ -421,6 +421,13 @@ int lMod30(CoreSlot& s, int code) {
     return run_state_rows("lMod30", kRows, s, code);
 }
 
+// State 31's row of 225, which its suspend (25) also takes after its wait.
+int lMod31_hold_after_wait(CoreSlot& s) {
+    Row r(s, kCmdSuspend);
+    rmrc_hold(r);
+    return 1;
+}
+
 // State 31, redundant axis S3 interpolation control (4, 11).
 int lMod31(CoreSlot& s, int code) {
     static constexpr StateRow kRows[] = {
@@ -428,10 +435,11 @@ int lMod31(CoreSlot& s, int code) {
         {{kCmdMotionFinished}, accept_only},
         {{kCmdSuspend},
          [](Row& r) {
+             // The S3 move is given time to settle before it is held: task 2
+             // waits, and the hold runs on the timer's message (lMod31_hold_after_wait).
              r.resume_blocked(0);
-             // The S3 move is given time to settle before it is held.
-             task_wait_ms(20);
-             rmrc_hold(r);
+             core_of(r.slot()).kernel.post_after(kSuspendWaitMs, kTaskDispatch, r.slot().number,
+                                                 kResumeHoldState31);
          }},
         {{kCmdHold}, rmrc_hold},
         {{kCmdMatrixTip, kCmdMatrixAbsolute}, noa_then<tip_move_with_joints>},

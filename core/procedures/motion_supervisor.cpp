@@ -571,10 +571,10 @@ void motion_velocity_report(CoreSlot& s) {
     if (st.supervision_state == 0) st.supervision_state = st.follow_on_state;
 }
 
-int motion_task_proc(int task_number) {
-    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot_of(slot));
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        CoreSlot& s = slot_of(m.slot);
+int motion_task_proc(ArmCore& arm, int task_number) {
+    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(arm.slot(slot));
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        CoreSlot& s = arm.slot(m.slot);
         switch (m.sender) {
             case 1:
                 motion_tick(s);

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "core/state/core_state.hpp"
@@ -252,14 +250,11 @@ TEST(InterferenceAreas, EntryIsReportedOncePerEntry) {
 
 // Slot 0 with a block of its own, and the area commands run on it as task 11 runs them.
 struct AreaSlot {
+    std::unique_ptr<ArmCore> arm = std::make_unique<ArmCore>(KernelClock::test);
     std::unique_ptr<ArmSharedBlock> block = std::make_unique<ArmSharedBlock>();
     CommandBlock& cmd = block->internal[0].command;
-    CoreSlot& s = slot_of(0);
-    AreaSlot() {
-        core().shm = block.get();
-        reset_slot(s);
-    }
-    ~AreaSlot() { core().shm = nullptr; }
+    CoreSlot& s = arm->slot(0);
+    AreaSlot() { arm->shm = block.get(); }
     int32_t run(int code, int32_t a0, int32_t a1) {
         cmd.cmd_arg0 = a0;
         cmd.cmd_arg1 = a1;
@@ -349,40 +344,31 @@ TEST(InterferenceAreas, AnAreaEnabledBeforeItsCornersAreTaughtIsTestedOnceComple
     EXPECT_EQ(check_cubes(a.s), 0) << "staying inside is no new entry";
 }
 
-// Definitions on one thread while the cycle's test runs on another: the test never sees an area
-// half-changed, so an area that always contains the tip is never reported entered twice.
-TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
-    auto block = std::make_unique<ArmSharedBlock>();
-    core().shm = block.get();
-    CoreSlot& s = slot_of(0);
-    reset_slot(s);
-    CommandBlock& cmd = block->internal[0].command;
+// Definitions of task 11 between the cycle's tests of task 6, as the executor runs them: an area
+// redefined as the same box keeps the tip inside, so it is never reported entered twice, and an
+// area that comes and goes around the tip without being complete is never reported at all.
+TEST(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
+    AreaSlot a;
+    CoreSlot& s = a.s;
+    CommandBlock& cmd = a.cmd;
     const float upper[3] = {100, 100, 100}, lower[3] = {-100, -100, -100};
     std::memcpy(cmd.cmd_xyz, upper, sizeof upper);
     std::memcpy(cmd.cmd_ypr, lower, sizeof lower);
-    ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
-    ASSERT_EQ(enable_cube(slot_of(0), 0, 1), 0);
-    ASSERT_EQ(check_cubes(slot_of(0)), 1);  // the tip at the origin is inside
+    ASSERT_EQ(define_cube(s, 0, kCubeDefineNumbers), 0);
+    ASSERT_EQ(enable_cube(s, 0, 1), 0);
+    ASSERT_EQ(check_cubes(s), 1);  // the tip at the origin is inside
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> entries{0};
-    std::thread cycle([&] {
-        while (!stop.load())
-            if (check_cubes(slot_of(0)) & 1) entries.fetch_add(1);
-    });
-    for (int i = 0; i < 20000; ++i) {
-        // Area 0 is redefined with its corners exchanged: the same box, while a mix of the old and
-        // the new corners would be a box of zero width away from the tip. Area 1 comes and goes.
+    for (int i = 0; i < 200; ++i) {
+        // Area 0 is redefined with its corners exchanged: the same box. Area 1 comes and goes.
         std::memcpy(cmd.cmd_xyz, (i & 1) ? lower : upper, sizeof upper);
         std::memcpy(cmd.cmd_ypr, (i & 1) ? upper : lower, sizeof lower);
-        ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
-        ASSERT_EQ(clear_cube(slot_of(0), 1), 0);
-        ASSERT_EQ(define_cube(slot_of(0), 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(define_cube(s, 0, kCubeDefineNumbers), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
+        ASSERT_EQ(clear_cube(s, 1), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
+        ASSERT_EQ(define_cube(s, 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
     }
-    stop.store(true);
-    cycle.join();
-    EXPECT_EQ(entries.load(), 0);
-    core().shm = nullptr;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void start_bent() {
         for (int i = 0; i < kAxisCount; ++i) q.cmd_axis_values[i] = static_cast<float>(kBent[i] * kDeg);
     });
     ASSERT_EQ(load_acquire(reply().result_code), 0);
-    ASSERT_EQ(arm_state_number(slot_of(0)), 23);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 23);
     settle(100);
 }
 
@@ -155,13 +155,13 @@ TEST(NonFiniteRequests, MotionRequestsAreRefusedAndNothingMoves) {
             ASSERT_EQ(request(0, 100, nullptr), 0);
             settle(20);
         }
-        const int32_t state = arm_state_number(slot_of(0));
+        const int32_t state = arm_state_number(testing::slot0());
         double before[kAxisCount];
         for (int i = 0; i < kAxisCount; ++i) before[i] = joint(i);
         const ArmPose order_before = slot0().motion.stream_pose;
         EXPECT_EQ(request(c.cls, c.code, c.fill), c.error);
         settle(100);
-        EXPECT_EQ(arm_state_number(slot_of(0)), state);
+        EXPECT_EQ(arm_state_number(testing::slot0()), state);
         EXPECT_EQ(std::memcmp(&slot0().motion.stream_pose, &order_before, sizeof order_before), 0)
             << "the streamed order is as before";
         if (c.joints_hold) {
@@ -173,7 +173,7 @@ TEST(NonFiniteRequests, MotionRequestsAreRefusedAndNothingMoves) {
             q.cmd_axis_mask = 127;
             for (int i = 0; i < kAxisCount; ++i) q.cmd_axis_values[i] = static_cast<float>(kBent[i] * kDeg);
         });
-        ASSERT_EQ(arm_state_number(slot_of(0)), 23);
+        ASSERT_EQ(arm_state_number(testing::slot0()), 23);
     }
     // A word the request does not read is not looked at: S2 outside the axis mask.
     ASSERT_EQ(request(0, 100, nullptr), 0);
@@ -289,7 +289,7 @@ TEST(NonFiniteRequests, SettingsAreRefusedAndNothingIsStored) {
         EXPECT_EQ(request(c.cls, c.code, c.fill, c.sub_channel), c.error);
         settle(5);
         EXPECT_TRUE(same(stored(), before));
-        EXPECT_EQ(arm_state_number(slot_of(0)), 23);
+        EXPECT_EQ(arm_state_number(testing::slot0()), 23);
     }
 }
 

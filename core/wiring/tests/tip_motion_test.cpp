@@ -111,7 +111,7 @@ TEST(TipMotion, RelativeLineRunsItsCyclesOnTheLineAndEndsOnTheTarget) {
     const double angle = std::acos(std::min(1.0, (trace - 1.0) / 2.0));
     EXPECT_LT(angle / kDeg, 0.002);
     EXPECT_EQ(load_acquire(reply().result_code), 0);
-    EXPECT_EQ(arm_state_number(slot_of(0)), 24);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 24);
 }
 
 TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
@@ -124,7 +124,7 @@ TEST(TipMotion, TipMoveFromHomeIsRefusedWithABrakeStop) {
     line.xyz[0] = 10.0f;
     send(line);
     EXPECT_TRUE(wait_for([] { return load_acquire(reply().result_code) == -2051; }, 30000));
-    EXPECT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 3; }, 30000));
+    EXPECT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 3; }, 30000));
 }
 
 // A move that ended, cut back to the work sphere with -1050 or on its target, leaves the arm
@@ -164,7 +164,7 @@ TEST(TipMotion, AnEndedTipMoveHoldsEveryJoint) {
             run_to_completion(line);
         }
         ASSERT_EQ(load_acquire(reply().result_code), c.result);
-        ASSERT_EQ(arm_state_number(slot_of(0)), 24);
+        ASSERT_EQ(arm_state_number(testing::slot0()), 24);
         double at_end[kAxisCount];
         for (int i = 0; i < kAxisCount; ++i)
             at_end[i] = slot0().block.servo_status[kServoJointCounts + i] * kRadPerCount;
@@ -173,7 +173,7 @@ TEST(TipMotion, AnEndedTipMoveHoldsEveryJoint) {
             const double moved = slot0().block.servo_status[kServoJointCounts + i] * kRadPerCount - at_end[i];
             EXPECT_LT(std::fabs(moved) / kDeg, 0.05) << "joint " << i;
         }
-        EXPECT_EQ(arm_state_number(slot_of(0)), 24);
+        EXPECT_EQ(arm_state_number(testing::slot0()), 24);
     }
 }
 
@@ -198,7 +198,7 @@ TEST(TipMotion, EveryRefusedTipMoveEndsInBrakeStopAndTheArmMovesOn) {
         for (int i = 0; i < kAxisCount; ++i) posture.values[i] = joints[i];
         run_to_completion(posture);
         ASSERT_EQ(load_acquire(reply().result_code), 0);
-        ASSERT_EQ(arm_state_number(slot_of(0)), 23);
+        ASSERT_EQ(arm_state_number(testing::slot0()), 23);
         for (int i = 0; i < kAxisCount; ++i)
             EXPECT_NEAR(slot0().block.servo_status[kServoJointCounts + i] * kRadPerCount, joints[i], 0.001);
 
@@ -207,7 +207,7 @@ TEST(TipMotion, EveryRefusedTipMoveEndsInBrakeStopAndTheArmMovesOn) {
         run_to_completion(line);
         EXPECT_EQ(load_acquire(reply().result_code), -2051);
         settle(200);
-        EXPECT_EQ(arm_state_number(slot_of(0)), 3);
+        EXPECT_EQ(arm_state_number(testing::slot0()), 3);
         EXPECT_EQ(word(slot0().state.supervision_state), 0);
     }
 }
