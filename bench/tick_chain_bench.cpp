@@ -25,7 +25,7 @@
 #include "core/procedures/motion/tick_cycle.hpp"
 #include "core/procedures/reply/reply_publication.hpp"
 #include "core/procedures/requests/mode_admission.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 

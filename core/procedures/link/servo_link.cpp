@@ -10,10 +10,10 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/link/amplifier_model.hpp"
 #include "core/procedures/reply/reply_publication.hpp"
+#include "core/procedures/services/arm_parameters.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/mode_table.hpp"
-#include "core/procedures/services/param_task.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -9,7 +9,7 @@
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/motion/redundancy.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -7,7 +7,7 @@
 #include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

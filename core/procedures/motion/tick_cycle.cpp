@@ -13,10 +13,10 @@
 #include "core/procedures/motion/interference_areas.hpp"
 #include "core/procedures/motion/redundancy.hpp"
 #include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
 #include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

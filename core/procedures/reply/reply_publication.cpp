@@ -6,11 +6,11 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/model/command_codes.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
 #include "core/procedures/services/mode_table.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 #include "platform/futex.hpp"
 

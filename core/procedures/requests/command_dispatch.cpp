@@ -11,10 +11,10 @@
 #include "core/procedures/requests/command_task.hpp"
 #include "core/procedures/requests/mode_admission.hpp"
 #include "core/procedures/requests/mode_handlers.hpp"
+#include "core/procedures/services/arm_parameters.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/param_task.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -9,8 +9,8 @@
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/joint_profile.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

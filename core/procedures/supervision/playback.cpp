@@ -7,9 +7,9 @@
 
 #include "core/model/command_codes.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/mode_table.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/procedures/supervision/jump_evaluation.hpp"
 #include "core/procedures/supervision/planning_task.hpp"
 #include "core/procedures/supervision/supervision.hpp"

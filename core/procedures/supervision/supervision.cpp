@@ -5,7 +5,7 @@
 
 #include "core/model/command_codes.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -8,7 +8,7 @@
 #include "core/model/kinematics.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/supervision/supervision.hpp"
 #include "core/state/core_state.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "core/model/kinematics.hpp"
 #include "core/procedures/services/mode_table.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/procedures/supervision/motion_supervisor.hpp"
 #include "core/procedures/supervision/playback.hpp"
 #include "core/wiring/tests/live_core.hpp"

@@ -14,7 +14,7 @@
 #include "core/procedures/motion/tick_cycle.hpp"
 #include "core/procedures/reply/reply_publication.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/recording_kernel.hpp"
 #include "core/state/core_state.hpp"

@@ -19,8 +19,8 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/tick_cycle.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
 #include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/kernel/task_kernel.hpp"
-#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70::testing {

@@ -10,7 +10,7 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -1,14 +1,15 @@
 // The control step's side of the Cartesian servo: feeds one slot's records to
 // the pure rate step and applies what it asks of the slot.
+#include "core/procedures/motion/cartesian_servo_step.hpp"
+
 #include "core/model/cartesian_servo.hpp"
 #include "core/model/command_codes.hpp"
 #include "core/procedures/motion/cartesian_planning.hpp"
-#include "core/procedures/motion/cartesian_servo_step.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/control_words.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

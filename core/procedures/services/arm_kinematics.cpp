@@ -1,5 +1,5 @@
 // The slot side of the kinematics.
-#include "core/procedures/services/kinematics_glue.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 
 #include "core/model/kinematics.hpp"
 #include "core/state/core_state.hpp"

@@ -1,11 +1,11 @@
 // The core's side of the teaching-point store.
-#include "core/procedures/services/teach_glue.hpp"
+#include "core/procedures/services/teaching.hpp"
 
 #include <cstring>
 
 #include "core/model/block_layout.hpp"
 #include "core/model/error_codes.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

@@ -1,5 +1,5 @@
 // The posting helpers and the quiet task procedure.
-#include "core/procedures/services/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 
 #include "core/procedures/services/arm_services.hpp"
 #include "core/state/core_state.hpp"

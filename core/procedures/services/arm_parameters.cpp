@@ -1,5 +1,5 @@
 // Parameters of the running core (task 15 and the class handlers' side).
-#include "core/procedures/services/param_task.hpp"
+#include "core/procedures/services/arm_parameters.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/matrix.hpp"
 #include "core/model/parameters.hpp"
+#include "core/procedures/services/arm_kinematics.hpp"
 #include "core/procedures/services/arm_services.hpp"
-#include "core/procedures/services/core_tasks.hpp"
-#include "core/procedures/services/kinematics_glue.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
