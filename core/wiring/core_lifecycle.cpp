@@ -13,7 +13,7 @@
 #include "core/procedures/reply/sampling_log.hpp"
 #include "core/procedures/requests/request_intake.hpp"
 #include "core/procedures/services/arm_parameters.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/task_table.hpp"

@@ -8,7 +8,8 @@
 #include "core/model/kinematics.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/motion/redundancy.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 

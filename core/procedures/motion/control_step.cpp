@@ -12,7 +12,7 @@
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/motion/position_hold.hpp"
 #include "core/procedures/motion/redundancy.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

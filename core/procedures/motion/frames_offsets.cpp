@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

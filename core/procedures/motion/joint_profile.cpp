@@ -5,7 +5,8 @@
 
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 

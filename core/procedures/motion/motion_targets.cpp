@@ -6,7 +6,7 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/model/kinematics.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 

@@ -7,7 +7,7 @@
 #include "core/model/error_codes.hpp"
 #include "core/model/saturating.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/control_words.hpp"
 #include "core/state/core_state.hpp"
 

@@ -6,8 +6,10 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/model/command_codes.hpp"
+#include "core/model/rotations.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/arm_kinematics.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"
@@ -78,26 +80,6 @@ void tip_angles(bool skipping, TipAnglesMemo& memo, const ArmPose& pose, float o
 void set_publication_skipping(ArmCore& arm, bool on) {
     arm.publication_skipping = on;
     for (CoreSlot& s : arm.slots) s.publication_memo = PublicationMemo{};
-}
-
-void rotation_to_angles(const ArmPose& pose, float out[6]) {
-    const float* p = &pose.word[7];
-    const float* r = &pose.word[10];
-    auto small = [](double a, double b) { return a > -0.001 && a < 0.001 && b > -0.001 && b < 0.001; };
-    const double r00 = r[0], r01 = r[1], r02 = r[2], r10 = r[3], r11 = r[4], r12 = r[5], r20 = r[6];
-    const double gamma = small(r10, r00) ? 0.0 : std::atan2(r10, r00);
-    const double cg = std::cos(gamma), sg = std::sin(gamma);
-    const double c = cg * r00 + sg * r10;
-    const double beta = small(-r20, c) ? 0.0 : std::atan2(-r20, c);
-    const double sv = sg * r02 - cg * r12;
-    const double kv = cg * r11 - sg * r01;
-    const double alpha = small(sv, kv) ? 0.0 : std::atan2(sv, kv);
-    out[0] = p[0];
-    out[1] = p[1];
-    out[2] = p[2];
-    out[3] = static_cast<float>(alpha);
-    out[4] = static_cast<float>(beta);
-    out[5] = static_cast<float>(gamma);
 }
 
 void publish_status_words(CoreSlot& s) {

@@ -8,13 +8,8 @@ namespace zr70 {
 struct ArmCore;
 struct CoreSlot;
 
-struct ArmPose;
-
 void publish_status_words(CoreSlot& s);
 void publish_teach_info(CoreSlot& s);
-// out[0..2] the tip position, out[3..5] alpha, beta, gamma of R = Rz(gamma) Ry(beta) Rx(alpha).
-void rotation_to_angles(const ArmPose& pose, float out[6]);
-
 void publish_full(CoreSlot& s);
 // On (the default) a full publication of the arm reuses the tip angles of a
 // pose that has not moved since the last one; off, it works every word out

@@ -7,7 +7,7 @@
 
 #include "core/model/block_layout.hpp"
 #include "core/model/parameters.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"

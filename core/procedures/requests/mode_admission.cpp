@@ -8,7 +8,7 @@
 #include "core/model/motion_records.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/requests/mode_handlers.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

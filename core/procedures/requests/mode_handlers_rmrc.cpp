@@ -11,7 +11,6 @@
 #include "core/procedures/requests/mode_admission.hpp"
 #include "core/procedures/requests/mode_handler_rows.hpp"
 #include "core/procedures/requests/mode_handlers.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"

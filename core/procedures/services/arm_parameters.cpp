@@ -11,8 +11,8 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/matrix.hpp"
 #include "core/model/parameters.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/arm_kinematics.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 

@@ -1,7 +1,7 @@
 // The posting helpers and the quiet task procedure.
 #include "core/procedures/services/task_messages.hpp"
 
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {

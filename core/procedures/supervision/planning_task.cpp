@@ -8,7 +8,7 @@
 #include "core/procedures/motion/cartesian_planning.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/joint_profile.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "core/model/command_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"

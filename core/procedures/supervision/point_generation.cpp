@@ -3,7 +3,7 @@
 
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
@@ -145,6 +145,14 @@ void point_generation_tick(CoreSlot& s) {
     st.cp_point_count = 0;
     finish_generation(s);
     post_task(kTaskCommand, s, kGenerationDone, kTaskMotion);
+}
+
+int32_t insert_cp_point(CoreSlot& s, int32_t key, bool before) {
+    TeachStore& store = teach_store(s);
+    if (store.teach_point_count(s.number) >= kMaxCpListNodes) return kErrCpLimit;
+    const TeachArmContext ctx = teach_arm_context(s);
+    return before ? store.teach_insert_before(s.number, key, 1, 0, ctx)
+                  : store.teach_insert_after(s.number, key, 1, 0, ctx);
 }
 
 }  // namespace zr70

@@ -5,6 +5,7 @@
 
 #include "core/model/command_codes.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/state/core_state.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/model/error_codes.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/model/rotations.hpp"
 
 namespace zr70 {
 

@@ -7,7 +7,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/supervision/supervision.hpp"
 #include "core/state/core_state.hpp"

@@ -6,7 +6,6 @@
 
 #include "core/model/key_store.hpp"
 #include "core/procedures/requests/command_task.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/wiring/tests/live_core.hpp"
 

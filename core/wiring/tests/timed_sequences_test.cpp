@@ -12,7 +12,7 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/procedures/link/servo_link.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 #include "core/wiring/tests/live_core.hpp"

@@ -15,7 +15,7 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/direct_teaching.hpp"
 #include "core/procedures/motion/interference_areas.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_settings.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 

@@ -10,7 +10,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/procedures/link/servo_link.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/recording_kernel.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/procedures/link/amplifier_model.hpp"
 #include "core/procedures/link/servo_link.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -13,7 +13,7 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/cartesian_interpolation.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -10,8 +10,8 @@
 #include "core/procedures/motion/position_hold.hpp"
 #include "core/procedures/motion/redundancy.hpp"
 #include "core/procedures/motion/tick_cycle.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/arm_kinematics.hpp"
-#include "core/procedures/services/arm_services.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

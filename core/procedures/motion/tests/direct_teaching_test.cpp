@@ -13,7 +13,7 @@
 
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/control_step.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -18,7 +18,7 @@
 #include "core/model/block_layout.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/tick_cycle.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/mode_table.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"

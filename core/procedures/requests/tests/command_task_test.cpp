@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/procedures/requests/teaching_requests.hpp"
 #include "core/procedures/services/tests/teach_task_fixture.hpp"
+#include "core/procedures/supervision/point_generation.hpp"
 
 namespace zr70 {
 namespace {

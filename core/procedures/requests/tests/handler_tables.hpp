@@ -14,7 +14,7 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/requests/command_dispatch.hpp"
 #include "core/procedures/requests/mode_admission.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"

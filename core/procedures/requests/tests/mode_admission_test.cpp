@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

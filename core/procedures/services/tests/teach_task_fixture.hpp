@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/model/block_layout.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"

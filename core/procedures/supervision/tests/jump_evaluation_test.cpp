@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/teach_task_fixture.hpp"
 
 namespace zr70 {

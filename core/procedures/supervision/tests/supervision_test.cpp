@@ -10,6 +10,7 @@
 
 #include "core/model/parameters.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/procedures/services/tests/teach_task_fixture.hpp"

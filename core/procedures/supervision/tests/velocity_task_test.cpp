@@ -13,9 +13,10 @@
 
 #include "core/model/kinematics.hpp"
 #include "core/model/parameters.hpp"
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/motion/tests/rmrc_fixture.hpp"
-#include "core/procedures/services/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 

@@ -1,5 +1,5 @@
-// Per-slot services of the core: error word, counters, settings.
-#include "core/procedures/services/arm_services.hpp"
+// The slot's settings.
+#include "core/procedures/services/arm_settings.hpp"
 
 #include <cmath>
 
@@ -7,43 +7,6 @@
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
-
-void set_arm_error(CoreSlot& s, int32_t code) {
-    int32_t& word = s.block.event_counters[kEventResult];
-    if (code == kErrUnavailableInMode) {
-        if (word == 0) word = code;
-        return;
-    }
-    word = code;
-}
-
-int32_t get_arm_error(CoreSlot& s) {
-    return s.block.event_counters[kEventResult];
-}
-
-void clear_arm_error(CoreSlot& s) {
-    s.block.event_counters[kEventResult] = 0;
-}
-
-void bump_event_counter(CoreSlot& s, int k) {
-    if (k < 0 || k >= 24) return;
-    ++s.block.event_counters[k];
-}
-
-int32_t event_counter(CoreSlot& s, int k) {
-    if (k < 0 || k >= 24) return 0;
-    return s.block.event_counters[k];
-}
-
-void bump_command_count(CoreSlot& s) {
-    ++s.state.command_count;
-}
-void clear_command_count(CoreSlot& s) {
-    s.state.command_count = 0;
-}
-int32_t get_command_count(CoreSlot& s) {
-    return s.state.command_count;
-}
 
 int32_t set_move_speed(CoreSlot& s, float v) {
     // Compared in float: 0.0099 itself is accepted.
@@ -99,23 +62,6 @@ void set_internal_override(CoreSlot& s, double value) {
 double get_effective_override(CoreSlot& s) {
     const ArmState& st = s.state;
     return st.user_override < st.internal_override ? st.user_override : st.internal_override;
-}
-
-int32_t check_noa(const float r[9]) {
-    double c[3][3];
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) c[j][i] = r[j + 3 * i];
-        const double len = std::sqrt(c[j][0] * c[j][0] + c[j][1] * c[j][1] + c[j][2] * c[j][2]);
-        if (!(len >= 0.99 && len <= 1.01)) return -1;
-    }
-    const double n[3] = {c[0][1] * c[1][2] - c[0][2] * c[1][1], c[0][2] * c[1][0] - c[0][0] * c[1][2],
-                         c[0][0] * c[1][1] - c[0][1] * c[1][0]};
-    const double len_n = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    const double len_a = std::sqrt(c[2][0] * c[2][0] + c[2][1] * c[2][1] + c[2][2] * c[2][2]);
-    const double d = len_n * std::sqrt(len_a);
-    if (!(d >= 0.01)) return -1;
-    const double t = (n[0] * c[2][0] + n[1] * c[2][1] + n[2] * c[2][2]) / d;
-    return (t >= 0.99 && t <= 1.01) ? 0 : -1;
 }
 
 int32_t set_io_flag(CoreSlot& s, int32_t kind, int32_t value) {

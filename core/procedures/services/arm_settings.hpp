@@ -1,6 +1,6 @@
-// Small per-slot services shared by the core's tasks, on the slot's records: the error word and the
-// event counters, the command count, the speed and time settings, the
-// checking time, the overrides and the rotation check of a frame record.
+// The slot's settings that requests change and the steps read: the move
+// and offset speeds, the time scale, the checking time, the overrides, the
+// output hold and the I/O flags.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +8,6 @@
 namespace zr70 {
 
 struct CoreSlot;
-
-// Error word (event counter 15): -1002 never replaces a pending error.
-void set_arm_error(CoreSlot& s, int32_t code);
-int32_t get_arm_error(CoreSlot& s);
-void clear_arm_error(CoreSlot& s);
-// The event counters of the working record; the reply task publishes them
-// into the block for the clients.
-void bump_event_counter(CoreSlot& s, int k);
-int32_t event_counter(CoreSlot& s, int k);
-
-void bump_command_count(CoreSlot& s);
-void clear_command_count(CoreSlot& s);
-int32_t get_command_count(CoreSlot& s);
 
 // Move speed factor and offset speed limit (start values 1.0 and 2.0).
 int32_t set_move_speed(CoreSlot& s, float v);
@@ -39,10 +26,6 @@ int32_t get_checking_time(CoreSlot& s);
 int32_t set_speed_override(CoreSlot& s, double value);
 void set_internal_override(CoreSlot& s, double value);
 double get_effective_override(CoreSlot& s);
-
-// 0 when the nine floats (row-major) are a right-handed orthonormal rotation
-// within the tolerances of a frame record, else -1.
-int32_t check_noa(const float r[9]);
 
 // The output hold: 0 clears the output word when applied.
 int32_t get_dlc_mode(CoreSlot& s);
