@@ -1,6 +1,6 @@
 // The joint-space planners against hand-worked plans and against their own
 // motion: continuity, the speeds the profiles promise, and the refusals.
-#include "core/procedures/motion/joint_profile.hpp"
+#include "core/model/joint_planners.hpp"
 
 #include <gtest/gtest.h>
 
