@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "core/procedures/motion/tests/rmrc_fixture.hpp"
+#include "core/model/tests/rmrc_fixture.hpp"
 
 namespace zr70 {
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/procedures/motion/tests/rmrc_fixture.hpp"
+#include "core/model/tests/rmrc_fixture.hpp"
 
 namespace zr70 {
 namespace {

@@ -1,10 +1,10 @@
 // The joint-space planners against hand-worked plans and against their own
 // motion: continuity, the speeds the profiles promise, and the refusals.
-#include "core/model/joint_planners.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "core/model/joint_planners.hpp"
 
 namespace zr70 {
 namespace {
