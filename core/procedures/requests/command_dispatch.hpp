@@ -10,6 +10,21 @@ namespace zr70 {
 struct ArmCore;
 struct CoreSlot;
 
+// Codes of the messages task 3 posts to task 2: a request waits in the command
+// block, or a request's code is unknown (task 2 completes it with -1001).
+constexpr int kInternalRequest = 0;
+constexpr int kInternalUnknownCode = 1;
+
+// Codes of task 2's timer messages (sender 2), with which its timed sequences
+// resume after their waits.
+enum DispatchResume : int {
+    kResumeEndMachine = 1,    // the end of control goes on to task 4 with its end code
+    kResumeEndSimulation,     //
+    kResumeHoldState22,       // the hold of a suspend in state 22 (lMod22_hold_after_wait)
+    kResumeHoldState31,       // the same in state 31
+    kResumeClientParameters,  // class 5 code 8: the rest of the parameter apply, then the completion
+};
+
 using ClassHandler = int (*)(CoreSlot& s, int code);
 
 int exec_system_command(CoreSlot& s, int code);

@@ -8,6 +8,7 @@
 #include "core/model/motion_records.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/motion/redundancy.hpp"
+#include "core/procedures/requests/command_dispatch.hpp"
 #include "core/procedures/requests/mode_admission.hpp"
 #include "core/procedures/requests/mode_handler_rows.hpp"
 #include "core/procedures/requests/mode_handlers.hpp"

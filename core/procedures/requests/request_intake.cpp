@@ -8,6 +8,7 @@
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/model/command_codes.hpp"
+#include "core/procedures/requests/command_dispatch.hpp"
 #include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 

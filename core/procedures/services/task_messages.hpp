@@ -1,7 +1,7 @@
-// The codes of the messages the core's tasks post to one another, task 1's
-// tick and the posting helpers the procedures share (the tasks' numbers are
-// the kernel's TaskNumber; the table of the task procedures is the wiring's:
-// core/wiring/task_table.hpp).
+// The codes of the messages the core's tasks post to one another across the
+// levels, the task procedures' type and the posting helpers the procedures
+// share (the tasks' numbers are the kernel's TaskNumber; the table of the
+// task procedures is the wiring's: core/wiring/task_table.hpp).
 #pragma once
 
 #include <cstdint>
@@ -32,27 +32,12 @@ inline constexpr int kCycleCode = 0;
 inline constexpr int kSupervisionTick = 1;
 inline constexpr int kPublishCycle = 1;
 
-// Codes of task 2's timer messages (sender 2), with which its timed sequences
-// resume after their waits.
-enum DispatchResume : int {
-    kResumeEndMachine = 1,    // the end of control goes on to task 4 with its end code
-    kResumeEndSimulation,     //
-    kResumeHoldState22,       // the hold of a suspend in state 22 (lMod22_hold_after_wait)
-    kResumeHoldState31,       // the same in state 31
-    kResumeClientParameters,  // class 5 code 8: the rest of the parameter apply, then the completion
-};
-
 // A task procedure of the core: installs the task's handler in the arm's
 // kernel, bound to the arm (the wiring's table holds one per task).
 using ArmTaskProc = int (*)(ArmCore& arm, int task_number);
 
 // Tasks whose work this build does not carry take their messages and do nothing.
 int quiet_task_proc(ArmCore& arm, int task_number);
-
-// Codes of the messages task 3 posts to task 2: a request waits in the command
-// block, or a request's code is unknown (task 2 completes it with -1001).
-constexpr int kInternalRequest = 0;
-constexpr int kInternalUnknownCode = 1;
 
 // Posts code to a task with the given sender and slot.
 void post_task(int task, CoreSlot& s, int code, int sender);
