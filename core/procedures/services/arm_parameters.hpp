@@ -1,6 +1,6 @@
-// The arm's parameters in the running core: loading and saving the
-// parameter file (task 15), a client's parameter image, and what the
-// parameters give the slot (limits, configuration, gain table A).
+// The arm's parameters in the running core: the start-up load of the
+// parameter file, its apply, a client's parameter image, and what the
+// parameters give the slot (limits, configuration, gain tables).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 namespace zr70 {
 
-struct ArmCore;
 struct CoreSlot;
 
 // An apply of the parameters waits this long after its configuration lines,
@@ -34,7 +33,5 @@ void load_gain_table(CoreSlot& s, int kind);
 void reload_simulation_gains(CoreSlot& s);
 // The control block's pseudo-inverse (words 48..95 from the calibration block).
 void update_control_block_inverse(ControlParams& control);
-
-int param_file_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70
