@@ -85,5 +85,74 @@ TEST(CheckNoa, TakesRightHandedRotationsAndRefusesTheRest) {
     }
 }
 
+// Row-major nine doubles as an Eigen matrix.
+Eigen::Matrix3d matrix_of(const double r[9]) {
+    Eigen::Matrix3d m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m(i, j) = r[3 * i + j];
+    return m;
+}
+
+TEST(Rotations, AxisAndAngleRotationsAgreeWithEigen) {
+    struct Case {
+        double w[3];
+        double angle;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, 0.5},          {{0, 0, 1}, -2.0}, {{0.6, 0, 0.8}, 3.14159},
+        {{0.48, -0.6, 0.64}, 1.1}, {{0, 1, 0}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w[0] << " " << c.w[1] << " " << c.w[2] << " " << c.angle);
+        double out[9];
+        axis_rotation(c.w, c.angle, out);
+        const Eigen::Matrix3d expected =
+            Eigen::AngleAxisd(c.angle, Eigen::Vector3d(c.w[0], c.w[1], c.w[2])).toRotationMatrix();
+        EXPECT_TRUE(matrix_of(out).isApprox(expected, 1e-12)) << matrix_of(out);
+    }
+}
+
+TEST(Rotations, YawPitchRollIncrementAndTheAngleBetweenTwoRotations) {
+    struct Case {
+        double a[3];
+    };
+    const Case cases[] = {{{0, 0, 0}},   {{0.1, 0, 0}},      {{0, -0.2, 0}},
+                          {{0, 0, 0.3}}, {{0.4, -1.2, 2.9}}, {{-3.0, 0.7, -0.5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a[0] << " " << c.a[1] << " " << c.a[2]);
+        double m[9];
+        rotation_increment(c.a, m);
+        const Eigen::Matrix3d expected = rotation_of(c.a[0], c.a[1], c.a[2]);
+        EXPECT_TRUE(matrix_of(m).isApprox(expected, 1e-12)) << matrix_of(m);
+
+        // The angle between a base rotation and the increment applied to it.
+        const Eigen::Matrix3d base = rotation_of(0.3, -0.4, 1.0);
+        float from[9], to[9];
+        rows_of(base, from);
+        rows_of(expected * base, to);
+        EXPECT_NEAR(rotation_angle_between(to, from), Eigen::AngleAxisd(expected).angle(), 1e-5);
+    }
+}
+
+TEST(Rotations, ReorthonormaliseKeepsTheApproachAxisAndThePlaneOfTheNormal) {
+    Eigen::Matrix3d drifted = rotation_of(0.5, 0.2, -0.7);
+    drifted(0, 0) += 0.01;
+    drifted(1, 1) -= 0.02;
+    drifted(2, 2) += 0.015;
+    drifted(1, 2) -= 0.01;
+    double r[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[3 * i + j] = drifted(i, j);
+    reorthonormalise(r);
+    const Eigen::Matrix3d m = matrix_of(r);
+    EXPECT_TRUE((m.transpose() * m).isApprox(Eigen::Matrix3d::Identity(), 1e-12));
+    EXPECT_NEAR(m.determinant(), 1.0, 1e-12);
+    // The approach axis keeps its direction; the normal stays in the plane of
+    // the approach axis and the old normal.
+    EXPECT_TRUE(m.col(2).isApprox(drifted.col(2).normalized(), 1e-12));
+    EXPECT_NEAR(m.col(0).dot(drifted.col(2).cross(drifted.col(0)).normalized()), 0.0, 1e-12);
+    EXPECT_GT(m.col(0).dot(drifted.col(0)), 0.0);
+}
+
 }  // namespace
 }  // namespace zr70

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/cartesian_planning.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/services/teaching.hpp"
@@ -55,19 +56,6 @@ void point_output_word(CoreSlot& s) {
 }
 
 }  // namespace
-
-void axis_rotation(const double w[3], double alpha, double out[9]) {
-    const double c = std::cos(alpha), sn = std::sin(alpha), v = 1.0 - c;
-    out[0] = c + v * w[0] * w[0];
-    out[1] = v * w[0] * w[1] - sn * w[2];
-    out[2] = v * w[0] * w[2] + sn * w[1];
-    out[3] = v * w[1] * w[0] + sn * w[2];
-    out[4] = c + v * w[1] * w[1];
-    out[5] = v * w[1] * w[2] - sn * w[0];
-    out[6] = v * w[2] * w[0] - sn * w[1];
-    out[7] = v * w[2] * w[1] + sn * w[0];
-    out[8] = c + v * w[2] * w[2];
-}
 
 void cartesian_path_parameters(CoreSlot& s, double k) {
     CartesianPlan& p = s.cartesian;

@@ -9,9 +9,6 @@ namespace zr70 {
 
 struct CoreSlot;
 
-// Rot(w, alpha) = cos a I + (1 - cos a) w w^T + sin a [w]x, row-major.
-void axis_rotation(const double w[3], double alpha, double out[9]);
-
 // Path parameters s[3] of the plan at cycle index k (0 < k < N2).
 void cartesian_path_parameters(CoreSlot& s, double k);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/command_codes.hpp"
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
@@ -104,19 +105,6 @@ int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32
         return 0;
     }
     return use_retry(s);
-}
-
-double rotation_angle_between(const float C[9], const float D[9]) {
-    double M[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 3; ++k) sum += static_cast<double>(C[3 * i + k]) * D[3 * j + k];
-            M[i][j] = sum;
-        }
-    const double a = M[2][1] - M[1][2], b = M[0][2] - M[2][0], c = M[1][0] - M[0][1];
-    const double s = std::sqrt(a * a + b * b + c * c);
-    return std::atan2(s / 2.0, (M[0][0] + M[1][1] + M[2][2] - 1.0) / 2.0);
 }
 
 int32_t check_orientation_in_position(CoreSlot& s) {

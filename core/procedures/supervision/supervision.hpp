@@ -44,8 +44,6 @@ int32_t use_retry(CoreSlot& s);
 // bits of *mask are set for the axes in position. 0 arrived, 1 not yet, -2071.
 int32_t check_joints_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask, int32_t axis_mask,
                                  int32_t state);
-// Angle between two row-major rotations, as the orientation check measures it.
-double rotation_angle_between(const float current[9], const float commanded[9]);
 int32_t check_orientation_in_position(CoreSlot& s);  // 1 in position, 0 not
 int32_t check_pose_in_position(CoreSlot& s, int32_t use_point_tolerance, int32_t* mask);
 

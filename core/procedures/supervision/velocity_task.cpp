@@ -6,6 +6,7 @@
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/kinematics.hpp"
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/task_messages.hpp"
@@ -156,42 +157,6 @@ void zero_step_cut(CoreSlot& s) {
 }
 
 }  // namespace
-
-void rotation_increment(const double a[3], double m[9]) {
-    const double c0 = std::cos(a[0]), s0 = std::sin(a[0]);
-    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
-    const double c2 = std::cos(a[2]), s2 = std::sin(a[2]);
-    m[0] = c2 * c1;
-    m[1] = c2 * s1 * s0 - s2 * c0;
-    m[2] = c2 * s1 * c0 + s2 * s0;
-    m[3] = s2 * c1;
-    m[4] = s2 * s1 * s0 + c2 * c0;
-    m[5] = s2 * s1 * c0 - c2 * s0;
-    m[6] = -s1;
-    m[7] = c1 * s0;
-    m[8] = c1 * c0;
-}
-
-void reorthonormalise(double r[9]) {
-    double n[3] = {r[0], r[3], r[6]};
-    double a[3] = {r[2], r[5], r[8]};
-    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    if (!(la > 0.0)) return;
-    for (double& x : a) x /= la;
-    // o = a x n, then n = o x a: n stays in the plane of a and the old n.
-    double o[3] = {a[1] * n[2] - a[2] * n[1], a[2] * n[0] - a[0] * n[2], a[0] * n[1] - a[1] * n[0]};
-    const double lo = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
-    if (!(lo > 1e-9)) return;
-    for (double& x : o) x /= lo;
-    n[0] = o[1] * a[2] - o[2] * a[1];
-    n[1] = o[2] * a[0] - o[0] * a[2];
-    n[2] = o[0] * a[1] - o[1] * a[0];
-    for (int i = 0; i < 3; ++i) {
-        r[3 * i] = n[i];
-        r[3 * i + 1] = o[i];
-        r[3 * i + 2] = a[i];
-    }
-}
 
 void axis_velocity_step(CoreSlot& s) {
     const Prm& prm = s.block.prm;

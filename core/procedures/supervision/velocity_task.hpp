@@ -25,13 +25,6 @@ inline constexpr int32_t kVelS3 = kCmdS3RotationMode;
 inline constexpr int32_t kVelTwistBase = kCmdVelBasePose;
 inline constexpr int32_t kVelTwistTool = kCmdVelTipPose;
 
-// The yaw-pitch-roll increment Rz(a[2]) Ry(a[1]) Rx(a[0]), row-major.
-void rotation_increment(const double a[3], double m[9]);
-
-// Makes the rotation (row-major; column j is hand axis j) orthonormal again,
-// keeping the approach axis (column 2) and the plane of it and column 0.
-void reorthonormalise(double r[9]);
-
 // The steps, each over the slot's velocity order (velocity_input), its
 // target pose, prm, dt and the internal override; errors go to the arm's
 // error word.

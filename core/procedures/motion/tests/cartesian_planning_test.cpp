@@ -11,6 +11,7 @@
 #include "core/model/command_codes.hpp"
 #include "core/model/kinematics.hpp"
 #include "core/model/parameters.hpp"
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/cartesian_interpolation.hpp"
 #include "core/procedures/motion/frames_offsets.hpp"
 #include "core/procedures/services/arm_error.hpp"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/model/parameters.hpp"
+#include "core/model/rotations.hpp"
 #include "core/procedures/motion/motion_targets.hpp"
 #include "core/procedures/services/arm_error.hpp"
 #include "core/procedures/services/teaching.hpp"
