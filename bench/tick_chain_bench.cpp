@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -35,14 +36,14 @@ namespace {
 // what tasks 4, 16, 5, 6, 7 and 14 compute in one cycle of a holding arm.
 void BM_ChainOneCycle(benchmark::State& state) {
     static ArmSharedBlock block{};
-    ArmSharedBlock* const saved = core().shm;
-    core().shm = &block;
+    auto arm = std::make_unique<ArmCore>(KernelClock::test);
+    arm->shm = &block;
     const int slot = 1;
-    CoreSlot& s = slot_of(slot);
+    CoreSlot& s = arm->slot(slot);
     default_params(s.block.prm, 7);
     s.control.prm = s.block.prm;
     const ArmConfig config = config_from_params(s.block.prm);
-    apply_geometry(slot_of(slot), config);
+    apply_geometry(s, config);
     s.state.axes = 7;
     s.state.run_state = 2;
     s.state.dt = 0.002;
@@ -53,19 +54,18 @@ void BM_ChainOneCycle(benchmark::State& state) {
     for (int i = 0; i < 7; ++i) s.block.target_pose.joints[i] = 0.1f * static_cast<float>(i + 1);
     ServoFrame frame, reply;
     for (auto _ : state) {
-        make_cyclic_frame(slot_of(slot), frame);
-        simulate_servo_reply(slot_of(slot), frame, reply);
-        decode_reply_frame(slot_of(slot), reply);
-        copy_servo_status(slot_of(slot));
-        update_joint_pose(slot_of(slot));
-        update_jacobian(slot_of(slot));
-        write_arm_status(slot_of(slot));
-        servo_cycle_step(slot_of(slot));
+        make_cyclic_frame(s, frame);
+        simulate_servo_reply(s, frame, reply);
+        decode_reply_frame(s, reply);
+        copy_servo_status(s);
+        update_joint_pose(s);
+        update_jacobian(s);
+        write_arm_status(s);
+        servo_cycle_step(s);
         std::memcpy(&s.block.servo_command, s.servo.image, sizeof s.servo.image);
-        publish_full(slot_of(slot));
+        publish_full(s);
         benchmark::DoNotOptimize(reply);
     }
-    core().shm = saved;
     state.SetLabel("goal: well under the 2 ms cycle");
 }
 BENCHMARK(BM_ChainOneCycle);
@@ -84,28 +84,32 @@ void BM_IdleRunningArm(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     setenv("ZR70_IPC_SCOPE", ("cb" + std::to_string(getpid())).c_str(), 1);
-    set_arm(7);
-    ini_sys();
-    ReplyArea& r = core().shm->host[0].reply;
-    core().shm->host[0].request.cmd_class = 4;
-    core().shm->host[0].request.cmd_code = 301;
+    std::unique_ptr<ArmCore> arm = start_core(7, KernelClock::timer);
+    if (arm == nullptr) {
+        state.SkipWithError("the core does not start");
+        return;
+    }
+    ReplyArea& r = arm->shm->host[0].reply;
+    arm->shm->host[0].request.cmd_class = 4;
+    arm->shm->host[0].request.cmd_code = 301;
     fetch_add_release(r.req_count, 1);
-    req_int(0);
+    request_signal(*arm, 0);
     while (load_acquire(r.rep_status.ctl_running) != 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (auto _ : state) {
-        const TimerState t0 = read_timer_state();
+        const TimerState t0 = arm->kernel.read_timer_state();
         const double c0 = cpu_seconds();
         const auto w0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        const TimerState t1 = read_timer_state();
+        const TimerState t1 = arm->kernel.read_timer_state();
         state.counters["cpu_percent_of_one_core"] = 100.0 * (cpu_seconds() - c0) / wall;
         state.counters["ticks"] = static_cast<double>(t1.tick_count - t0.tick_count);
         state.counters["overruns"] = static_cast<double>(t1.overruns - t0.overruns);
         state.counters["error_word"] = load_acquire(r.result_code);
     }
-    ter_sys();
+    stop_core(*arm);
+    arm.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,16 +32,22 @@ Jitter ours;
 
 std::vector<int64_t>* g_latency_ns = nullptr;  // written by task 1 on the executor only
 
-int recording_cycle_task(int task_number) {
-    return zr70::run_task_loop(task_number, [](const zr70::TaskMessage& m, zr70::TaskMessage*) {
-        if (m.sender != zr70::kSenderTimer || g_latency_ns == nullptr) return;
-        const int64_t now = zr70::platform::performance_counter();
-        g_latency_ns->push_back(now - zr70::read_timer_state().last_deadline);
+// Task 1 notes how late each tick is; every other task is quiet.
+zr70::TaskTable jitter_tasks(zr70::TaskKernel& kernel) {
+    zr70::TaskTable table;
+    table.fill([&kernel](int task_number) {
+        if (task_number == zr70::kLinkTask)
+            return kernel.run_link_task_loop(task_number, [](const zr70::LinkRecord&, zr70::TaskMessage*) {});
+        return kernel.run_task_loop(task_number, [](const zr70::TaskMessage&, zr70::TaskMessage*) {});
     });
-}
-
-int quiet_link_task(int task_number) {
-    return zr70::run_link_task_loop(task_number, [](const zr70::LinkRecord&, zr70::TaskMessage*) {});
+    table[0] = [&kernel](int task_number) {
+        return kernel.run_task_loop(task_number, [&kernel](const zr70::TaskMessage& m, zr70::TaskMessage*) {
+            if (m.sender != zr70::kSenderTimer || g_latency_ns == nullptr) return;
+            const int64_t now = zr70::platform::performance_counter();
+            g_latency_ns->push_back(now - kernel.read_timer_state().last_deadline);
+        });
+    };
+    return table;
 }
 
 double percentile_us(std::vector<int64_t>& sorted_ns, double p) {
@@ -114,20 +121,16 @@ void BM_TickJitter(benchmark::State& state) {
         std::vector<int64_t> latency_ns;
         latency_ns.reserve(static_cast<size_t>(duration_s) * 600);
         g_latency_ns = &latency_ns;
-        zr70::TaskTable table;
-        table.fill(zr70::quiet_task_proc);
-        table[0] = recording_cycle_task;
-        table[zr70::kLinkTask - 1] = quiet_link_task;
-        zr70::create_task_kernel();
-        zr70::create_tasks(table);
+        auto kernel = std::make_unique<zr70::TaskKernel>(zr70::KernelClock::timer);
+        kernel->create_tasks(jitter_tasks(*kernel));
         const int64_t begin = zr70::platform::performance_counter();
-        zr70::start_tasks_and_timer(zr70::kCyclePeriodMs);
+        kernel->start_tasks_and_timer(zr70::kCyclePeriodMs);
         // cyclictest runs beside the core's ticks for the same time.
         std::thread reference([] { cyclictest_result = run_cyclictest(); });
         reference.join();
-        zr70::stop_timer();
-        const zr70::TimerState timer = zr70::read_timer_state();
-        zr70::destroy_task_kernel();
+        kernel->stop_timer();
+        const zr70::TimerState timer = kernel->read_timer_state();
+        kernel.reset();
         g_latency_ns = nullptr;
         state.SetIterationTime(static_cast<double>(zr70::platform::performance_counter() - begin) / 1e9);
 

@@ -1,19 +1,21 @@
 // Task kernel of the controller core: one executor that runs the eighteen
 // tasks' handlers one message at a time, its 2 ms deadlines or the test clock,
-// the worker for blocking work, and the core's mutexes.
+// the tasks' timers, and the worker for blocking work.
 #include "core/kernel/task_kernel.hpp"
 
-#include <pthread.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/errors.hpp"
 #include "platform/task.hpp"
@@ -25,20 +27,11 @@ namespace pf = zr70::platform;
 
 namespace {
 
-constexpr const char* kSemaphoreNames[kSemaphoreCount] = {"SEM_10_ID", "SEM_11_ID", "SEM_12_ID", "SEM_13_ID",
-                                                          "SEM_20_ID", "SEM_21_ID", "SEM_22_ID", "SEM_23_ID"};
 constexpr int kNormalTask = kTaskCount;  // task 18 runs at normal priority
 
-// The owner is tracked beside the mutex so that a release by a thread that
-// does not hold it is refused before it reaches the mutex.
-struct Semaphore {
-    pthread_mutex_t mutex;
-    std::atomic<bool> open{false};
-    std::atomic<std::thread::id> owner{};
-    int depth = 0;  // written by the owner only
-};
-
-enum class EntryKind : uint8_t { message, record, completion };
+// A message, a record of task 16, the end of a task's blocking work, or the
+// message of a task's timer (post_after), which ends the task's wait.
+enum class EntryKind : uint8_t { message, record, completion, resume };
 
 // One queued piece of work of a task. Records of task 16 wait in their own
 // FIFO beside the entries, in the same order.
@@ -47,6 +40,16 @@ struct Entry {
     int32_t task;
     TaskMessage message;
     std::function<void()> completion;
+};
+
+// A timer of a waiting task: its message goes into the queue once the clock
+// reaches due (ticks on the test clock, performance-counter nanoseconds on the
+// timer), the timers due together in the order they were asked for.
+struct PendingTimer {
+    int64_t due;
+    uint64_t order;
+    int32_t task;
+    TaskMessage message;
 };
 
 // Jobs of the worker thread; an empty job ends it.
@@ -88,19 +91,11 @@ class Worker {
     std::thread thread_;
 };
 
-struct TaskKernel {
-    explicit TaskKernel(KernelClock c) : clock(c) {
-        for (Semaphore& s : semaphores) {
-            pthread_mutexattr_t attr;
-            pthread_mutexattr_init(&attr);
-            pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-            pthread_mutex_init(&s.mutex, &attr);
-            pthread_mutexattr_destroy(&attr);
-        }
+}  // namespace
+
+struct TaskKernel::State {
+    explicit State(KernelClock c) : clock(c) {
         for (auto& c : loop_counts) c.store(0);
-    }
-    ~TaskKernel() {
-        for (Semaphore& s : semaphores) pthread_mutex_destroy(&s.mutex);
     }
 
     const KernelClock clock;
@@ -113,6 +108,11 @@ struct TaskKernel {
     std::array<bool, kTaskCount> ended{};
     std::array<bool, kTaskCount> held{};  // a task that waits or whose blocking work is out
     int ended_count = 0;
+    int installing_task = 0;  // the task whose procedure create_tasks runs
+    int running_task = 0;     // the task whose handler the executor runs
+    // The tasks' timers, under queue_mutex.
+    std::vector<PendingTimer> timers;
+    uint64_t timers_asked = 0;
 
     // The queues, under queue_mutex. critical: tasks 1 to 17 in posting order;
     // normal: task 18.
@@ -126,7 +126,6 @@ struct TaskKernel {
     std::atomic<bool> tasks_created{false};
     std::atomic<bool> started{false};
     std::array<std::atomic<int32_t>, kTaskCount> loop_counts;
-    std::array<Semaphore, kSemaphoreCount> semaphores;
 
     std::thread executor;
     std::thread::id executor_id;  // the thread that runs handlers (the test's own on the test clock)
@@ -145,25 +144,24 @@ struct TaskKernel {
     std::atomic<int64_t> last_deadline{0};
 };
 
-std::mutex kernel_guard;  // orders creation and destruction of the kernel
-std::atomic<TaskKernel*> the_kernel{nullptr};
-thread_local int installing_task = 0;  // the task whose procedure create_tasks runs
-thread_local int current_task = 0;     // the task whose handler the executor runs
+namespace {
 
-TaskKernel* kernel() {
-    return the_kernel.load(std::memory_order_acquire);
-}
+using State = TaskKernel::State;
+
+// The task whose handler runs on this thread, of whichever kernel: no handler
+// runs inside another one.
+thread_local int handler_running = 0;
 
 bool valid_task(int task) {
     return task >= 1 && task <= kTaskCount;
 }
 
-bool on_executor(const TaskKernel* k) {
+bool on_executor(const State* k) {
     return k != nullptr && k->started.load(std::memory_order_acquire) &&
            std::this_thread::get_id() == k->executor_id;
 }
 
-void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
+void enqueue(State* k, Entry&& entry, const LinkRecord* record) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
@@ -175,17 +173,19 @@ void enqueue(TaskKernel* k, Entry&& entry, const LinkRecord* record) {
     if (wake) k->queue_ready.notify_one();
 }
 
-int post(TaskKernel* k, int task, int32_t sender, int32_t slot, int32_t code) {
+int post(State* k, int task, int32_t sender, int32_t slot, int32_t code) {
     if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
         return pf::kErrArgument;
     enqueue(k, Entry{EntryKind::message, task, TaskMessage{sender, slot, code}, nullptr}, nullptr);
     return pf::kOk;
 }
 
-// Takes the first entry of a task that is not held, completions always. Under queue_mutex.
-bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
+// Takes the first entry of a task that is not held; the entries that end a
+// hold (completions and timer messages) always. Under queue_mutex.
+bool take_from(State* k, std::deque<Entry>& queue, Entry* out, LinkRecord* record) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (it->kind != EntryKind::completion && k->held[static_cast<size_t>(it->task - 1)]) continue;
+        const bool ends_hold = it->kind == EntryKind::completion || it->kind == EntryKind::resume;
+        if (!ends_hold && k->held[static_cast<size_t>(it->task - 1)]) continue;
         if (it->kind == EntryKind::record) {
             // The records of task 16 keep their order among themselves: the
             // n-th record entry owns the n-th record.
@@ -202,17 +202,33 @@ bool take_from(TaskKernel* k, std::deque<Entry>& queue, Entry* out, LinkRecord* 
     return false;
 }
 
-bool take_next(TaskKernel* k, Entry* out, LinkRecord* record) {
+bool take_next(State* k, Entry* out, LinkRecord* record) {
     return take_from(k, k->critical, out, record) || take_from(k, k->normal, out, record);
 }
 
-void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
+// A handler never runs inside another one: that would hand the arm's records
+// to a second step while the first is half-way through its work. A handler
+// that pumps the kernel (step_cycles, join_tasks) is a fault of the program,
+// stopped here before anything runs.
+[[noreturn]] void refuse_nesting(int outer_task, const char* what) {
+    std::fprintf(stderr, "task kernel: %s inside the handler of task %d\n", what, outer_task);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void run_entry(State* k, Entry& entry, const LinkRecord& record) {
     const size_t index = static_cast<size_t>(entry.task - 1);
-    const int before = current_task;
-    current_task = entry.task;
+    if (handler_running != 0) refuse_nesting(handler_running, "a handler would run");
+    handler_running = entry.task;
+    k->running_task = entry.task;
     if (entry.kind == EntryKind::completion) {
         k->held[index] = false;
         if (entry.completion) entry.completion();
+    } else if (entry.kind == EntryKind::resume) {
+        // The wait is over; the message resumes the task's sequence. It is the
+        // kernel's, not one the task takes from its queue, so it is not counted.
+        k->held[index] = false;
+        if (!k->ended[index] && k->handlers[index]) k->handlers[index](entry.message, &k->own[index]);
     } else if (entry.kind == EntryKind::message && entry.task == kLinkTask) {
         // A TaskMessage to task 16 is never read, terminate included: that task takes only records.
     } else if (!k->ended[index]) {
@@ -228,10 +244,40 @@ void run_entry(TaskKernel* k, Entry& entry, const LinkRecord& record) {
             k->loop_counts[index].fetch_add(1, std::memory_order_relaxed);
         }
     }
-    current_task = before;
+    k->running_task = 0;
+    handler_running = 0;
 }
 
-void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
+// Moves the timers due at now into the queue. Under queue_mutex; true when one was due.
+bool fire_due_timers(State* k, int64_t now) {
+    std::vector<PendingTimer> due;
+    for (auto it = k->timers.begin(); it != k->timers.end();) {
+        if (it->due <= now) {
+            due.push_back(*it);
+            it = k->timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const PendingTimer& a, const PendingTimer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (const PendingTimer& t : due) {
+        Entry entry{EntryKind::resume, t.task, t.message, nullptr};
+        (t.task == kNormalTask ? k->normal : k->critical).push_back(std::move(entry));
+    }
+    return !due.empty();
+}
+
+// The earliest due of the timers, or -1 without one. Under queue_mutex.
+int64_t next_timer_due(const State* k) {
+    int64_t next = -1;
+    for (const PendingTimer& t : k->timers)
+        if (next < 0 || t.due < next) next = t.due;
+    return next;
+}
+
+void deliver_tick(State* k, int64_t now_ns, int64_t deadline_ns) {
     k->tick_count.fetch_add(1, std::memory_order_relaxed);
     k->last_deadline.store(deadline_ns, std::memory_order_relaxed);
     const int64_t frequency = k->frequency.load(std::memory_order_relaxed);
@@ -243,12 +289,12 @@ void deliver_tick(TaskKernel* k, int64_t now_ns, int64_t deadline_ns) {
     post(k, 1, kSenderTimer, 0, 0);
 }
 
-// The live executor: runs entries, and delivers a tick at each deadline, until
-// stop() holds (checked between entries) or every task has ended.
-template <class Stop>
-void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
+// The live executor: runs entries, delivers a tick at each deadline and a
+// timer's message once it is due and nothing else can run, until every task
+// has ended.
+void pump_live(State* k) {
     std::unique_lock<std::mutex> guard(k->queue_mutex);
-    while (k->ended_count < kTaskCount && !stop()) {
+    while (k->ended_count < kTaskCount) {
         const bool ticking = k->ticking.load(std::memory_order_relaxed);
         const int64_t now = pf::performance_counter();
         if (ticking && now >= k->next_deadline_ns) {
@@ -275,9 +321,13 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
             guard.lock();
             continue;
         }
-        if (until_ns >= 0 && now >= until_ns) return;
+        // A due timer comes once nothing else can run, so never inside the
+        // chain of a tick: the tick's messages all run before it, as on the
+        // test clock.
+        if (fire_due_timers(k, now)) continue;
         int64_t wake_ns = ticking ? k->next_deadline_ns : -1;
-        if (until_ns >= 0 && (wake_ns < 0 || until_ns < wake_ns)) wake_ns = until_ns;
+        const int64_t timer_ns = next_timer_due(k);
+        if (timer_ns >= 0 && (wake_ns < 0 || timer_ns < wake_ns)) wake_ns = timer_ns;
         k->executor_sleeping = true;
         if (wake_ns < 0) {
             k->queue_ready.wait(guard);
@@ -289,16 +339,20 @@ void pump_live(TaskKernel* k, Stop stop, int64_t until_ns = -1) {
     }
 }
 
-// The test clock: runs every entry that can run and delivers ticks while the
-// clock is behind target; returns once nothing can run and the target is met.
-void pump_test(TaskKernel* k, int64_t target_ticks) {
+// The test clock: runs every entry that can run, then the timers that are
+// due, and delivers ticks while the clock is behind target; returns once
+// nothing can run and the target is met. A timer is due once its tick's
+// messages have all run.
+void pump_test(State* k, int64_t target_ticks) {
+    if (handler_running != 0) refuse_nesting(handler_running, "the kernel is pumped");
     for (;;) {
         Entry entry;
         LinkRecord record;
         bool have = false;
         {
             std::lock_guard<std::mutex> guard(k->queue_mutex);
-            have = take_next(k, &entry, &record);
+            have = take_next(k, &entry, &record) ||
+                   (fire_due_timers(k, k->tick_count.load()) && take_next(k, &entry, &record));
         }
         if (have) {
             run_entry(k, entry, record);
@@ -315,88 +369,41 @@ void pump_test(TaskKernel* k, int64_t target_ticks) {
 
 }  // namespace
 
-int create_task_kernel(KernelClock clock) {
-    std::lock_guard<std::mutex> guard(kernel_guard);
-    if (kernel() != nullptr) return pf::kErrState;
-    the_kernel.store(new TaskKernel(clock), std::memory_order_release);
-    return pf::kOk;
-}
+TaskKernel::TaskKernel(KernelClock clock) : state_(std::make_unique<State>(clock)) {}
 
-int destroy_task_kernel() {
-    std::lock_guard<std::mutex> guard(kernel_guard);
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+TaskKernel::~TaskKernel() {
     terminate_tasks();
-    the_kernel.store(nullptr, std::memory_order_release);
-    delete k;
-    return pf::kOk;
 }
 
-int send_task_message(int task, int slot, int code, TaskMessage* sender_record) {
+KernelClock TaskKernel::clock() const {
+    return state_->clock;
+}
+
+int TaskKernel::send_task_message(int task, int slot, int code, TaskMessage* sender_record) {
     if (sender_record == nullptr) return pf::kErrArgument;
     sender_record->slot = slot;
-    return post(kernel(), task, sender_record->sender, slot, code);
+    return post(state_.get(), task, sender_record->sender, slot, code);
 }
 
-int send_record_message(int task, const LinkRecord& record) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task) || !k->tasks_created.load(std::memory_order_acquire))
-        return pf::kErrArgument;
+int TaskKernel::send_record_message(int task, const LinkRecord& record) {
+    State* k = state_.get();
+    if (!valid_task(task) || !k->tasks_created.load(std::memory_order_acquire)) return pf::kErrArgument;
     // Records travel by value: one still queued is never overwritten.
     enqueue(k, Entry{EntryKind::record, task, TaskMessage{record.sender, record.slot, 0}, nullptr}, &record);
     return pf::kOk;
 }
 
-int create_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
-    k->semaphores[n].open.store(true);
-    return n;
-}
-
-int wait_semaphore(int n, int /*time*/) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    Semaphore& s = k->semaphores[n];
-    if (pthread_mutex_lock(&s.mutex) != 0) return pf::kErrSystem;
-    s.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    ++s.depth;
-    return pf::kOk;
-}
-
-int signal_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount || !k->semaphores[n].open.load()) return pf::kErrState;
-    Semaphore& s = k->semaphores[n];
-    if (s.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return pf::kErrState;
-    if (--s.depth == 0) s.owner.store(std::thread::id{}, std::memory_order_relaxed);
-    return pthread_mutex_unlock(&s.mutex) == 0 ? pf::kOk : pf::kErrSystem;
-}
-
-int delete_semaphore(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || n < 0 || n >= kSemaphoreCount) return pf::kErrArgument;
-    // The mutex itself lives as long as the kernel, so a holder that still
-    // releases it after the close does no harm.
-    k->semaphores[n].open.store(false);
-    return pf::kOk;
-}
-
-const char* semaphore_name(int n) {
-    return (n >= 0 && n < kSemaphoreCount) ? kSemaphoreNames[n] : nullptr;
-}
-
-int create_tasks(const TaskTable& table) {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kErrArgument;
-    for (TaskProc proc : table)
-        if (proc == nullptr) return pf::kErrArgument;
+int TaskKernel::create_tasks(const TaskTable& table) {
+    State* k = state_.get();
+    for (const TaskProc& proc : table)
+        if (!proc) return pf::kErrArgument;
     if (k->tasks_created.load()) return pf::kErrState;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         k->critical.clear();
         k->normal.clear();
         k->records.clear();
+        k->timers.clear();
     }
     k->handlers = {};
     k->link_handler = nullptr;
@@ -405,31 +412,31 @@ int create_tasks(const TaskTable& table) {
     k->ended_count = 0;
     for (int n = 1; n <= kTaskCount; ++n) {
         k->own[static_cast<size_t>(n - 1)] = TaskMessage{n, 0, 0};
-        installing_task = n;
+        k->installing_task = n;
         table[static_cast<size_t>(n - 1)](n);
-        installing_task = 0;
+        k->installing_task = 0;
     }
     k->tasks_created.store(true, std::memory_order_release);
     return pf::kOk;
 }
 
-int run_task_loop(int task_number, const TaskHandler& handle) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+int TaskKernel::run_task_loop(int task_number, const TaskHandler& handle) {
+    State* k = state_.get();
+    if (k->installing_task == 0 || task_number != k->installing_task) return pf::kErrState;
     k->handlers[static_cast<size_t>(task_number - 1)] = handle;
     return pf::kOk;
 }
 
-int run_link_task_loop(int task_number, const LinkHandler& handle) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || installing_task == 0 || task_number != installing_task) return pf::kErrState;
+int TaskKernel::run_link_task_loop(int task_number, const LinkHandler& handle) {
+    State* k = state_.get();
+    if (k->installing_task == 0 || task_number != k->installing_task) return pf::kErrState;
     k->link_handler = handle;
     return pf::kOk;
 }
 
-int start_tasks_and_timer(int period_ms) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !k->tasks_created.load()) return pf::kErrArgument;
+int TaskKernel::start_tasks_and_timer(int period_ms) {
+    State* k = state_.get();
+    if (!k->tasks_created.load()) return pf::kErrArgument;
     if (!k->started.load()) {
         // Every task enters its loop once before its first message.
         for (auto& c : k->loop_counts) c.fetch_add(1, std::memory_order_relaxed);
@@ -446,7 +453,7 @@ int start_tasks_and_timer(int period_ms) {
                     k->executor_id = std::this_thread::get_id();
                     id_known.set_value();
                     pf::set_this_thread_priority(pf::TaskPriority::highest);
-                    pump_live(k, [] { return false; });
+                    pump_live(k);
                 });
             } catch (const std::system_error&) {
                 k->started.store(false);
@@ -477,49 +484,53 @@ int start_tasks_and_timer(int period_ms) {
     return pf::kOk;
 }
 
-void timer_tick_proc() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return;
+void TaskKernel::timer_tick_proc() {
+    State* k = state_.get();
     const int64_t now = pf::performance_counter();
     deliver_tick(k, now, now);
 }
 
-int64_t step_cycles(int n) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || k->clock != KernelClock::test || !k->started.load()) return pf::kErrState;
+int64_t TaskKernel::step_cycles(int n) {
+    State* k = state_.get();
+    if (k->clock != KernelClock::test || !k->started.load()) return pf::kErrState;
     const int64_t before = k->tick_count.load();
     pump_test(k, before + (n > 0 ? n : 0));
     return k->tick_count.load() - before;
 }
 
-void task_wait_ms(int ms) {
-    TaskKernel* k = kernel();
-    if (ms <= 0) return;
-    if (!on_executor(k) || !valid_task(current_task)) {
-        pf::sleep_ms(ms);
-        return;
-    }
-    const size_t index = static_cast<size_t>(current_task - 1);
-    const bool was_held = k->held[index];
-    k->held[index] = true;
+int TaskKernel::post_after(int delay_ms, int task, int slot, int code) {
+    State* k = state_.get();
+    if (!valid_task(task) || task == kLinkTask || delay_ms < 0 ||
+        !k->tasks_created.load(std::memory_order_acquire))
+        return pf::kErrArgument;
+    const size_t index = static_cast<size_t>(task - 1);
+    if (!on_executor(k) || k->held[index] || k->ended[index]) return pf::kErrState;
+    int64_t due = 0;
     if (k->clock == KernelClock::test) {
-        pump_test(k, k->tick_count.load() + ms / kCyclePeriodMs);
+        // Whole ticks, never fewer than the wait asks for.
+        const int64_t period_ns = k->period_ns > 0 ? k->period_ns : int64_t{kCyclePeriodMs} * 1000000;
+        due = k->tick_count.load() + (int64_t{delay_ms} * 1000000 + period_ns - 1) / period_ns;
     } else {
-        const int64_t until = pf::performance_counter() + static_cast<int64_t>(ms) * 1000000;
-        pump_live(
-            k, [] { return false; }, until);
+        due = pf::performance_counter() + int64_t{delay_ms} * 1000000;
     }
-    k->held[index] = was_held;
+    k->held[index] = true;
+    {
+        std::lock_guard<std::mutex> guard(k->queue_mutex);
+        k->timers.push_back(PendingTimer{due, k->timers_asked++, task, TaskMessage{task, slot, code}});
+    }
+    // A live executor asleep learns of the earlier wake-up.
+    k->queue_ready.notify_one();
+    return pf::kOk;
 }
 
-void run_blocking(std::function<void()> work, std::function<void()> done) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || k->clock == KernelClock::test || !on_executor(k) || !valid_task(current_task)) {
+void TaskKernel::run_blocking(std::function<void()> work, std::function<void()> done) {
+    State* k = state_.get();
+    if (k->clock == KernelClock::test || !on_executor(k) || !valid_task(k->running_task)) {
         if (work) work();
         if (done) done();
         return;
     }
-    const int task = current_task;
+    const int task = k->running_task;
     k->held[static_cast<size_t>(task - 1)] = true;
     k->worker.post([k, task, work = std::move(work), done = std::move(done)]() mutable {
         if (work) work();
@@ -527,9 +538,8 @@ void run_blocking(std::function<void()> work, std::function<void()> done) {
     });
 }
 
-int stop_timer() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::stop_timer() {
+    State* k = state_.get();
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         k->ticking.store(false);
@@ -538,9 +548,8 @@ int stop_timer() {
     return pf::kOk;
 }
 
-int send_terminate() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kErrArgument;
+int TaskKernel::send_terminate() {
+    State* k = state_.get();
     for (int n = 1; n <= kTaskCount; ++n) {
         if (n == kLinkTask) {
             LinkRecord record{};
@@ -554,9 +563,8 @@ int send_terminate() {
     return pf::kOk;
 }
 
-int join_tasks() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::join_tasks() {
+    State* k = state_.get();
     if (k->started.load()) {
         if (k->clock == KernelClock::test) {
             while (k->ended_count < kTaskCount) {
@@ -574,9 +582,8 @@ int join_tasks() {
     return pf::kOk;
 }
 
-int terminate_tasks() {
-    TaskKernel* k = kernel();
-    if (k == nullptr) return pf::kOk;
+int TaskKernel::terminate_tasks() {
+    State* k = state_.get();
     stop_timer();
     if (k->tasks_created.load()) {
         if (k->started.load()) {
@@ -587,30 +594,29 @@ int terminate_tasks() {
             k->critical.clear();
             k->normal.clear();
             k->records.clear();
+            k->timers.clear();
         }
         join_tasks();
     }
     return pf::kOk;
 }
 
-void count_task_loop(int task_number, int times) {
-    TaskKernel* k = kernel();
-    if (k == nullptr || !valid_task(task_number)) return;
+void TaskKernel::count_task_loop(int task_number, int times) {
+    State* k = state_.get();
+    if (!valid_task(task_number)) return;
     k->loop_counts[task_number - 1].fetch_add(times, std::memory_order_relaxed);
 }
 
-int read_task_loop_counts(int32_t out[kTaskCount]) {
-    TaskKernel* k = kernel();
+int TaskKernel::read_task_loop_counts(int32_t out[kTaskCount]) const {
+    const State* k = state_.get();
     if (out == nullptr) return pf::kErrArgument;
-    for (int i = 0; i < kTaskCount; ++i)
-        out[i] = k != nullptr ? k->loop_counts[i].load(std::memory_order_relaxed) : 0;
+    for (int i = 0; i < kTaskCount; ++i) out[i] = k->loop_counts[i].load(std::memory_order_relaxed);
     return pf::kOk;
 }
 
-TimerState read_timer_state() {
+TimerState TaskKernel::read_timer_state() const {
     TimerState state{};
-    TaskKernel* k = kernel();
-    if (k == nullptr) return state;
+    const State* k = state_.get();
     state.timer_id = k->timer_id.load();
     state.counter_at_start = k->counter_at_start.load();
     state.frequency = k->frequency.load();

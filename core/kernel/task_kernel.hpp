@@ -1,6 +1,6 @@
 // The core's task kernel: eighteen message-driven tasks, their queues, the
-// servo-link record queue into task 16, the core's mutexes, the periodic timer
-// with its tick state, and the per-task loop counters.
+// servo-link record queue into task 16, the periodic timer with its tick
+// state, the tasks' timers, and the per-task loop counters.
 //
 // All eighteen tasks of the arm run on one executor: a single thread that
 // takes the tasks' messages one at a time, the critical tasks' messages in
@@ -8,23 +8,25 @@
 // critical message waits. So no two task procedures ever touch the arm's
 // records at the same time, and every message is handled after the message
 // that caused it. The executor keeps the 2 ms deadlines itself (the timer
-// tick is a message like the others). A task that waits (task_wait_ms) holds
-// back only its own queue while the executor runs the others; work that blocks
-// (file writes) runs on a worker thread and its end comes back as a message of
-// its task (run_blocking). On the test clock nothing runs by itself: the test
-// steps the arm cycle by cycle.
+// tick is a message like the others). Every handler runs to completion and
+// never runs inside another one. A task that must wait asks the kernel's timer
+// for a message (post_after) and ends its handler; it takes no other message
+// until that one resumes it, while the executor runs the other tasks. Work
+// that blocks (file writes) runs on a worker thread and its end comes back as
+// a message of its task (run_blocking). On the test clock nothing runs by
+// itself: the test steps the arm cycle by cycle.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zr70 {
 
 inline constexpr int kTaskCount = 18;
-inline constexpr int kLinkTask = 16;       // takes LinkRecords, not TaskMessages
-inline constexpr int kSemaphoreCount = 8;  // n = 4 x slot + k
+inline constexpr int kLinkTask = 16;  // takes LinkRecords, not TaskMessages
 inline constexpr int kCyclePeriodMs = 2;
 
 // SenderId values besides the task numbers 1 to 18.
@@ -64,11 +66,19 @@ static_assert(offsetof(LinkRecord, sender) == 0 && offsetof(LinkRecord, slot) ==
 
 // A task procedure: called once with the task number 1 to 18 when the tasks are
 // created; it installs its message handler with run_task_loop (or
-// run_link_task_loop), which the executor then calls for every message of the
-// task until the task receives sender 19.
-using TaskProc = int (*)(int task_number);
+// run_link_task_loop) of the kernel that creates it, which the executor then
+// calls for every message of the task until the task receives sender 19. The
+// core binds its procedures to its arm object here.
+using TaskProc = std::function<int(int task_number)>;
 // Task N's procedure at index N-1.
 using TaskTable = std::array<TaskProc, kTaskCount>;
+
+// The shape of every task: its own sender record holds task_number; for every
+// message the loop is counted and, unless the sender is 19 (the task ends),
+// the message and the task's own sender record (to post with) go to handle.
+using TaskHandler = std::function<void(const TaskMessage& received, TaskMessage* own_record)>;
+// The same for task 16 over its record queue.
+using LinkHandler = std::function<void(const LinkRecord& received, TaskMessage* own_record)>;
 
 // Timer state, as read at one moment.
 struct TimerState {
@@ -85,94 +95,91 @@ struct TimerState {
 // test clock that advances only when step_cycles is called.
 enum class KernelClock { timer, test };
 
-// The process's one kernel. create_task_kernel: kOk, or -9 when one exists.
-// destroy_task_kernel ends what still runs (timer, tasks) first; kOk.
-int create_task_kernel(KernelClock clock = KernelClock::timer);
-int destroy_task_kernel();
+// The kernel of one arm: its queues, executor, timers and worker. An arm's
+// core owns one; tests make their own. Destroying it ends what still runs
+// (timer, tasks) first.
+class TaskKernel {
+  public:
+    explicit TaskKernel(KernelClock clock = KernelClock::timer);
+    ~TaskKernel();
+    TaskKernel(const TaskKernel&) = delete;
+    TaskKernel& operator=(const TaskKernel&) = delete;
 
-// Test clock only, on the test's own thread: runs every message that can run,
-// then n times: one timer tick and every message that follows from it. A task
-// that waits inside a step advances the clock by its wait. Returns the number
-// of ticks delivered (at least n), or -9 without a kernel on the test clock.
-int64_t step_cycles(int n);
+    KernelClock clock() const;
 
-// A wait of a task: the calling task takes no further message for ms
-// milliseconds (on the test clock ms / 2 cycles) while the executor runs the
-// other tasks. Called off the executor, it sleeps.
-void task_wait_ms(int ms);
+    // Creates the 18 tasks, task N installed by table[N-1](N); nothing runs until
+    // start_tasks_and_timer. Tasks 1 to 17 are critical, task 18 normal. 0, -1 for
+    // a missing procedure, -9 when tasks exist.
+    int create_tasks(const TaskTable& table);
+    // Installs handle for the task being created: 0, or -9 outside create_tasks.
+    int run_task_loop(int task_number, const TaskHandler& handle);
+    int run_link_task_loop(int task_number, const LinkHandler& handle);
 
-// Runs work on the kernel's worker thread (it may block: file writes) and then
-// done on the executor as a message of the calling task, which takes no other
-// message in between. work must not touch the arm's records. On the test clock,
-// and off the executor, both run at once on the calling thread.
-void run_blocking(std::function<void()> work, std::function<void()> done);
+    // Starts the executor (its thread at the highest priority), sleeps 300 ms,
+    // and, unless a timer runs, records the counter and its frequency and starts
+    // the periodic ticks of period_ms. -1 when the executor cannot be started.
+    // On the test clock it only marks the tasks started and the timer running.
+    int start_tasks_and_timer(int period_ms);
 
-// Stores slot in sender_record->slot and posts {sender_record->sender, slot,
-// code} to task (1 to 18). The caller need not look at the result: a message to
-// a task that does not exist is lost (-1 for a task outside 1 to 18 or no kernel).
-int send_task_message(int task, int slot, int code, TaskMessage* sender_record);
+    // Test clock only, on the test's own thread: runs every message that can run
+    // (and every timer that is due), then n times: one timer tick and every
+    // message and due timer that follows from it. Returns the number of ticks
+    // delivered (n), or -9 when the kernel is not started on the test clock.
+    // Called from inside a handler it is a fault: the program stops with a message.
+    int64_t step_cycles(int n);
 
-// Posts a copy of record to task's record queue. Records travel by value in an
-// unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
-int send_record_message(int task, const LinkRecord& record);
+    // The kernel's timer, for a task that waits: task (1 to 18 but 16) takes no
+    // other message from now on, and after delay_ms its handler receives
+    // {sender task, slot, code}: the message that resumes its sequence. On the
+    // timer the delay is wall-clock time; on the test clock it is counted in
+    // ticks (delay_ms over the tick period, rounded up). Either way the message
+    // comes once nothing else can run, so after the messages of the tick it
+    // fell due in (never inside a tick's chain). Timers due together come in the
+    // order they were asked for. Called on the executor (a handler, or the test's
+    // thread on the test clock). 0; -1 for a bad task or delay or no tasks; -9
+    // when the task waits already (or its blocking work is out) or off the
+    // executor. The message is not counted in the task's loop counter.
+    int post_after(int delay_ms, int task, int slot, int code);
 
-// The core's mutexes "SEM_10_ID" to "SEM_13_ID" (slot 0) and "SEM_20_ID" to
-// "SEM_23_ID" (slot 1), n = 4 x slot + k. They are local to the process and
-// recursive. create_semaphore returns n (or -1 for n outside 0 to 7);
-// wait_semaphore waits without a time limit (time is not used) and returns 0;
-// signal_semaphore and delete_semaphore return 0. Waiting for or releasing a
-// mutex that is not created, or releasing one the thread does not hold, gives -9.
-int create_semaphore(int n);
-int wait_semaphore(int n, int time);
-int signal_semaphore(int n);
-int delete_semaphore(int n);
-const char* semaphore_name(int n);  // nullptr for n outside 0 to 7
+    // Runs work on the kernel's worker thread (it may block: file writes) and then
+    // done on the executor as a message of the calling task, which takes no other
+    // message in between. work must not touch the arm's records. On the test clock,
+    // and off the executor, both run at once on the calling thread.
+    void run_blocking(std::function<void()> work, std::function<void()> done);
 
-// Creates the 18 tasks, task N installed by table[N-1](N); nothing runs until
-// start_tasks_and_timer. Tasks 1 to 17 are critical, task 18 normal. 0, -1 for
-// a missing procedure or no kernel, -9 when tasks exist.
-int create_tasks(const TaskTable& table);
+    // Stores slot in sender_record->slot and posts {sender_record->sender, slot,
+    // code} to task (1 to 18). The caller need not look at the result: a message to
+    // a task that does not exist is lost (-1 for a task outside 1 to 18 or no tasks).
+    int send_task_message(int task, int slot, int code, TaskMessage* sender_record);
+    // Posts a copy of record to task's record queue. Records travel by value in an
+    // unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
+    int send_record_message(int task, const LinkRecord& record);
 
-// Starts the executor (its thread at the highest priority), sleeps 300 ms,
-// and, unless a timer runs, records the counter and its frequency and starts
-// the periodic ticks of period_ms. -1 when the executor cannot be started.
-// On the test clock it only marks the tasks started and the timer running.
-int start_tasks_and_timer(int period_ms);
+    // The timer's tick: counts it, stores the elapsed seconds and posts code 0
+    // for slot 0 with sender -1 to task 1.
+    void timer_tick_proc();
+    // Stops the timer (timer_id back to 0). 0.
+    int stop_timer();
+    // Sender 19, slot 666, to tasks 1 to 18 in order; task 16 gets a LinkRecord
+    // with sender 19 through its record queue. 0, or -1 without tasks.
+    int send_terminate();
+    // Waits without a time limit for every task to end (on the test clock: runs
+    // the messages until they have). 0.
+    int join_tasks();
+    // stop_timer, send_terminate, join_tasks. 0.
+    int terminate_tasks();
 
-// The timer's tick: counts it, stores the elapsed seconds and posts code 0
-// for slot 0 with sender -1 to task 1.
-void timer_tick_proc();
+    // The loop counters: a task counts every message it takes (tasks 4 and 5 three
+    // times per message). read_task_loop_counts copies task N's counter to out[N-1].
+    void count_task_loop(int task_number, int times = 1);
+    int read_task_loop_counts(int32_t out[kTaskCount]) const;
 
-// Stops the timer (timer_id back to 0). 0.
-int stop_timer();
+    TimerState read_timer_state() const;
 
-// Sender 19, slot 666, to tasks 1 to 18 in order; task 16 gets a LinkRecord
-// with sender 19 through its record queue. 0, or -1 without a kernel.
-int send_terminate();
+    struct State;
 
-// Waits without a time limit for every task to end (on the test clock: runs
-// the messages until they have). 0.
-int join_tasks();
-
-// stop_timer, send_terminate, join_tasks. 0.
-int terminate_tasks();
-
-// The loop counters: a task counts every message it takes (tasks 4 and 5 three
-// times per message). read_task_loop_counts copies task N's counter to out[N-1].
-void count_task_loop(int task_number, int times = 1);
-int read_task_loop_counts(int32_t out[kTaskCount]);
-
-TimerState read_timer_state();
-
-// The shape of every task: its own sender record holds task_number; for every
-// message the loop is counted and, unless the sender is 19 (the task ends),
-// the message and the task's own sender record (to post with) go to handle.
-// Installs handle for the task being created: 0, or -9 outside create_tasks.
-using TaskHandler = std::function<void(const TaskMessage& received, TaskMessage* own_record)>;
-int run_task_loop(int task_number, const TaskHandler& handle);
-
-// The same for task 16 over its record queue.
-using LinkHandler = std::function<void(const LinkRecord& received, TaskMessage* own_record)>;
-int run_link_task_loop(int task_number, const LinkHandler& handle);
+  private:
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace zr70

@@ -211,26 +211,34 @@ void rmrc_step_7axis(const RmrcModel& model, RmrcState& state, const CartesianSe
     const Prm& prm = *model.prm;
     const ArmPose& current = *in.current_pose;
     int32_t m = in.redundancy_mode;
-    if (in.dwell_count != 0 && in.mode_flag != 0) {
-        m = kRedundancyDwellHold;
-    } else {
+    const bool dwell = in.dwell_count != 0 && in.mode_flag != 0;
+    if (dwell) m = kRedundancyDwellHold;
+    // The servo lock holds the posture as a dwell does (null_mode, the mode of the null-space
+    // term): S3 keeps the angle it had when the lock began, and with it the null-space motion
+    // stops. The window gradient alone would go on turning the joints toward their window
+    // centres, degrees after the motion has ended. The speed ratios keep the mode's own rules.
+    const bool lock = in.servo_lock != 0;
+    const int32_t null_mode = lock ? kRedundancyDwellHold : m;
+    if (!dwell && !(lock && state.locked != 0))
         for (int i = 0; i < 7; ++i) state.hold_joints[i] = current.joints[i];
-    }
+    state.locked = lock ? 1 : 0;
 
     double z[7];
-    const double weight = m == kRedundancyS3Only ? s3_weight(prm, in.s3, *in.commanded_pose, current) : 1.0;
-    joint_limit_potential(in.joint_counts, in.upper_window, in.lower_window, m, weight, z);
+    const double weight =
+        null_mode == kRedundancyS3Only ? s3_weight(prm, in.s3, *in.commanded_pose, current) : 1.0;
+    joint_limit_potential(in.joint_counts, in.upper_window, in.lower_window, null_mode, weight, z);
 
     JjtFactor f;
     double zp[7];
     pseudo_inverse_with_factor(in.jacobian, f, v, z, dq, zp);
 
     double g = 1.0;
-    if (m == kRedundancyFollowTarget || m == kRedundancyHoldReference || m == kRedundancyDwellHold) {
+    if (null_mode == kRedundancyFollowTarget || null_mode == kRedundancyHoldReference ||
+        null_mode == kRedundancyDwellHold) {
         double target;
-        if (m == kRedundancyFollowTarget) {
+        if (null_mode == kRedundancyFollowTarget) {
             target = in.commanded_pose->joints[2];
-        } else if (m == kRedundancyHoldReference) {
+        } else if (null_mode == kRedundancyHoldReference) {
             target = in.null_space_reference[2];
         } else {
             target = state.hold_joints[2];

@@ -19,13 +19,18 @@ namespace zr70 {
 constexpr int32_t kRedundancyS3Only = 2;
 constexpr int32_t kRedundancyFollowTarget = 4;
 constexpr int32_t kRedundancyHoldReference = 8;
-constexpr int32_t kRedundancyDwellHold = 16;  // internal: during a playback dwell
+constexpr int32_t kRedundancyDwellHold = 16;  // internal: during a playback dwell and the servo lock
+
+// The sub-mode of resolved motion rate control that holds the arm with no motion running (the
+// servo lock, states 21 and 24).
+constexpr int32_t kRmrcServoLockSubMode = 2;
 
 // Per-slot state of the Cartesian servo, private to the control task; all zero
 // (ratios 1.0) at start.
 struct RmrcState {
     double previous_rates[7] = {0, 0, 0, 0, 0, 0, 0};  // of the last seven-axis rate step
-    double hold_joints[7] = {0, 0, 0, 0, 0, 0, 0};     // joints when the dwell hold last was off
+    double hold_joints[7] = {0, 0, 0, 0, 0, 0, 0};     // joints when the posture hold last was off
+    int32_t locked = 0;                                // 1 from the first cycle of a servo lock on
     int32_t overspeed_run[7] = {0, 0, 0, 0, 0, 0, 0};  // consecutive clamped cycles per joint
     double sent_rates[7] = {0, 0, 0, 0, 0, 0, 0};      // the rates the last step sent out
     AdmittanceState admittance;
@@ -52,7 +57,8 @@ struct CartesianServoInputs {
     int32_t redundancy_mode;
     const double* null_space_reference;  // seven, rad
     int32_t dwell_count;
-    int32_t mode_flag;  // third word of the mode triple
+    int32_t mode_flag;   // third word of the mode triple
+    int32_t servo_lock;  // 1 in the servo lock of the mode (sub-mode 2): no motion is running
     int32_t play_mode;
     int32_t supervision_state;
     int32_t finish_armed;

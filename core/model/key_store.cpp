@@ -35,6 +35,11 @@ const TeachListState& TeachStore::key_list(int slot, const KeyNode* key) const {
 int32_t TeachStore::create_key_locked(int slot, int32_t k) {
     KeyNode* node = allocate<KeyNode>();
     if (node == nullptr) return kErrNoMemory;
+    link_key_locked(slot, node, k);
+    return kTeachOk;
+}
+
+void TeachStore::link_key_locked(int slot, KeyNode* node, int32_t k) {
     node->number = k;
     node->list = slots_[slot].list;
     node->next = keys_;
@@ -42,7 +47,6 @@ int32_t TeachStore::create_key_locked(int slot, int32_t k) {
     slots_[slot].active_key = k;
     ++key_total_;
     trace("aloclist:%d\n", ++live_keys_);
-    return kTeachOk;
 }
 
 void TeachStore::free_jump(JumpNode* node) {
@@ -153,6 +157,11 @@ int32_t TeachStore::key_at_index(int slot, int32_t n) {
 int32_t TeachStore::delete_key(int slot, int32_t k) {
     if (!slot_ok(slot)) return kErrCommandFormat;
     std::lock_guard<std::mutex> lock(guard_);
+    delete_key_locked(slot, k);
+    return kTeachOk;
+}
+
+void TeachStore::delete_key_locked(int slot, int32_t k) {
     save_key_state_locked(slot);
     const int32_t remembered = slots_[slot].active_key == k ? 0 : slots_[slot].active_key;
     if (select_key_locked(slot, k) == 0) {
@@ -160,7 +169,6 @@ int32_t TeachStore::delete_key(int slot, int32_t k) {
         remove_key_locked(k);
     }
     select_key_locked(slot, remembered);
-    return kTeachOk;
 }
 
 int32_t TeachStore::active_key(int slot) {

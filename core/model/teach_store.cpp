@@ -114,6 +114,7 @@ TeachStore::~TeachStore() {
     };
     for (const KeyNode* k = keys_; k != nullptr; k = k->next) collect(key_list(0, k));
     for (const Slot& s : slots_) collect(s.list);
+    for (const TeachListState& list : downloads_) collect(list);
     for (PointNode* n : nodes) free_node(n);
     while (keys_ != nullptr) {
         KeyNode* k = keys_;
@@ -304,40 +305,22 @@ int32_t TeachStore::replace_point(int slot, const TeachArmContext& ctx) {
 // ---------------------------------------------------------------------------------------------
 // Insertion
 
-int32_t TeachStore::insert_point(int slot, int32_t key, int32_t check, int32_t type,
-                                 const TeachArmContext& ctx, bool after) {
-    if (check != 0 && type != 0 && type != 4 && outside_work_sphere(ctx)) return kErrRmrcRange;
-    if (interpolation_of_type(type) != 0 && ctx.prm == nullptr) return kErrCommandFormat;
-    TeachListState& list = slots_[slot].list;
-    const bool empty = list.head == nullptr;
-    if (!empty && list.current == nullptr) return kErrPointerAccident;
-    int32_t new_key = 0;
-    if (empty) {
-        // A key that cannot be made (a number in use, or a negative one) refuses the point
-        // rather than creating key -1.
-        new_key = key < 0 ? -1 : check_key_number_locked(key);
-        if (new_key < 0) return kErrKeyNumber;
-    }
-
+PointNode* TeachStore::new_point(int32_t type) {
     PointNode* node = allocate<PointNode>();
-    if (node == nullptr) return kErrNoMemory;
+    if (node == nullptr) return nullptr;
     if (is_noap_type(type)) {
         node->pose = allocate<PointPose>();
         if (node->pose == nullptr) {
             free_node(node);
-            return kErrNoMemory;
+            return nullptr;
         }
     }
-    if (empty) {
-        int32_t r = create_key_locked(slot, new_key);
-        if (r != kTeachOk) {
-            free_node(node);
-            return r;
-        }
-    }
+    return node;
+}
 
+void TeachStore::link_point(TeachListState& list, PointNode* node, bool after) {
     PointNode* cur = list.current;
-    if (empty) {
+    if (list.head == nullptr) {
         list.head = list.tail = node;
     } else if (after) {
         node->prev = cur;
@@ -354,6 +337,33 @@ int32_t TeachStore::insert_point(int slot, int32_t key, int32_t check, int32_t t
     }
     list.count += 1;
     list.current = node;
+}
+
+int32_t TeachStore::insert_point(int slot, int32_t key, int32_t check, int32_t type,
+                                 const TeachArmContext& ctx, bool after) {
+    if (check != 0 && type != 0 && type != 4 && outside_work_sphere(ctx)) return kErrRmrcRange;
+    if (interpolation_of_type(type) != 0 && ctx.prm == nullptr) return kErrCommandFormat;
+    TeachListState& list = slots_[slot].list;
+    const bool empty = list.head == nullptr;
+    if (!empty && list.current == nullptr) return kErrPointerAccident;
+    int32_t new_key = 0;
+    if (empty) {
+        // A key that cannot be made (a number in use, or a negative one) refuses the point
+        // rather than creating key -1.
+        new_key = key < 0 ? -1 : check_key_number_locked(key);
+        if (new_key < 0) return kErrKeyNumber;
+    }
+
+    PointNode* node = new_point(type);
+    if (node == nullptr) return kErrNoMemory;
+    if (empty) {
+        int32_t r = create_key_locked(slot, new_key);
+        if (r != kTeachOk) {
+            free_node(node);
+            return r;
+        }
+    }
+    link_point(list, node, after);
     fill_point(node, type, ctx);  // cannot fail: prm checked, pose allocated
     save_key_state_locked(slot);
     return kTeachOk;
@@ -395,7 +405,11 @@ int32_t TeachStore::make_aux_points(int slot, int32_t aux_index, int32_t check, 
                                     const TeachArmContext& ctx) {
     if (!slot_ok(slot) || (aux_index != 1 && aux_index != 2)) return kErrCommandFormat;
     std::lock_guard<std::mutex> lock(guard_);
-    TeachListState& list = slots_[slot].list;
+    return make_aux_locked(slots_[slot].list, aux_index, check, type, ctx);
+}
+
+int32_t TeachStore::make_aux_locked(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
+                                    const TeachArmContext& ctx) {
     PointNode* cur = list.current;
     if (cur == nullptr) return kErrPriorNeeded;
     PointNode* first = cur->aux;
@@ -447,7 +461,12 @@ int32_t TeachStore::load_point_image(int slot, int32_t selector, const PointImag
                                      const PointPose* pose) {
     if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
     std::lock_guard<std::mutex> lock(guard_);
-    PointNode* cur = slots_[slot].list.current;
+    return load_image_locked(slots_[slot].list, selector, image, pose);
+}
+
+int32_t TeachStore::load_image_locked(TeachListState& list, int32_t selector, const PointImage& image,
+                                      const PointPose* pose) {
+    PointNode* cur = list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     PointNode* node = aux_node(cur, selector);
     if (node == nullptr) return kErrPriorNeeded;
@@ -461,6 +480,81 @@ int32_t TeachStore::load_point_image(int slot, int32_t selector, const PointImag
         node->comment[kCommentSize] = '\0';
     }
     if (pose != nullptr && node->pose != nullptr) *node->pose = *pose;
+    return kTeachOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloads
+
+int32_t TeachStore::download_insert_after(int slot, int32_t type, const TeachArmContext& ctx) {
+    if (!slot_ok(slot)) return kErrCommandFormat;
+    if (interpolation_of_type(type) != 0 && ctx.prm == nullptr) return kErrCommandFormat;
+    std::lock_guard<std::mutex> lock(guard_);
+    TeachListState& list = downloads_[slot];
+    if (list.head != nullptr && list.current == nullptr) return kErrPointerAccident;
+    PointNode* node = new_point(type);
+    if (node == nullptr) return kErrNoMemory;
+    link_point(list, node, true);
+    fill_point(node, type, ctx);  // cannot fail: prm checked, pose allocated
+    return kTeachOk;
+}
+
+int32_t TeachStore::download_make_aux(int slot, int32_t aux_index, int32_t type, const TeachArmContext& ctx) {
+    if (!slot_ok(slot) || (aux_index != 1 && aux_index != 2)) return kErrCommandFormat;
+    std::lock_guard<std::mutex> lock(guard_);
+    return make_aux_locked(downloads_[slot], aux_index, 0, type, ctx);
+}
+
+int32_t TeachStore::download_load_image(int slot, int32_t selector, const PointImage& image,
+                                        const PointPose* pose) {
+    if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
+    std::lock_guard<std::mutex> lock(guard_);
+    return load_image_locked(downloads_[slot], selector, image, pose);
+}
+
+void TeachStore::discard_download_locked(int slot) {
+    TeachListState& list = downloads_[slot];
+    for (PointNode* n = list.head; n != nullptr;) {
+        PointNode* next = n->next;
+        free_node(n);
+        n = next;
+    }
+    list = TeachListState{};
+}
+
+void TeachStore::discard_download(int slot) {
+    if (!slot_ok(slot)) return;
+    std::lock_guard<std::mutex> lock(guard_);
+    discard_download_locked(slot);
+}
+
+int32_t TeachStore::download_count(int slot) {
+    if (!slot_ok(slot)) return 0;
+    std::lock_guard<std::mutex> lock(guard_);
+    return downloads_[slot].count;
+}
+
+int32_t TeachStore::commit_download(int slot, int32_t k) {
+    if (!slot_ok(slot)) return kErrCommandFormat;
+    std::lock_guard<std::mutex> lock(guard_);
+    TeachListState& staged = downloads_[slot];
+    if (staged.head == nullptr) return kTeachOk;
+    if (k < 0) {
+        discard_download_locked(slot);
+        return kErrKeyNumber;
+    }
+    // The key node first: when it cannot be had, the key that was to be replaced stays whole.
+    KeyNode* node = allocate<KeyNode>();
+    if (node == nullptr) {
+        discard_download_locked(slot);
+        return kErrNoMemory;
+    }
+    const int32_t number = k != 0 ? k : check_key_number_locked(0);
+    if (find_key(number) != nullptr) delete_key_locked(slot, number);
+    save_key_state_locked(slot);
+    slots_[slot].list = staged;
+    staged = TeachListState{};
+    link_key_locked(slot, node, number);
     return kTeachOk;
 }
 

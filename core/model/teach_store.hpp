@@ -104,6 +104,19 @@ class TeachStore {
     // (1, 2): its PointData, its comment when not empty, and its pose when it has one.
     int32_t load_point_image(int slot, int32_t selector, const PointImage& image, const PointPose* pose);
 
+    // --- Downloads ---
+    // A download builds its points in a list of the slot's own, apart from every key: the key
+    // list, the slot's active key and its points stay as they were until commit_download makes
+    // the whole list key k (0: the smallest free number), replacing a key of that number with
+    // its JUMP records. Until then nothing but the download functions sees the list, and
+    // discard_download (or a commit's failure) frees it.
+    int32_t download_insert_after(int slot, int32_t type, const TeachArmContext& ctx);
+    int32_t download_make_aux(int slot, int32_t aux_index, int32_t type, const TeachArmContext& ctx);
+    int32_t download_load_image(int slot, int32_t selector, const PointImage& image, const PointPose* pose);
+    int32_t commit_download(int slot, int32_t k);
+    void discard_download(int slot);
+    int32_t download_count(int slot);  // nodes of the list being downloaded, auxiliary nodes included
+
     // --- Navigation ---
     int32_t teach_go_head(int slot, ArcPhase phase);
     int32_t teach_go_tail(int slot, ArcPhase phase);
@@ -187,8 +200,15 @@ class TeachStore {
     static void copy_node(const PointNode* node, TeachNodeCopy& out);
 
     int32_t fill_point(PointNode* node, int32_t type, const TeachArmContext& ctx);
+    PointNode* new_point(int32_t type);  // with its pose for a NOAP type; nullptr without memory
+    static void link_point(TeachListState& list, PointNode* node, bool after);
     int32_t insert_point(int slot, int32_t key, int32_t check, int32_t type, const TeachArmContext& ctx,
                          bool after);
+    int32_t make_aux_locked(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
+                            const TeachArmContext& ctx);
+    int32_t load_image_locked(TeachListState& list, int32_t selector, const PointImage& image,
+                              const PointPose* pose);
+    void discard_download_locked(int slot);
     int32_t delete_node(int slot, PointNode* node);
     int32_t delete_step_locked(int slot);
     int32_t teach_next_main_locked(Slot& s);
@@ -198,6 +218,8 @@ class TeachStore {
     KeyNode* find_key(int32_t k) const;
     const TeachListState& key_list(int slot, const KeyNode* key) const;
     int32_t create_key_locked(int slot, int32_t k);
+    void link_key_locked(int slot, KeyNode* node, int32_t k);
+    void delete_key_locked(int slot, int32_t k);
     void remove_key_locked(int32_t k);
     void save_key_state_locked(int slot);
     int32_t check_key_number_locked(int32_t k) const;
@@ -209,7 +231,8 @@ class TeachStore {
 
     mutable std::mutex guard_;
     Slot slots_[kSlots];
-    KeyNode* keys_ = nullptr;  // newest first
+    TeachListState downloads_[kSlots];  // the lists being downloaded, in no key
+    KeyNode* keys_ = nullptr;           // newest first
     int32_t key_total_ = 0;
     int32_t live_keys_ = 0;   // live KeyNode allocations
     int32_t live_jumps_ = 0;  // live JumpNode allocations

@@ -2,7 +2,6 @@
 #include "core/procedures/amplifier_model.hpp"
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -14,11 +13,10 @@ namespace zr70 {
 namespace {
 
 void integrate_axis(AmplifierState& model, int axis, double dt, ServoFrame& reply) {
-    const double v = std::atomic_ref<double>(model.velocity_rad_s[axis]).load(std::memory_order_relaxed);
+    const double v = model.velocity_rad_s[axis];
     if (std::isfinite(v)) {
         const double next = model.position_rad[axis] + v * dt;
-        if (std::isfinite(next))
-            std::atomic_ref<double>(model.position_rad[axis]).store(next, std::memory_order_relaxed);
+        if (std::isfinite(next)) model.position_rad[axis] = next;
     }
     const int32_t count = saturating_trunc(model.position_rad[axis] / kRadPerCount);
     put_i32(reply, kReplyAxisRecords + kReplyAxisRecordBytes * axis + 2, count);
@@ -69,13 +67,12 @@ void simulate_servo_reply(CoreSlot& s, const ServoFrame&, ServoFrame& reply) {
 
 void set_model_velocity(CoreSlot& s, int axis, double velocity_rad_s) {
     if (axis < 0 || axis >= kModelVelocities) return;
-    std::atomic_ref<double>(s.amplifier.velocity_rad_s[axis])
-        .store(velocity_rad_s, std::memory_order_relaxed);
+    s.amplifier.velocity_rad_s[axis] = velocity_rad_s;
 }
 
 double model_velocity(CoreSlot& s, int axis) {
     if (axis < 0 || axis >= kModelVelocities) return 0.0;
-    return std::atomic_ref<double>(s.amplifier.velocity_rad_s[axis]).load(std::memory_order_relaxed);
+    return s.amplifier.velocity_rad_s[axis];
 }
 
 }  // namespace zr70

@@ -1,7 +1,6 @@
 // Per-slot services of the core: error word, counters, settings.
 #include "core/procedures/arm_services.hpp"
 
-#include <atomic>
 #include <cmath>
 
 #include "core/model/error_codes.hpp"
@@ -9,48 +8,41 @@
 
 namespace zr70 {
 
-namespace {
-std::atomic_ref<int32_t> counter_ref(CoreSlot& s, int k) {
-    return std::atomic_ref<int32_t>(s.block.event_counters[k]);
-}
-}  // namespace
-
 void set_arm_error(CoreSlot& s, int32_t code) {
-    auto word = counter_ref(s, kEventResult);
+    int32_t& word = s.block.event_counters[kEventResult];
     if (code == kErrUnavailableInMode) {
-        int32_t expected = 0;
-        word.compare_exchange_strong(expected, code, std::memory_order_release);
+        if (word == 0) word = code;
         return;
     }
-    word.store(code, std::memory_order_release);
+    word = code;
 }
 
 int32_t get_arm_error(CoreSlot& s) {
-    return counter_ref(s, kEventResult).load(std::memory_order_acquire);
+    return s.block.event_counters[kEventResult];
 }
 
 void clear_arm_error(CoreSlot& s) {
-    counter_ref(s, kEventResult).store(0, std::memory_order_release);
+    s.block.event_counters[kEventResult] = 0;
 }
 
 void bump_event_counter(CoreSlot& s, int k) {
     if (k < 0 || k >= 24) return;
-    counter_ref(s, k).fetch_add(1, std::memory_order_acq_rel);
+    ++s.block.event_counters[k];
 }
 
 int32_t event_counter(CoreSlot& s, int k) {
     if (k < 0 || k >= 24) return 0;
-    return counter_ref(s, k).load(std::memory_order_acquire);
+    return s.block.event_counters[k];
 }
 
 void bump_command_count(CoreSlot& s) {
-    std::atomic_ref<int32_t>(s.state.command_count).fetch_add(1, std::memory_order_relaxed);
+    ++s.state.command_count;
 }
 void clear_command_count(CoreSlot& s) {
-    std::atomic_ref<int32_t>(s.state.command_count).store(0, std::memory_order_relaxed);
+    s.state.command_count = 0;
 }
 int32_t get_command_count(CoreSlot& s) {
-    return std::atomic_ref<int32_t>(s.state.command_count).load(std::memory_order_relaxed);
+    return s.state.command_count;
 }
 
 int32_t set_move_speed(CoreSlot& s, float v) {

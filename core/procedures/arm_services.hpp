@@ -13,8 +13,8 @@ struct CoreSlot;
 void set_arm_error(CoreSlot& s, int32_t code);
 int32_t get_arm_error(CoreSlot& s);
 void clear_arm_error(CoreSlot& s);
-// Counters that several tasks increment are incremented atomically, with
-// release order so that a client that sees the count also sees the result.
+// The event counters of the working record; the reply task publishes them
+// into the block for the clients.
 void bump_event_counter(CoreSlot& s, int k);
 int32_t event_counter(CoreSlot& s, int k);
 

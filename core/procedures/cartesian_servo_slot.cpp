@@ -39,6 +39,7 @@ void cartesian_servo_step(CoreSlot& s) {
     in.null_space_reference = s.null_space_reference;
     in.dwell_count = s.state.dwell_cycles;
     in.mode_flag = r.control_triple[2];
+    in.servo_lock = r.control_triple[1] == kRmrcServoLockSubMode ? 1 : 0;
     in.play_mode = s.state.play_mode;
     in.supervision_state = s.state.supervision_state;
     in.finish_armed = r.finish_armed;

@@ -1,18 +1,18 @@
 // Command dispatch (task 2): the eleven class handlers.
 #include "core/procedures/command_dispatch.hpp"
 
-#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
+#include "core/model/request_floats.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/command_task.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/mode_handlers.hpp"
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/teach_glue.hpp"
 #include "core/state/core_state.hpp"
@@ -46,6 +46,9 @@ void finish_with(CoreSlot& s, int32_t error, int post_code = 0) {
     finish(s, post_code);
 }
 
+// Task 2's wait between the end of control and its message to task 4.
+constexpr int kEndControlWaitMs = 10;
+
 bool running(CoreSlot& s) {
     return s.state.run_state != 0;
 }
@@ -54,6 +57,23 @@ bool running(CoreSlot& s) {
 int admit_or_refuse(CoreSlot& s, int code) {
     if (dispatch_mode_command(s, code) == 0) finish_with(s, kErrUnavailableInMode);
     return 0;
+}
+
+// A request that brings a float word that is not a number is refused with its error before any
+// handler reads it: no mode changes, nothing moves, nothing is stored.
+bool refuses_non_finite(CoreSlot& s, int32_t request_class, int32_t request_code) {
+    const RequestFloats* row = request_floats(request_class, request_code);
+    if (row == nullptr) return false;
+    const int32_t error = check_request_floats(*row, command_of(s), internal_area(s).command2);
+    if (error == 0) return false;
+    set_arm_error(s, error);
+    if (row->sub_channel != 0) {
+        bump_sub_done(s);
+        reply_post(s, 1);
+    } else {
+        finish(s);
+    }
+    return true;
 }
 
 bool is_attribute_code(int code) {
@@ -261,8 +281,10 @@ int exec_control_command(CoreSlot& s, int code) {
             dispatch_mode_command(s, kCmdEndMachine);
             bump_done(s);
             st.run_state = 0;
-            task_wait_ms(10);
-            post_task(4, s, end_code, 2);
+            // Task 2 waits before the end goes on to task 4.
+            core_of(s).kernel.post_after(
+                kEndControlWaitMs, kTaskDispatch, s.number,
+                end_code == kCmdEndSimulation ? kResumeEndSimulation : kResumeEndMachine);
             return 0;
         }
         case kCmdDriverInit:
@@ -292,10 +314,17 @@ int exec_setting_command(CoreSlot& s, int code) {
             set_arm_error(s, receive_text_block(s));
             finish(s);
             return 0;
-        case kCmdLoadControl:
-            set_arm_error(s, load_client_parameters(s));
-            finish(s);
+        case kCmdLoadControl: {
+            // An accepted image completes after the apply's wait (kResumeClientParameters).
+            const int32_t refused = load_client_parameters(s);
+            if (refused != 0) {
+                finish_with(s, refused);
+                return 0;
+            }
+            core_of(s).kernel.post_after(kParameterApplyWaitMs, kTaskDispatch, s.number,
+                                         kResumeClientParameters);
             return 0;
+        }
         case kCmdJointVelocities:
         case kCmdTipVelocity:
         case kCmdOrientVelocity:
@@ -444,10 +473,7 @@ int exec_sub_command(CoreSlot& s, int code) {
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
-                const int n = 4 * (s.number & 1) + 1;
-                zr70::wait_semaphore(n, 0);
                 std::memcpy(s.force.targets, internal_area(s).command2.cmd_force_targets, 48);
-                zr70::signal_semaphore(n);
             } else {
                 set_arm_error(s, kErrNotInForceControl);
             }
@@ -491,7 +517,38 @@ int exec_class10_command(CoreSlot& s, int) {
     return 0;
 }
 
+namespace {
+// The end of one of task 2's own waits: the step that follows it.
+void resume_after_wait(CoreSlot& s, int code) {
+    switch (code) {
+        case kResumeEndMachine:
+            post_task(4, s, kCmdEndMachine, 2);
+            return;
+        case kResumeEndSimulation:
+            post_task(4, s, kCmdEndSimulation, 2);
+            return;
+        case kResumeHoldState22:
+            lMod22_hold_after_wait(s);
+            return;
+        case kResumeHoldState31:
+            lMod31_hold_after_wait(s);
+            return;
+        case kResumeClientParameters:
+            end_parameter_apply(s);
+            clear_arm_error(s);
+            finish(s);
+            return;
+        default:
+            return;
+    }
+}
+}  // namespace
+
 void dispatch_message(int sender, CoreSlot& s, int code) {
+    if (sender == kTaskDispatch) {
+        resume_after_wait(s, code);
+        return;
+    }
     if (sender == 3) {
         if (code == kInternalUnknownCode) {
             finish_with(s, kErrCommandFormat);
@@ -515,6 +572,7 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
             reply_post(s, 1);
             return;
         }
+        if (refuses_non_finite(s, request_class, request_code)) return;
         const int r = dispatch_command_class(request_class, s, request_code);
         if (r != 0) {
             set_arm_error(s, kErrControlNotStarted);
@@ -536,9 +594,9 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
     }
 }
 
-int dispatch_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        dispatch_message(m.sender, slot_of(m.slot), m.code);
+int dispatch_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        dispatch_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

@@ -7,6 +7,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 using ClassHandler = int (*)(CoreSlot& s, int code);
@@ -31,6 +32,6 @@ inline constexpr std::array<ClassHandler, 11> kClassTable = {
 
 int dispatch_command_class(int command_class, CoreSlot& s, int code);
 void dispatch_message(int sender, CoreSlot& s, int code);
-int dispatch_task_proc(int task_number);
+int dispatch_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

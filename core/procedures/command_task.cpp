@@ -30,80 +30,28 @@ ArcPhase phase_of(CoreSlot& s) {
 // ---------------------------------------------------------------------------------------------
 // Download
 
-// The stand-in key of a download that replaces an existing key: a number no client counts up
-// to, taken from the top of the range.
-int32_t free_staging_number(CoreSlot& s) {
-    TeachStore& store = teach_store(s);
-    int32_t n = INT32_MAX;
-    while (n > 0 && store.check_key_number(n) != n) --n;
-    return n;
-}
+// A download builds its points apart from every key (TeachStore's download list): until its
+// end phase the keys, the active key and its points stay as they were, so a download that its
+// client gives up part-way (a -4 while the host was stopped, a client that died) leaves no
+// partial key behind, neither a new one nor a replaced one.
 
-// A replacement that an earlier download left unfinished: its partial list goes, the key it was
-// to replace stays as it was.
-void discard_staging(CoreSlot& s) {
-    DownloadState& d = core_of(s).download;
-    if (d.staging_key != 0) teach_store(s).delete_key(s.number, d.staging_key);
-    d.staging_key = 0;
-    d.replaced_key = 0;
-}
-
-// A download that appended points without reaching its end phase (its client stopped or
-// died part-way) goes: its stand-in list or the new key it was filling is removed, and the slot
-// gets back the key that was active before it, so the keys are as they were before that download.
+// The unfinished download goes; the keys are untouched by it.
 void drop_unfinished_download(CoreSlot& s) {
     int32_t* tw = s.state.transfer_words;
-    if (tw[kTransferAppended] == 0) return;
-    TeachStore& store = teach_store(s);
-    DownloadState& d = core_of(s).download;
-    if (d.staging_key != 0) {
-        discard_staging(s);
-    } else if (d.created_key != 0) {
-        store.delete_key(s.number, d.created_key);
-    }
-    const int32_t previous = d.previous_key;
-    store.select_key(s.number, previous != 0 && store.check_key_number(previous) != previous ? previous : 0);
-    store.teach_go_head(s.number, phase_of(s));
-    d.created_key = 0;
-    d.previous_key = 0;
-    d.key_word = 0;
+    teach_store(s).discard_download(s.number);
+    core_of(s).download.key_word = 0;
     tw[kTransferAppended] = 0;
     tw[kTransferCircle] = 0;
     tw[kTransferArc] = 0;
 }
 
-// The preparation of a first point: the slot's list is kept in its key and the slot starts empty.
-// A new download never continues an unfinished one: that one is dropped first.
+// The preparation of a first point: a new download never continues an unfinished one.
 void start_download(CoreSlot& s, int32_t k) {
-    TeachStore& store = teach_store(s);
-    DownloadState& d = core_of(s).download;
     drop_unfinished_download(s);
-    store.save_key_state(s.number);
-    discard_staging(s);
-    d.previous_key = store.active_key(s.number);
-    const int32_t free_number = store.check_key_number(k);
-    const bool in_use = k != 0 && free_number != k;
-    d.key_word = in_use ? -1 : free_number;
-    d.created_key = in_use ? 0 : free_number;
-    if (in_use) {
-        // The old key's points and JUMP records stay until the new list is complete, so that
-        // an interrupted download loses nothing.
-        d.staging_key = free_staging_number(s);
-        d.replaced_key = k;
-        d.key_word = d.staging_key;
-    }
-    // Deselecting stores the slot's list in its key first: a failed first point then never
-    // leaves the old key looking empty.
-    store.select_key(s.number, 0);
+    core_of(s).download.key_word = k;
 }
 
-// The key an append starts when the slot's list is empty.
-int32_t append_key(CoreSlot& s, int32_t k) {
-    const DownloadState& d = core_of(s).download;
-    return d.staging_key != 0 ? d.staging_key : k;
-}
-
-int32_t append_teach_batch(CoreSlot& s, int32_t key) {
+int32_t append_teach_batch(CoreSlot& s) {
     int32_t* tw = s.state.transfer_words;
     if (tw[kTransferAppended] < INT32_MAX) ++tw[kTransferAppended];
     const PointImage image = s.block.download_point;
@@ -118,22 +66,22 @@ int32_t append_teach_batch(CoreSlot& s, int32_t key) {
         const int32_t n = ++counter;
         if (counter > 2) counter = 0;
         const int32_t type = ptp ? main_type : noap_type;
-        if (n == 1) return store.teach_insert_after(s.number, key, 0, type, ctx);
+        if (n == 1) return store.download_insert_after(s.number, type, ctx);
         selector = n - 1;
-        return store.make_aux_points(s.number, selector, 0, type, ctx);
+        return store.download_make_aux(s.number, selector, type, ctx);
     };
     switch (image.data.interpolation) {
         case kInterpOutput:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(s.number, key, 0, 0, ctx);
+            r = store.download_insert_after(s.number, 0, ctx);
             break;
         case kInterpEach:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(s.number, key, 0, 4, ctx);
+            r = store.download_insert_after(s.number, 4, ctx);
             break;
         case kInterpLine:
             tw[kTransferCircle] = tw[kTransferArc] = 0;
-            r = store.teach_insert_after(s.number, key, 0, ptp ? 1 : 5, ctx);
+            r = store.download_insert_after(s.number, ptp ? 1 : 5, ctx);
             break;
         case kInterpCircle:
             tw[kTransferArc] = 0;
@@ -147,33 +95,25 @@ int32_t append_teach_batch(CoreSlot& s, int32_t key) {
             return 0;  // an image of another interpolation adds nothing
     }
     if (r != 0) return r;
-    return store.load_point_image(s.number, selector, image, ptp ? nullptr : &pose);
+    return store.download_load_image(s.number, selector, image, ptp ? nullptr : &pose);
 }
 
-// The end phase: the list goes to its head and is numbered, and a replacement takes the old
-// key's place (or, when its last point failed, is dropped and the old key stays).
-void finish_download(CoreSlot& s, int32_t last_result) {
+// The end phase: the downloaded list becomes the key (replacing a key of its number with its
+// JUMP records), goes to its head and is numbered. When its last point failed, the download is
+// dropped and the keys stay as they were.
+int32_t finish_download(CoreSlot& s, int32_t last_result) {
     TeachStore& store = teach_store(s);
-    DownloadState& d = core_of(s).download;
-    store.teach_go_head(s.number, phase_of(s));
-    store.renumber_points(s.number);
-    if (d.staging_key != 0) {
-        const int32_t replaced = d.replaced_key;
-        if (last_result == 0 && store.active_key(s.number) == d.staging_key) {
-            store.delete_key(s.number, replaced);
-            store.renumber_key(s.number, replaced);
-            d.staging_key = 0;
-            d.replaced_key = 0;
-        } else {
-            discard_staging(s);
-            store.select_key(s.number, replaced);
+    const int32_t key = core_of(s).download.key_word;
+    int32_t r = last_result;
+    if (r == 0 && store.download_count(s.number) > 0) {
+        r = store.commit_download(s.number, key);
+        if (r == 0) {
             store.teach_go_head(s.number, phase_of(s));
+            store.renumber_points(s.number);
         }
     }
-    s.state.transfer_words[kTransferAppended] = 0;
-    d.key_word = 0;
-    d.created_key = 0;
-    d.previous_key = 0;
+    drop_unfinished_download(s);
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,7 +171,6 @@ void take_tool_words(CoreSlot& s) {
         s.client_prm.entry(w) = image.entry(w);
         reply.rep_prm.entry(w) = image.entry(w);
     }
-    task_wait_ms(2);
 }
 
 int32_t delete_key_command(CoreSlot& s, int32_t a0) {
@@ -281,12 +220,10 @@ int32_t receive_teach_batch(CoreSlot& s) {
     const int32_t phase = cmd.cmd_arg0 & 0xFF;
     const int32_t k = cmd.cmd_arg1;
     ArmState& st = s.state;
-    DownloadState& d = core_of(s).download;
     // A key number no key can have is refused before anything changes.
-    const bool starts =
-        phase == kPhaseStart || (phase == kPhaseEnd && st.transfer_words[kTransferAppended] == 0);
+    const bool starts = phase == kPhaseStart || ((phase == kPhaseEnd || phase == kPhaseContinue) &&
+                                                 st.transfer_words[kTransferAppended] == 0);
     if (starts && k < 0) return kErrKeyNumber;
-    int32_t r = 0;
     switch (phase) {
         case kPhaseEndTransfers:
             drop_unfinished_download(s);
@@ -295,24 +232,20 @@ int32_t receive_teach_batch(CoreSlot& s) {
             return 0;
         case kPhaseStart:
             start_download(s, k);
-            st.transfer_words[kTransferCircle] = 0;
-            st.transfer_words[kTransferArc] = 0;
-            r = append_teach_batch(s, append_key(s, k));
-            break;
+            return append_teach_batch(s);
         case kPhaseContinue:
-            r = append_teach_batch(s, d.key_word);
-            break;
-        case kPhaseEnd:
+            // A further point without a first one starts the download here.
+            if (st.transfer_words[kTransferAppended] == 0) start_download(s, k);
+            return append_teach_batch(s);
+        case kPhaseEnd: {
             // A single point, or a last point without a first: the key starts here.
             if (st.transfer_words[kTransferAppended] == 0) start_download(s, k);
-            r = append_teach_batch(s, append_key(s, k));
-            finish_download(s, r);
-            break;
+            const int32_t r = append_teach_batch(s);
+            return finish_download(s, r);
+        }
         default:
             return 0;
     }
-    if (d.key_word != 0) s.block.teach_group.rep_key = k;
-    return r;
 }
 
 int32_t send_teach_batch(CoreSlot& s) {
@@ -492,6 +425,18 @@ int32_t run_teach_command(CoreSlot& s, int code) {
     }
 }
 
+namespace {
+constexpr int kToolWordsPauseMs = 2;
+// Task 11's own timer message: the pause after the tool words is over.
+constexpr int kResumeToolWords = kCmdToolOffset;
+
+void finish_teach_command(CoreSlot& s, int32_t result) {
+    s.state.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
+    if (result != 0) set_arm_error(s, result);
+    bump_done(s);
+}
+}  // namespace
+
 void command_task_message(int sender, CoreSlot& s, int code) {
     ArmState& st = s.state;
     if (sender == 2) {
@@ -513,19 +458,26 @@ void command_task_message(int sender, CoreSlot& s, int code) {
     }
     if (sender == 8) {
         const int32_t result = run_teach_command(s, code);
-        st.transfer_words[kTransferPointCount] = teach_store(s).teach_point_count(s.number);
-        if (result != 0) set_arm_error(s, result);
-        bump_done(s);
+        if (code == kCmdToolOffset) {
+            // The tool words are followed by a pause; the command completes on its end.
+            core_of(s).kernel.post_after(kToolWordsPauseMs, kTaskCommand, s.number, kResumeToolWords);
+            return;
+        }
+        finish_teach_command(s, result);
+        return;
+    }
+    if (sender == kTaskCommand && code == kResumeToolWords) {
+        finish_teach_command(s, 0);
         return;
     }
     set_arm_error(s, kErrUnexpectedSender);
     bump_done(s);
 }
 
-int command_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int command_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.slot < 0 || m.slot >= kArmSlots) return;
-        command_task_message(m.sender, slot_of(m.slot), m.code);
+        command_task_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

@@ -9,6 +9,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // Words of ArmState::transfer_words.
@@ -29,7 +30,7 @@ inline constexpr int32_t kPhaseEnd = 69;       // 'E'
 inline constexpr int32_t kPhaseEndTransfers = 0;
 
 // Task 11's procedure.
-int command_task_proc(int task_number);
+int command_task_proc(ArmCore& arm, int task_number);
 
 // One message of task 11 (what the procedure does with each message it takes).
 void command_task_message(int sender, CoreSlot& s, int code);

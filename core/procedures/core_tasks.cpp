@@ -1,8 +1,6 @@
 // The posting helpers and the tick cycle of task 1.
 #include "core/procedures/core_tasks.hpp"
 
-#include <atomic>
-
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/sampling_log.hpp"
 #include "core/state/core_state.hpp"
@@ -12,7 +10,7 @@ namespace zr70 {
 void post_task(int task, CoreSlot& s, int code, int sender) {
     const int slot = s.number;
     TaskMessage record{sender, slot, code};
-    zr70::send_task_message(task, slot, code, &record);
+    core_of(s).kernel.send_task_message(task, slot, code, &record);
 }
 
 void reply_post(CoreSlot& s, int code) {
@@ -44,24 +42,24 @@ void cycle_tick(CoreSlot& s) {
     }
     post_task(kTaskIdle, s, kCycleCode, kTaskCycle);
     // Task 6 restarts the count when the elapsed-time word would pass 2^31.
-    std::atomic_ref<int32_t>(st.tick_count).fetch_add(1, std::memory_order_relaxed);
+    ++st.tick_count;
     if (st.playback_counting != 0 && st.mode[2] != 0 && st.resume_blocked != 0)
         st.playback_ms += static_cast<int32_t>(kCycleMs * st.time_scale);
     sampling_log_tick(s);
 }
 
-int cycle_task_proc(int task_number) {
+int cycle_task_proc(ArmCore& arm, int task_number) {
     // The handler keeps its own slot counter: under the test clock this procedure returns
     // once the handler is installed, and the handler runs on long after.
-    return run_task_loop(task_number, [slot = 0](const TaskMessage&, TaskMessage*) mutable {
-        CoreSlot& s = slot_of(slot);
+    return arm.kernel.run_task_loop(task_number, [&arm, slot = 0](const TaskMessage&, TaskMessage*) mutable {
+        CoreSlot& s = arm.slot(slot);
         cycle_tick(s);
         if (++slot >= core_of(s).active_slot_count) slot = 0;
     });
 }
 
-int quiet_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+int quiet_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
 }
 
 }  // namespace zr70

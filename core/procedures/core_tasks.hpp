@@ -10,6 +10,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // The tasks by number; task N is at index N-1 of the task table.
@@ -50,11 +51,25 @@ inline constexpr int kCycleCode = 0;
 inline constexpr int kSupervisionTick = 1;
 inline constexpr int kPublishCycle = 1;
 
+// Codes of task 2's timer messages (sender 2), with which its timed sequences
+// resume after their waits.
+enum DispatchResume : int {
+    kResumeEndMachine = 1,    // the end of control goes on to task 4 with its end code
+    kResumeEndSimulation,     //
+    kResumeHoldState22,       // the hold of a suspend in state 22 (lMod22_hold_after_wait)
+    kResumeHoldState31,       // the same in state 31
+    kResumeClientParameters,  // class 5 code 8: the rest of the parameter apply, then the completion
+};
+
+// A task procedure of the core: installs the task's handler in the arm's
+// kernel, bound to the arm (the wiring's table holds one per task).
+using ArmTaskProc = int (*)(ArmCore& arm, int task_number);
+
 // Task 1: turns each tick into the messages of one cycle.
 void cycle_tick(CoreSlot& s);
-int cycle_task_proc(int task_number);
+int cycle_task_proc(ArmCore& arm, int task_number);
 // Tasks whose work this build does not carry take their messages and do nothing.
-int quiet_task_proc(int task_number);
+int quiet_task_proc(ArmCore& arm, int task_number);
 
 // Code of the message task 3 posts to task 2 for a request whose code is
 // unknown: task 2 completes it with -1001.

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "core/model/block_layout.hpp"
@@ -29,10 +28,6 @@ bool only_bits(int32_t state, int32_t mask) {
     return (state & ~mask) == 0;
 }
 
-std::mutex& table_lock(CoreSlot& s) {
-    return core_of(s).cube_table_lock[s.number & 1];
-}
-
 CubeTable& table_of(CoreSlot& s) {
     return s.cubes;
 }
@@ -52,11 +47,6 @@ const float* current_tip(CoreSlot& s) {
 }
 
 }  // namespace
-
-bool cube_complete(int32_t state) {
-    return state == kCubeByNumbers || state == (kCubeUpperTaught | kCubeLowerTaught) ||
-           state == (kCubeCentreTaught | kCubeSidesSet);
-}
 
 int32_t define_cube(CubeTable& table, int n, int type, const CubeDefinition& def) {
     if (!valid_number(n)) return kErrCubeNumber;
@@ -125,8 +115,9 @@ int32_t enable_cube(CubeTable& table, int n, int on) {
         return 0;
     }
     if (on == 1) {
-        // Only a completely defined area is enabled, so that an enabled area is always tested.
-        if (!valid_number(n) || !cube_complete(table.cube[n].state)) return kErrCubeNumber;
+        // Enabling does not look at the definition: an area switched on before its corners are
+        // taught takes part in the test from the cycle its definition is complete.
+        if (!valid_number(n)) return kErrCubeNumber;
         table.cube[n].enabled = 1;
         return 0;
     }
@@ -177,39 +168,30 @@ int32_t check_cubes(CubeTable& table, const float tip[3]) {
 
 int32_t define_cube(CoreSlot& s, int n, int type) {
     const CubeDefinition def = definition_from_slot(s);
-    std::lock_guard<std::mutex> hold(table_lock(s));
     return define_cube(table_of(s), n, type, def);
 }
 
 int32_t clear_cube(CoreSlot& s, int n) {
-    std::lock_guard<std::mutex> hold(table_lock(s));
     return clear_cube(table_of(s), n);
 }
 
 int32_t enable_cube(CoreSlot& s, int n, int on) {
-    std::lock_guard<std::mutex> hold(table_lock(s));
     return enable_cube(table_of(s), n, on);
 }
 
 int32_t publish_cube(CoreSlot& s, int n) {
     CubeInfo record{};
-    {
-        std::lock_guard<std::mutex> hold(table_lock(s));
-        const int32_t r = read_cube(table_of(s), n, &record);
-        if (r != 0) return r;
-    }
+    const int32_t r = read_cube(table_of(s), n, &record);
+    if (r != 0) return r;
     std::memcpy(&reply_of(s).rep_cube, &record, sizeof record);
     return 0;
 }
 
 int32_t cube_contains_tcp(CoreSlot& s, int n) {
-    std::lock_guard<std::mutex> hold(table_lock(s));
     return cube_contains_tcp(table_of(s), n, current_tip(s));
 }
 
 int32_t check_cubes(CoreSlot& s) {
-    std::unique_lock<std::mutex> hold(table_lock(s), std::try_to_lock);
-    if (!hold.owns_lock()) return 0;
     return check_cubes(table_of(s), current_tip(s));
 }
 

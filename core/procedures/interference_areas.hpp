@@ -28,9 +28,6 @@ struct CubeDefinition {
     float tip[3];                // the current tip position, mm
 };
 
-// True for the states a completely defined area has: 1, 6 or 24.
-bool cube_complete(int32_t state);
-
 // The operations on a table, free of the core's records.
 int32_t define_cube(CubeTable& table, int n, int type, const CubeDefinition& def);
 int32_t clear_cube(CubeTable& table, int n);

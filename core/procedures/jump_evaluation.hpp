@@ -31,7 +31,7 @@ struct JumpInputs {
 int32_t eval_jump_condition(const JumpCondition& condition, const JumpInputs& inputs, int32_t& timer_ms,
                             int32_t cycle_ms);
 
-// The same on a slot: the input words read under the slot's digital-input mutex, the timer of
+// The same on a slot: the input words of the slot's reply area, the timer of
 // condition `index` (0..7) of the slot's jump_timers. Any other index answers kJumpGoOn.
 int32_t eval_jump_condition(CoreSlot& s, int index, const JumpCondition& condition);
 

@@ -32,4 +32,11 @@ int lMod32(CoreSlot& s, int code);
 int lMod33(CoreSlot& s, int code);
 int lMod34(CoreSlot& s, int code);
 
+// States 22 and 31 wait before they hold a suspended motion (code 25): the
+// handler asks task 2's timer for the code below and ends; on its message the
+// dispatcher runs the hold.
+inline constexpr int kSuspendWaitMs = 20;
+int lMod22_hold_after_wait(CoreSlot& s);
+int lMod31_hold_after_wait(CoreSlot& s);
+
 }  // namespace zr70

@@ -1,9 +1,7 @@
 // Mode handlers of the brake-stop, each-axis, servo-lock, each-axis playback
 // and direct-teaching states (control modes 0, 2, 3 and 5). Each handler is
 // its state's table: one row per code list, the row's steps in their order.
-#include <chrono>
 #include <initializer_list>
-#include <thread>
 
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
@@ -598,6 +596,18 @@ int lMod17(CoreSlot& s, int code) {
     }
 }
 
+namespace {
+// State 22's row of code 225, which its suspend (25) also takes after its wait.
+int state22_hold(CoreSlot& s, int code) {
+    Row r(s, code);
+    return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(kCmdSuspend);
+}
+}  // namespace
+
+int lMod22_hold_after_wait(CoreSlot& s) {
+    return state22_hold(s, kCmdSuspend);
+}
+
 // State 22, waiting for playback start (each-axis side).
 int lMod22(CoreSlot& s, int code) {
     Row r(s, code);
@@ -628,13 +638,13 @@ int lMod22(CoreSlot& s, int code) {
         case kCmdSegmentEachAxisToPoint:
             return r.mode(3, 7, 1).no_follow().no_return().cmd(kCmdSegmentEachAxisToPoint, 0, 0);
         case kCmdSuspend:
+            // Task 2 waits before the hold, as the state asks: the hold runs
+            // on the timer's message (lMod22_hold_after_wait).
             r.resume_blocked(0);
-            // Blocks task 2 for this time, as the state asks.
-            task_wait_ms(20);
-            [[fallthrough]];
+            core_of(s).kernel.post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState22);
+            return 1;
         case kCmdHold:
-            return r.return_to_current().mode(3, 3, 1).no_follow().cmd_old(code, 0).outputs().post(
-                kCmdSuspend);
+            return state22_hold(s, code);
         case kCmdRedundancyMode:
             return r.targets().pass();
         case kCmdHome:

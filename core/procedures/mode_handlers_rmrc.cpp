@@ -2,9 +2,7 @@
 // its redundant-axis entry phase, the Cartesian playback states and the
 // states of the redundant-axis and real-time modes. Each handler is its
 // state's table: one row per code list, the row's steps in their order.
-#include <chrono>
 #include <initializer_list>
-#include <thread>
 
 #include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
@@ -660,6 +658,18 @@ int lMod30(CoreSlot& s, int code) {
     }
 }
 
+namespace {
+// State 31's row of code 225, which its suspend (25) also takes after its wait.
+int state31_hold(CoreSlot& s, int code) {
+    Row r(s, code);
+    return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(kCmdSuspend);
+}
+}  // namespace
+
+int lMod31_hold_after_wait(CoreSlot& s) {
+    return state31_hold(s, kCmdSuspend);
+}
+
 // State 31, redundant axis S3 interpolation control.
 int lMod31(CoreSlot& s, int code) {
     Row r(s, code);
@@ -670,12 +680,13 @@ int lMod31(CoreSlot& s, int code) {
         case kCmdMotionFinished:
             return 1;
         case kCmdSuspend:
+            // The S3 move is given time to settle before it is held: task 2
+            // waits, and the hold runs on the timer's message (lMod31_hold_after_wait).
             r.resume_blocked(0);
-            // The S3 move is given time to settle before it is held.
-            task_wait_ms(20);
-            [[fallthrough]];
+            core_of(s).kernel.post_after(kSuspendWaitMs, kTaskDispatch, s.number, kResumeHoldState31);
+            return 1;
         case kCmdHold:
-            return r.return_to_current().mode(4, 2, 0).no_follow().cmd_old(code, 0).post(kCmdSuspend);
+            return state31_hold(s, code);
         default:
             break;
     }

@@ -178,7 +178,10 @@ bool arrived(CoreSlot& s, int32_t answer) {
 
 // A tip, orientation or matrix move: the target from the start pose, then
 // planning. A target cut back to the work sphere runs; any other refusal
-// ends the command here.
+// ends the command without motion. The mode handler has already put the arm
+// into RMRC control (state 13), which only a motion's end or a stop leaves:
+// the refusal stops the arm, and the stop completes the command, so that it
+// ends in brake stop as when the servo step finds the wrist beyond reach.
 void start_tip_move(CoreSlot& s, int32_t code) {
     begin_motion(s.state);
     int32_t rc;
@@ -198,7 +201,7 @@ void start_tip_move(CoreSlot& s, int32_t code) {
         set_arm_error(s, rc);
     } else if (rc != 0) {
         set_arm_error(s, rc);
-        complete(s);
+        post(kTaskDispatch, s, kReportStop);
         return;
     }
     post(10, s, code);
@@ -568,10 +571,10 @@ void motion_velocity_report(CoreSlot& s) {
     if (st.supervision_state == 0) st.supervision_state = st.follow_on_state;
 }
 
-int motion_task_proc(int task_number) {
-    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(slot_of(slot));
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        CoreSlot& s = slot_of(m.slot);
+int motion_task_proc(ArmCore& arm, int task_number) {
+    for (int slot = 0; slot < kArmSlots; ++slot) reset_motion_supervision(arm.slot(slot));
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        CoreSlot& s = arm.slot(m.slot);
         switch (m.sender) {
             case 1:
                 motion_tick(s);

@@ -10,6 +10,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // Supervision states beyond the motion codes.
@@ -27,6 +28,6 @@ void motion_tick(CoreSlot& s);                         // sender 1
 void motion_plan_result(CoreSlot& s, int32_t result);  // sender 10
 void motion_velocity_report(CoreSlot& s);              // sender 9
 
-int motion_task_proc(int task_number);
+int motion_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,23 +15,16 @@
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/kinematics_glue.hpp"
 #include "core/state/core_state.hpp"
-#include "platform/task.hpp"
 
 namespace zr70 {
 
 namespace {
 
-void apply_config_flags(CoreSlot& s) {
-    const ArmConfig config = config_from_params(s.control.prm);
-    print_config_lines(config, stdout);
+// The configuration lines come before the apply's wait, the configuration
+// words after it (end_parameter_apply).
+void print_configuration(CoreSlot& s) {
+    print_config_lines(config_from_params(s.control.prm), stdout);
     std::fflush(stdout);
-    task_wait_ms(100);
-    core_of(s).active_slot_count = config.active_slot_count;
-    s.state.driver_kind = config.driver_kind;
-    s.state.axes = config.axes;
-    s.state.traxel_mode = config.traxel_mode;
-    apply_geometry(s, config);
-    publish_config(config, reply_of(s));
 }
 
 void derive_limits(CoreSlot& s) {
@@ -40,10 +34,11 @@ void derive_limits(CoreSlot& s) {
     std::memcpy(s.control.lower_limit, limits.lower, sizeof limits.lower);
     std::memcpy(s.control.soft_upper_limit, limits.soft_upper, sizeof limits.soft_upper);
     std::memcpy(s.control.soft_lower_limit, limits.soft_lower, sizeof limits.soft_lower);
-    apply_config_flags(s);
-    std::memcpy(s.control.gain_table_a, &s.control.prm.f[kPrmGainBase], sizeof s.control.gain_table_a);
-    update_control_block_inverse(s.control_params);
+    print_configuration(s);
 }
+
+// The parameter task's own timer message: the apply's wait is over.
+constexpr int kResumeParameterApply = 1;
 
 }  // namespace
 
@@ -56,13 +51,27 @@ void apply_parameters(CoreSlot& s) {
     derive_limits(s);
 }
 
-void load_param_file(CoreSlot& s) {
+void end_parameter_apply(CoreSlot& s) {
+    const ArmConfig config = config_from_params(s.control.prm);
+    core_of(s).active_slot_count = config.active_slot_count;
+    s.state.driver_kind = config.driver_kind;
+    s.state.axes = config.axes;
+    s.state.traxel_mode = config.traxel_mode;
+    apply_geometry(s, config);
+    publish_config(config, reply_of(s));
+    std::memcpy(s.control.gain_table_a, &s.control.prm.f[kPrmGainBase], sizeof s.control.gain_table_a);
+    update_control_block_inverse(s.control_params);
+}
+
+void load_param_file(CoreSlot& s, const std::function<void(int ms)>& wait) {
     const int slot = s.number;
     if (slot != 0) return;
     const std::string path = parameter_file_name(core_of(s).global_arm_number);
     load_parameter_file(path.c_str(), s.control.prm, s.control_params, core_of(s).global_arm_number, stdout);
     std::fflush(stdout);
     apply_parameters(s);
+    if (wait) wait(kParameterApplyWaitMs);
+    end_parameter_apply(s);
 }
 
 int32_t save_param_file(CoreSlot& s) {
@@ -116,41 +125,48 @@ void finish_param_request(CoreSlot& s) {
 
 }  // namespace
 
-int param_file_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int param_file_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        if (m.sender == kTaskParamFile && m.code == kResumeParameterApply) {
+            CoreSlot& s = arm.slot(m.slot);
+            end_parameter_apply(s);
+            finish_param_request(s);
+            return;
+        }
         if (m.sender != 2) return;
-        CoreSlot& s = slot_of(m.slot);
+        CoreSlot& s = arm.slot(m.slot);
         const int slot = m.slot;
         if (m.code == kCmdCoreLoadsFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->arm = core_of(s).global_arm_number;
             job->path = parameter_file_name(job->arm);
-            run_blocking(
+            arm.kernel.run_blocking(
                 [job] {
                     load_parameter_file(job->path.c_str(), job->prm, job->control_params, job->arm, stdout);
                     std::fflush(stdout);
                 },
-                [job, slot] {
+                [&arm, job, slot] {
                     // The job completes on the task's own turn: resolve the slot there, once.
-                    CoreSlot& s = slot_of(slot);
+                    CoreSlot& s = arm.slot(slot);
                     s.control.prm = job->prm;
                     s.control_params = job->control_params;
                     apply_parameters(s);
-                    finish_param_request(s);
+                    arm.kernel.post_after(kParameterApplyWaitMs, kTaskParamFile, slot, kResumeParameterApply);
                 });
         } else if (m.code == kCmdCoreSavesFile) {
             if (slot != 0) return finish_param_request(s);
             auto job = std::make_shared<ParamFileJob>();
             job->path = parameter_file_name(core_of(s).global_arm_number);
             job->prm = s.control.prm;
-            run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
-                         [job, slot] {
-                             CoreSlot& s = slot_of(slot);
-                             // A failed save is reported in the error word, never passed as success.
-                             if (job->result != 0) set_arm_error(s, job->result);
-                             finish_param_request(s);
-                         });
+            arm.kernel.run_blocking([job] { job->result = save_parameter_file(job->path.c_str(), job->prm); },
+                                    [&arm, job, slot] {
+                                        CoreSlot& s = arm.slot(slot);
+                                        // A failed save is reported in the error word, never passed as
+                                        // success.
+                                        if (job->result != 0) set_arm_error(s, job->result);
+                                        finish_param_request(s);
+                                    });
         } else {
             finish_param_request(s);
         }

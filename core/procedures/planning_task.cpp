@@ -283,9 +283,9 @@ void load_segment_backward(CoreSlot& s) {
     p.id = 0;
 }
 
-int plan_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        CoreSlot& s = slot_of(m.slot);
+int plan_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        CoreSlot& s = arm.slot(m.slot);
         const int32_t result = plan_motion_request(s, m.code);
         post_task(8, s, result, 10);
     });

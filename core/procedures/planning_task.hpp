@@ -9,6 +9,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // Cycles (> 0) of the planned motion, a negative error, or 0 for a code this
@@ -28,6 +29,6 @@ void load_segment_backward(CoreSlot& s);
 // node (from_current) the current pose.
 void set_segment_pose(CoreSlot& s, int entry, bool from_current, const PointPose* node_pose);
 
-int plan_task_proc(int task_number);
+int plan_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

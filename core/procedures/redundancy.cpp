@@ -1,7 +1,6 @@
 // Redundancy modes, the null-space reference posture and the tip status words.
 #include "core/procedures/redundancy.hpp"
 
-#include <atomic>
 #include <cstring>
 
 #include "core/model/error_codes.hpp"
@@ -39,11 +38,11 @@ int32_t set_redundancy_mode(CoreSlot& s, int32_t mode) {
 }
 
 void store_redundancy_mode(CoreSlot& s, int32_t mode) {
-    std::atomic_ref<int32_t>(s.redundancy_mode).store(mode, std::memory_order_relaxed);
+    s.redundancy_mode = mode;
 }
 
 int32_t get_redundancy_mode(CoreSlot& s) {
-    return std::atomic_ref<int32_t>(s.redundancy_mode).load(std::memory_order_relaxed);
+    return s.redundancy_mode;
 }
 
 int32_t get_redundancy_joint_mask(CoreSlot& s) {
@@ -61,11 +60,10 @@ void read_null_space_reference(CoreSlot& s, double out[7]) {
 }
 
 uint32_t elapsed_ms_word(int32_t& tick_count, int32_t cycle_ms, int32_t slots) {
-    std::atomic_ref<int32_t> ticks(tick_count);
-    uint64_t t = static_cast<uint64_t>(static_cast<uint32_t>(ticks.load(std::memory_order_relaxed))) *
-                 static_cast<uint32_t>(cycle_ms) * static_cast<uint32_t>(slots);
+    uint64_t t = static_cast<uint64_t>(static_cast<uint32_t>(tick_count)) * static_cast<uint32_t>(cycle_ms) *
+                 static_cast<uint32_t>(slots);
     if (t > (uint64_t{1} << 31)) {
-        ticks.store(0, std::memory_order_relaxed);
+        tick_count = 0;
         t = 0;
     }
     return static_cast<uint32_t>(t);

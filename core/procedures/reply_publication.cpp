@@ -1,7 +1,6 @@
 // Reply publication (task 14): the arm's working record into the reply area.
 #include "core/procedures/reply_publication.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -53,28 +52,15 @@ void copy_groups_and_counters(CoreSlot& s, bool counters) {
     }
 }
 
-// The tip angles of a pose with the pose words they were worked out from. The
-// full publication runs on every cycle of a running arm, and a pose that has
-// not moved since the last one gives the same angles without the arc tangents.
-constexpr int kTipAngleInputWords = 12;  // position and rotation, pose words 7 to 18
+// The tip angles of a pose through the slot's memo of the pose words they were
+// worked out from (slot_records.hpp). The full publication runs on every cycle
+// of a running arm, and a pose that has not moved since the last one gives the
+// same angles without the arc tangents.
 static_assert(kPosePositionWord + kTipAngleInputWords == kPoseRotationWord + 9);
 
-struct TipAnglesMemo {
-    float words[kTipAngleInputWords];
-    float angles[6];
-    bool valid = false;
-};
-
-struct PublicationMemo {
-    TipAnglesMemo current, target;
-};
-
-std::array<PublicationMemo, 2> g_memo;  // per arm slot; only task 14 publishes
-bool g_skipping = true;
-
-void tip_angles(TipAnglesMemo& memo, const ArmPose& pose, float out[6]) {
+void tip_angles(bool skipping, TipAnglesMemo& memo, const ArmPose& pose, float out[6]) {
     const float* words = &pose.word[kPosePositionWord];
-    if (!g_skipping) {
+    if (!skipping) {
         rotation_to_angles(pose, out);
         return;
     }
@@ -89,9 +75,9 @@ void tip_angles(TipAnglesMemo& memo, const ArmPose& pose, float out[6]) {
 
 }  // namespace
 
-void set_publication_skipping(bool on) {
-    g_skipping = on;
-    g_memo = {};
+void set_publication_skipping(ArmCore& arm, bool on) {
+    arm.publication_skipping = on;
+    for (CoreSlot& s : arm.slots) s.publication_memo = PublicationMemo{};
 }
 
 void rotation_to_angles(const ArmPose& pose, float out[6]) {
@@ -171,12 +157,13 @@ void publish_full(CoreSlot& s) {
     std::memcpy(reply.rep_current_angles, s.block.current_pose.word, 28);
     std::memcpy(reply.rep_target_angles, s.block.target_pose.word, 28);
     reply.rep_length = static_cast<float>(work_sphere_distance_of(s, s.block.current_pose));
-    PublicationMemo& memo = g_memo[std::size_t(s.number) % g_memo.size()];
+    PublicationMemo& memo = s.publication_memo;
+    const bool skipping = core_of(s).publication_skipping;
     float angles[6];
-    tip_angles(memo.current, s.block.current_pose, angles);
+    tip_angles(skipping, memo.current, s.block.current_pose, angles);
     std::memcpy(reply.rep_xyz, angles, 12);
     std::memcpy(reply.rep_ypr, angles + 3, 12);
-    tip_angles(memo.target, s.block.target_pose, angles);
+    tip_angles(skipping, memo.target, s.block.target_pose, angles);
     std::memcpy(reply.rep_target_tip, angles, 24);
     publish_header(s, reply);
     std::memcpy(reply.rep_servo_status, s.block.servo_status, sizeof reply.rep_servo_status);
@@ -232,9 +219,9 @@ void reply_message(int sender, CoreSlot& s, int code) {
     }
 }
 
-int reply_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        reply_message(m.sender, slot_of(m.slot), m.code);
+int reply_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        reply_message(m.sender, arm.slot(m.slot), m.code);
     });
 }
 

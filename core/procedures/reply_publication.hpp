@@ -5,6 +5,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 struct ArmPose;
@@ -15,15 +16,15 @@ void publish_teach_info(CoreSlot& s);
 void rotation_to_angles(const ArmPose& pose, float out[6]);
 
 void publish_full(CoreSlot& s);
-// On (the default) a full publication reuses the tip angles of a pose that has
-// not moved since the last one; off, it works every word out afresh (the
-// published words are the same either way).
-void set_publication_skipping(bool on);
+// On (the default) a full publication of the arm reuses the tip angles of a
+// pose that has not moved since the last one; off, it works every word out
+// afresh (the published words are the same either way).
+void set_publication_skipping(ArmCore& arm, bool on);
 void publish_command_answer(CoreSlot& s, int code);
 void publish_servo_state_report(CoreSlot& s, int code);
 void publish_periodic(CoreSlot& s);
 
 void reply_message(int sender, CoreSlot& s, int code);
-int reply_task_proc(int task_number);
+int reply_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

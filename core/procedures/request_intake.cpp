@@ -219,9 +219,10 @@ void swt_dispatch(int host_id, CoreSlot& s) {
     acknowledge(host.reply);
 }
 
-int SWTTsk(int task_number) {
-    return run_task_loop(task_number,
-                         [](const TaskMessage& m, TaskMessage*) { swt_dispatch(m.sender, slot_of(m.slot)); });
+int SWTTsk(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        swt_dispatch(m.sender, arm.slot(m.slot));
+    });
 }
 
 }  // namespace zr70

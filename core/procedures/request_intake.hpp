@@ -7,6 +7,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // Sections of a request, as byte ranges copied to the same offsets.
@@ -41,6 +42,6 @@ uint16_t request_sections(int32_t code);
 
 // Takes the request of the host id on the slot; the slot is given as its records.
 void swt_dispatch(int host_id, CoreSlot& s);
-int SWTTsk(int task_number);
+int SWTTsk(ArmCore& arm, int task_number);
 
 }  // namespace zr70

@@ -1,11 +1,9 @@
 // The sampling log of the core: start and end in task 18, samples in task 1, the text file.
 #include "core/procedures/sampling_log.hpp"
 
-#include <atomic>
 #include <charconv>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "core/model/parameters.hpp"
@@ -22,16 +20,11 @@ namespace {
 constexpr int32_t kPeriodsMs[] = {10, 20, 50, 100, 200, 500, 1000};
 constexpr int32_t kLongestRequestS = 30;
 
-// Returns once task 1 is outside its pass. A pass is a few microseconds at the highest priority.
-void wait_for_tick_outside(const SamplingLog& g) {
-    while (g.in_tick.load() != 0) std::this_thread::yield();
-}
-
 void release_records(SamplingLog& g) {
     g.records.reset();
     g.capacity = 0;
     g.period_ms = g.duration_s = g.max_duration_s = 0;
-    g.sample_count.store(0);
+    g.sample_count = 0;
 }
 
 void append_int(std::string& out, int32_t v, int width) {
@@ -117,11 +110,10 @@ std::string log_file_name(int arm) {
     return "kinema" + std::to_string(arm) + ".log";
 }
 
-int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s) {
+int32_t start_sampling_log(ArmCore& arm, int32_t requested_ms, int32_t requested_s) {
     SamplingLog& g = arm.log;
-    if (g.logging.load() != 0) return kErrLogRunning;
+    if (g.logging != 0) return kErrLogRunning;
     // Task 1 may still be finishing the pass in which it filled the buffer and ended the log.
-    wait_for_tick_outside(g);
     release_records(g);  // records kept from an earlier log are discarded
     const int32_t period = log_period_ms(requested_ms);
     const int32_t duration = log_duration_s(requested_s, period);
@@ -132,19 +124,18 @@ int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t reque
     g.duration_s = duration;
     g.max_duration_s = log_max_duration_s(period);
     g.capacity = capacity;
-    g.sample_count.store(0);
-    g.starts.fetch_add(1);
-    g.logging.store(1);  // after the count: the first tick that sees the flag sees it all
+    g.sample_count = 0;
+    ++g.starts;
+    g.logging = 1;
     return 0;
 }
 
-int32_t end_sampling_log(CoreGlobals& arm) {
+int32_t end_sampling_log(ArmCore& arm) {
     SamplingLog& g = arm.log;
-    if (g.sample_count.load() == 0) return kErrLogEmpty;
-    g.logging.store(0);
+    if (g.sample_count == 0) return kErrLogEmpty;
+    g.logging = 0;
     // No sample may be in hand while the records are read and released.
-    wait_for_tick_outside(g);
-    const int32_t count = g.sample_count.load();
+    const int32_t count = g.sample_count;
     const int32_t r = write_log_file(log_file_name(arm.global_arm_number), g.records.get(), count);
     if (r != 0) return r;  // the records stay for another try
     release_records(g);
@@ -165,22 +156,20 @@ void log_sample(CoreSlot& s, int n) {
 
 void sampling_log_tick(CoreSlot& s) {
     SamplingLog& g = core_of(s).log;
-    g.in_tick.store(1);
-    if (g.logging.load() != 0) {
-        const int32_t starts = g.starts.load();
+    if (g.logging != 0) {
+        const int32_t starts = g.starts;
         if (starts != g.starts_seen) {  // a new log samples on its first tick
             g.starts_seen = starts;
             g.phase = 0;
         }
         if (g.phase == 0) {
-            const int32_t n = g.sample_count.load();
+            const int32_t n = g.sample_count;
             log_sample(s, n);
-            g.sample_count.store(n + 1);
-            if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging.store(0);
+            g.sample_count = n + 1;
+            if ((n + 1) * g.period_ms == g.duration_s * 1000) g.logging = 0;
         }
         if (++g.phase == g.period_ms / 2) g.phase = 0;
     }
-    g.in_tick.store(0);
 }
 
 namespace {
@@ -205,48 +194,46 @@ void finish_log_request(CoreSlot& s, int32_t r) {
 
 void run_log_command(CoreSlot& s, int code) {
     const int slot = s.number;
-    CoreGlobals& arm = core_of(s);
+    ArmCore& arm = core_of(s);
     if (code == kLogStartCode) {
         const CommandBlock& cmd = command_of(s);
         return finish_log_request(s, start_sampling_log(arm, cmd.cmd_arg0, cmd.cmd_arg1));
     }
     if (code != kLogEndCode) return finish_log_request(s, 0);
     SamplingLog& g = arm.log;
-    if (g.sample_count.load() == 0) return finish_log_request(s, kErrLogEmpty);
-    g.logging.store(0);
-    wait_for_tick_outside(g);
+    if (g.sample_count == 0) return finish_log_request(s, kErrLogEmpty);
+    g.logging = 0;
     auto job = std::make_shared<LogWriteJob>();
     job->path = log_file_name(arm.global_arm_number);
     job->records = g.records.get();
-    job->count = g.sample_count.load();
-    run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
-                 [job, slot] {
-                     CoreSlot& s = slot_of(slot);
-                     // A failed write keeps the records for another try.
-                     if (job->result == 0) release_records(core_of(s).log);
-                     finish_log_request(s, job->result);
-                 });
+    job->count = g.sample_count;
+    arm.kernel.run_blocking([job] { job->result = write_log_file(job->path, job->records, job->count); },
+                            [&arm, job, slot] {
+                                CoreSlot& s = arm.slot(slot);
+                                // A failed write keeps the records for another try.
+                                if (job->result == 0) release_records(core_of(s).log);
+                                finish_log_request(s, job->result);
+                            });
 }
 
-int log_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int log_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.sender != 2) return;
-        run_log_command(slot_of(m.slot), m.code);
+        run_log_command(arm.slot(m.slot), m.code);
     });
 }
 
-SamplingLogState sampling_log_state(const CoreGlobals& arm) {
+SamplingLogState sampling_log_state(const ArmCore& arm) {
     const SamplingLog& g = arm.log;
-    return {g.logging.load(), g.period_ms, g.duration_s, g.max_duration_s, g.sample_count.load(), g.capacity};
+    return {g.logging, g.period_ms, g.duration_s, g.max_duration_s, g.sample_count, g.capacity};
 }
 
-void reset_sampling_log(CoreGlobals& arm) {
+void reset_sampling_log(ArmCore& arm) {
     SamplingLog& g = arm.log;
-    g.logging.store(0);
-    g.in_tick.store(0);
+    g.logging = 0;
     release_records(g);
     g.phase = 0;
-    g.starts.store(0);
+    g.starts = 0;
     g.starts_seen = 0;
 }
 

@@ -15,7 +15,7 @@
 namespace zr70 {
 
 struct CoreSlot;
-struct CoreGlobals;
+struct ArmCore;
 
 inline constexpr int kLogStartCode = kCmdLogStart;
 inline constexpr int kLogEndCode = kCmdLogEnd;
@@ -32,9 +32,9 @@ std::string format_log_line(const LogRecord& record);
 std::string log_file_name(int arm);
 
 // Code 668 with the requested period (ms) and duration (s): 0, -1500 or -1501.
-int32_t start_sampling_log(CoreGlobals& arm, int32_t requested_ms, int32_t requested_s);
+int32_t start_sampling_log(ArmCore& arm, int32_t requested_ms, int32_t requested_s);
 // Code 669: writes "kinema%d.log" of the core's arm into the current directory. 0, -1502 or -1503.
-int32_t end_sampling_log(CoreGlobals& arm);
+int32_t end_sampling_log(ArmCore& arm);
 
 // Task 1's tick for the slot just served, after its cycle messages: while a
 // log runs, takes one sample every period.
@@ -43,7 +43,7 @@ void sampling_log_tick(CoreSlot& s);
 void log_sample(CoreSlot& s, int n);
 
 // Task 18.
-int log_task_proc(int task_number);
+int log_task_proc(ArmCore& arm, int task_number);
 // One message of task 18 from task 2: runs the code, records an error, completes the request.
 void run_log_command(CoreSlot& s, int code);
 
@@ -56,8 +56,8 @@ struct SamplingLogState {
     int32_t sample_count;
     int32_t capacity;  // records the buffer holds, 0 without one
 };
-SamplingLogState sampling_log_state(const CoreGlobals& arm);
+SamplingLogState sampling_log_state(const ArmCore& arm);
 // No log, no buffer. Only while no task runs.
-void reset_sampling_log(CoreGlobals& arm);
+void reset_sampling_log(ArmCore& arm);
 
 }  // namespace zr70

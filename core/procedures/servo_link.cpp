@@ -3,7 +3,6 @@
 #include "core/procedures/servo_link.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "core/model/command_codes.hpp"
@@ -16,28 +15,17 @@
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/reply_publication.hpp"
 #include "core/state/core_state.hpp"
-#include "platform/task.hpp"
 
 namespace zr70 {
 
 namespace {
 
-// Link words that several tasks read and write are taken whole.
-int32_t load_word(int32_t& w) {
-    return std::atomic_ref<int32_t>(w).load(std::memory_order_acquire);
-}
-void store_word(int32_t& w, int32_t v) {
-    std::atomic_ref<int32_t>(w).store(v, std::memory_order_release);
-}
-
-class AmplifierModelTransport final : public ServoTransport {
-  public:
-    int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) override {
-        if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
-        simulate_servo_reply(slot_of(slot), frame, *reply);
-        return 1;
-    }
-};
+// Codes of the timer messages with which tasks 4, 5 and 17 resume their own
+// sequences (sender: the task itself).
+constexpr int kResumeStartSequence = 1;  // task 4: the next axis frame, or the start frame
+constexpr int kResumeDeferred = 2;       // task 4: the message kept over the driver kind 7 wait
+constexpr int kResumeSimulationStart = kCmdStartSimulation;  // task 5
+constexpr int kResumeWatch = 1;                              // task 17: one watch step is over
 
 // Index of a CommandBlock byte offset within its servo-link section.
 constexpr int link_word(int byte_offset) {
@@ -61,47 +49,50 @@ void send_frame(CoreSlot& s, int32_t kind, const ServoFrame& frame) {
     record.slot = s.number;
     record.kind = kind;
     std::memcpy(record.frame, frame.byte, sizeof record.frame);
-    send_record_message(kLinkTask, record);
+    core_of(s).kernel.send_record_message(kLinkTask, record);
+}
+
+// One step of a start: the next axis frame (driver kind 0 sends eight, axis 7
+// down to 0, each followed by a 20 ms wait), then the start frame and its watch.
+void start_sequence_step(CoreSlot& s) {
+    ServoFrame frame;
+    int32_t& axis = s.link.next_axis_frame;
+    if (axis >= 0) {
+        make_axis_frame(s, axis, frame);
+        send_frame(s, kLinkAxisFrame, frame);
+        --axis;
+        core_of(s).kernel.post_after(kAxisFrameGapMs, kTaskServoLink, s.number, kResumeStartSequence);
+        return;
+    }
+    make_start_frame(s, frame);
+    send_frame(s, kLinkStartFrame, frame);
+    s.state.pending_reply = 1;
+    post_task(17, s, kStartWatchSteps, 4);
 }
 
 void start_sequence(CoreSlot& s, int code) {
     ArmState& st = s.state;
     std::memset(&s.link.record, 0, sizeof s.link.record);
-    store_word(st.missed_replies, 0);
+    st.missed_replies = 0;
     st.pending_code = code;
     // The alarm check arms from the seventh reply after this start.
-    store_word(st.startup_count, 0);
-    ServoFrame frame;
-    if (st.driver_kind == 0) {
-        for (int axis = 7; axis >= 0; --axis) {
-            make_axis_frame(s, axis, frame);
-            send_frame(s, kLinkAxisFrame, frame);
-            task_wait_ms(20);
-        }
-    }
-    make_start_frame(s, frame);
-    send_frame(s, kLinkStartFrame, frame);
-    store_word(st.pending_reply, 1);
-    post_task(17, s, kStartWatchSteps, 4);
+    st.startup_count = 0;
+    s.link.next_axis_frame = st.driver_kind == 0 ? 7 : -1;
+    start_sequence_step(s);
 }
 
 void end_of_control(ArmState& st) {
-    store_word(st.run_state, 0);
-    store_word(st.link_running, 0);
+    st.run_state = 0;
+    st.link_running = 0;
 }
 
-void servo_link_message(const TaskMessage& m) {
-    count_task_loop(4, 2);
-    CoreSlot& s = slot_of(m.slot);
+void link_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    if (st.driver_kind == 7) task_wait_ms(10);
     if (m.sender == 1) {
         if (count_missed_replies(s) == 1) post_task(2, s, 0, 4);
         ServoFrame frame;
-        wait_semaphore(4 * s.number, 0);
         make_cyclic_frame(s, frame);
         send_frame(s, kLinkCyclicFrame, frame);
-        signal_semaphore(4 * s.number);
         return;
     }
     if (m.sender != 2) return;
@@ -124,7 +115,7 @@ void servo_link_message(const TaskMessage& m) {
             ServoFrame frame;
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(s, kLinkDriverBlock, frame);
-            store_word(st.pending_reply, 50);
+            st.pending_reply = 50;
             post_task(17, s, kDriverWatchSteps, 4);
             break;
         }
@@ -132,8 +123,8 @@ void servo_link_message(const TaskMessage& m) {
             // A scale refused by set_time_scale keeps the one in force.
             set_time_scale(s, st.requested_time_scale);
             load_gain_table(s, 2);
-            store_word(st.missed_replies, 0);
-            store_word(st.startup_count, 0);
+            st.missed_replies = 0;
+            st.startup_count = 0;
             post_task(5, s, kCmdStartSimulation, 4);
             break;
         case kCmdEndSimulation:
@@ -145,29 +136,56 @@ void servo_link_message(const TaskMessage& m) {
     }
 }
 
+void servo_link_message(CoreSlot& s, const TaskMessage& m) {
+    if (m.sender == kTaskServoLink) {
+        // The end of one of the task's own waits.
+        if (m.code == kResumeStartSequence) start_sequence_step(s);
+        if (m.code == kResumeDeferred) link_message(s, s.link.deferred);
+        return;
+    }
+    core_of(s).kernel.count_task_loop(4, 2);
+    if (s.state.driver_kind == 7) {
+        // With driver kind 7 the task waits before it handles any message.
+        s.link.deferred = m;
+        core_of(s).kernel.post_after(kDriver7WaitMs, kTaskServoLink, s.number, kResumeDeferred);
+        return;
+    }
+    link_message(s, m);
+}
+
 // Arms the alarm check once, on the seventh reply after a start; the count
 // stops there until the next start resets it.
 void count_startup_reply(ArmState& st) {
-    const int32_t before = load_word(st.startup_count);
+    const int32_t before = st.startup_count;
     if (before < 6) {
-        store_word(st.startup_count, before + 1);
-        store_word(st.alarm_armed, 0);
+        st.startup_count = before + 1;
+        st.alarm_armed = 0;
     } else if (before == 6) {
-        store_word(st.startup_count, 7);
-        store_word(st.alarm_armed, 1);
+        st.startup_count = 7;
+        st.alarm_armed = 1;
     }
 }
 
-void servo_state_message(const TaskMessage& m) {
-    count_task_loop(5, 2);
-    CoreSlot& s = slot_of(m.slot);
+void servo_state_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    if (m.sender == 4) {
-        if (m.code == kCmdStartSimulation) {
-            task_wait_ms(100);
-            store_word(st.run_state, 2);
+    if (m.sender == kTaskServoState) {
+        // The wait of a simulation start is over: control runs.
+        if (m.code == kResumeSimulationStart) {
+            st.run_state = 2;
             clear_arm_error(s);
             bump_done(s);
+        }
+        return;
+    }
+    core_of(s).kernel.count_task_loop(5, 2);
+    if (m.sender == kSenderHost && m.code == kSetSimulationRunning) {
+        st.run_state = 2;
+        return;
+    }
+    if (m.sender == 4) {
+        if (m.code == kCmdStartSimulation) {
+            core_of(s).kernel.post_after(kSimulationStartWaitMs, kTaskServoState, s.number,
+                                         kResumeSimulationStart);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
             post_task(14, s, 2, 5);
@@ -175,9 +193,9 @@ void servo_state_message(const TaskMessage& m) {
         return;
     }
     if (m.sender == 16 && m.code == 2) {
-        const bool running = load_word(st.run_state) != 0;
+        const bool running = st.run_state != 0;
         if (running) {
-            store_word(s.block.control_request[0], 1);
+            s.block.control_request[0] = 1;
             if (external_teach_check(s) == -1) {
                 set_arm_error(s, kErrExternalTeachMode);
                 post_task(2, s, kCmdStop, 5);
@@ -186,10 +204,10 @@ void servo_state_message(const TaskMessage& m) {
             count_startup_reply(st);
             post_task(13, s, 0, 5);
         }
-        store_word(st.missed_replies, 0);
+        st.missed_replies = 0;
         // Only a reply while control runs starts the control step, so a late
         // reply after an end cannot run it before the next start's first reply.
-        if (running) store_word(st.link_running, 1);
+        if (running) st.link_running = 1;
         return;
     }
     if (m.sender == 17) {
@@ -203,18 +221,18 @@ void zero_status_words(CoreSlot& s) {
 }
 
 void latch_event_counter(CoreSlot& s, int k, int32_t v) {
-    std::atomic_ref<int32_t>(s.block.event_counters[k]).store(v, std::memory_order_release);
+    s.block.event_counters[k] = v;
 }
 
 void alarm_end(CoreSlot& s, int32_t error) {
-    store_word(s.state.alarm_armed, 0);
+    s.state.alarm_armed = 0;
     set_arm_error(s, error);
     post_task(2, s, 1, 13);
 }
 
 void alarm_check(CoreSlot& s) {
     ArmState& st = s.state;
-    auto armed = [&] { return load_word(st.alarm_armed) == 1; };
+    auto armed = [&] { return st.alarm_armed == 1; };
     if (!armed()) return;
     const int32_t* status = s.block.servo_status;
     const uint32_t master = static_cast<uint32_t>(status[kServoMasterStatus]);
@@ -266,62 +284,64 @@ void alarm_check(CoreSlot& s) {
     }
 }
 
-void servo_alarm_message(const TaskMessage& m) {
-    CoreSlot& s = slot_of(m.slot);
+void servo_alarm_message(CoreSlot& s, const TaskMessage& m) {
     if (m.code == 1) {
         zero_status_words(s);
-        store_word(s.state.alarm_armed, 1);
+        s.state.alarm_armed = 1;
     } else if (m.code == 0) {
         alarm_check(s);
     }
 }
 
-void servo_net_record(const LinkRecord& record) {
-    CoreSlot& s = slot_of(record.slot);
+void servo_net_record(CoreSlot& s, const LinkRecord& record) {
     ServoFrame frame;
     std::memcpy(frame.byte, record.frame, sizeof frame.byte);
     ServoFrame reply;
-    const int32_t answered = servo_transport(core_of(s)).carry(s.number, record.kind, frame, &reply);
+    ServoTransport* transport = core_of(s).transport;
+    const int32_t answered = transport != nullptr ? transport->carry(s.number, record.kind, frame, &reply)
+                                                  : carry_by_amplifier_model(s, record.kind, frame, &reply);
     if (record.kind != kLinkCyclicFrame || answered != 1 || !is_reply_frame(s, reply)) return;
     s.link.last_reply = reply;
-    const int32_t run = load_word(s.state.run_state);
+    const int32_t run = s.state.run_state;
     if (run == 1 || s.state.link_state == 1) return;
     if (run != 0) decode_reply_frame(s, reply);
     post_task(5, s, 2, 16);
 }
 
-void reply_timeout_message(const TaskMessage& m) {
-    if (m.sender != 4) return;
-    CoreSlot& s = slot_of(m.slot);
+// Task 17's watch of n 30 ms steps: it ends early once the awaited reply has
+// cleared pending_reply, and otherwise reports the pending code to task 5.
+void reply_timeout_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    const int32_t steps = std::max(m.code, 1);
-    for (int k = 0; k < steps; ++k) {
-        task_wait_ms(30);
-        if (load_word(st.pending_reply) == 0) break;
+    if (m.sender == 4) {
+        s.link.watch_steps_left = std::max(m.code, 1);
+        core_of(s).kernel.post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        return;
     }
-    const int32_t pending = load_word(st.pending_reply);
+    if (m.sender != kTaskReplyTimeout || m.code != kResumeWatch) return;
+    const int32_t pending = st.pending_reply;
     if (pending == 0) return;
+    if (--s.link.watch_steps_left > 0) {
+        core_of(s).kernel.post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
+        return;
+    }
     st.pending_code = 0;
     st.pending_reply2 = 0;
-    store_word(st.pending_reply, 0);
+    st.pending_reply = 0;
     post_task(5, s, pending, 17);
 }
 
 }  // namespace
 
-ServoTransport& amplifier_model_transport() {
-    static AmplifierModelTransport model;
-    return model;
+int32_t carry_by_amplifier_model(CoreSlot& s, int32_t kind, const ServoFrame& frame, ServoFrame* reply) {
+    if (kind != kLinkCyclicFrame || reply == nullptr) return 0;
+    simulate_servo_reply(s, frame, *reply);
+    return 1;
 }
 
-ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport) {
-    ServoTransport* before = arm.transport.exchange(transport, std::memory_order_acq_rel);
-    return before != nullptr ? before : &amplifier_model_transport();
-}
-
-ServoTransport& servo_transport(CoreGlobals& arm) {
-    ServoTransport* t = arm.transport.load(std::memory_order_acquire);
-    return t != nullptr ? *t : amplifier_model_transport();
+ServoTransport* set_servo_transport(ArmCore& arm, ServoTransport* transport) {
+    ServoTransport* before = arm.transport;
+    arm.transport = transport;
+    return before;
 }
 
 void make_start_frame(CoreSlot& s, ServoFrame& frame) {
@@ -403,12 +423,12 @@ void decode_reply_frame(CoreSlot& s, const ServoFrame& reply) {
 
 int32_t count_missed_replies(CoreSlot& s) {
     ArmState& st = s.state;
-    const int32_t missed = load_word(st.missed_replies);
+    const int32_t missed = st.missed_replies;
     if (missed <= kMissedReplyLimit) {
-        store_word(st.missed_replies, missed + 1);
+        st.missed_replies = missed + 1;
         return 0;
     }
-    store_word(st.missed_replies, 0);
+    st.missed_replies = 0;
     set_arm_error(s, kErrArcnetCommunication);
     return 1;
 }
@@ -431,24 +451,32 @@ void clear_servo_words(CoreSlot& s) {
     if (s.state.driver_kind == 8) s.block.servo_status[21] = 0;
 }
 
-int servo_link_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_link_message(m); });
+int servo_link_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(
+        task_number, [&arm](const TaskMessage& m, TaskMessage*) { servo_link_message(arm.slot(m.slot), m); });
 }
 
-int servo_state_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_state_message(m); });
+int servo_state_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        servo_state_message(arm.slot(m.slot), m);
+    });
 }
 
-int servo_alarm_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { servo_alarm_message(m); });
+int servo_alarm_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        servo_alarm_message(arm.slot(m.slot), m);
+    });
 }
 
-int servo_net_task_proc(int task_number) {
-    return run_link_task_loop(task_number, [](const LinkRecord& r, TaskMessage*) { servo_net_record(r); });
+int servo_net_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_link_task_loop(
+        task_number, [&arm](const LinkRecord& r, TaskMessage*) { servo_net_record(arm.slot(r.slot), r); });
 }
 
-int reply_timeout_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) { reply_timeout_message(m); });
+int reply_timeout_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        reply_timeout_message(arm.slot(m.slot), m);
+    });
 }
 
 }  // namespace zr70

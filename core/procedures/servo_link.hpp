@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/servo_frame.hpp"
 
 namespace zr70 {
 
 struct CoreSlot;
-struct CoreGlobals;
+struct ArmCore;
 
 // Frame layouts of the controller.
 inline constexpr uint8_t kStartFrameCount = 254;
@@ -29,7 +30,17 @@ inline constexpr int kCyclicLastWord = 254;
 // Watches of task 17, in 30 ms steps.
 inline constexpr int32_t kStartWatchSteps = 15;    // 450 ms
 inline constexpr int32_t kDriverWatchSteps = 200;  // 6 s
-inline constexpr int32_t kMissedReplyLimit = 10;   // the error comes on the twelfth tick without a reply
+inline constexpr int kWatchStepMs = 30;
+// The waits of the link's tasks: after each axis frame of an actual-machine
+// start, before every message of task 4 with driver kind 7, and task 5's
+// before it declares a simulation running.
+inline constexpr int kAxisFrameGapMs = 20;
+inline constexpr int kDriver7WaitMs = 10;
+inline constexpr int kSimulationStartWaitMs = 100;
+// db_set_sim's message to task 5, from the host's thread (sender -2): control
+// runs in simulation, without the start sequence.
+inline constexpr int kSetSimulationRunning = kCmdStartSimulation;
+inline constexpr int32_t kMissedReplyLimit = 10;  // the error comes on the twelfth tick without a reply
 
 // Carries frames to the amplifiers and brings back their answer.
 class ServoTransport {
@@ -40,12 +51,13 @@ class ServoTransport {
     virtual int32_t carry(int slot, int32_t kind, const ServoFrame& frame, ServoFrame* reply) = 0;
 };
 
-// The amplifier model as a transport: it answers every cyclic frame and
-// carries no other frame.
-ServoTransport& amplifier_model_transport();
-// Installs the core's transport (nullptr: the amplifier model) and returns the one in force before.
-ServoTransport* set_servo_transport(CoreGlobals& arm, ServoTransport* transport);
-ServoTransport& servo_transport(CoreGlobals& arm);
+// The amplifier model at the link's other end, the core's transport unless one
+// is installed: it answers every cyclic frame of the slot and carries no other
+// frame. 1 with *reply filled, or 0.
+int32_t carry_by_amplifier_model(CoreSlot& s, int32_t kind, const ServoFrame& frame, ServoFrame* reply);
+// Installs the core's transport (nullptr: the amplifier model) and returns the one in force before;
+// on the executor, or before the tasks run, as any change of the arm's state.
+ServoTransport* set_servo_transport(ArmCore& arm, ServoTransport* transport);
 
 // Frame builders; each takes the slot's frame counter and increments it.
 void make_start_frame(CoreSlot& s, ServoFrame& frame);
@@ -70,10 +82,10 @@ int32_t count_missed_replies(CoreSlot& s);
 int32_t external_teach_check(CoreSlot& s);
 void clear_servo_words(CoreSlot& s);
 
-int servo_link_task_proc(int task_number);     // 4
-int servo_state_task_proc(int task_number);    // 5
-int servo_alarm_task_proc(int task_number);    // 13
-int servo_net_task_proc(int task_number);      // 16
-int reply_timeout_task_proc(int task_number);  // 17
+int servo_link_task_proc(ArmCore& arm, int task_number);     // 4
+int servo_state_task_proc(ArmCore& arm, int task_number);    // 5
+int servo_alarm_task_proc(ArmCore& arm, int task_number);    // 13
+int servo_net_task_proc(ArmCore& arm, int task_number);      // 16
+int reply_timeout_task_proc(ArmCore& arm, int task_number);  // 17
 
 }  // namespace zr70

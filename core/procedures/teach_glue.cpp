@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
 #include "core/model/error_codes.hpp"
 #include "core/procedures/kinematics_glue.hpp"
@@ -28,11 +27,8 @@ TeachStore& teach_store(CoreSlot& s) {
 
 void read_input_words(CoreSlot& s, int32_t out[2]) {
     const ReplyArea& reply = reply_of(s);
-    const int n = 4 * (s.number & 1) + 2;  // "SEM_12_ID", "SEM_22_ID"
-    const bool locked = wait_semaphore(n, 0) == 0;
     out[0] = load_acquire(reply.rep_dio_in[0]);
     out[1] = load_acquire(reply.rep_dio_in[1]);
-    if (locked) signal_semaphore(n);
 }
 
 TeachArmContext teach_arm_context(CoreSlot& s) {

@@ -34,8 +34,8 @@ int32_t receive_text_block(CoreSlot& s);
 // condition masks and input word, and the slot's output word.
 TeachArmContext teach_arm_context(CoreSlot& s);
 
-// The digital-input words of the slot's reply area (system word, user word), read under the
-// slot's digital-input mutex.
+// The digital-input words of the slot's reply area (system word, user word), read as the
+// block's words.
 void read_input_words(CoreSlot& s, int32_t out[2]);
 
 // Most nodes a slot's list takes from continuous-path recording; a recording that reaches it

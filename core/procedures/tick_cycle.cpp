@@ -4,7 +4,6 @@
 #include "core/procedures/tick_cycle.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "core/model/error_codes.hpp"
@@ -44,7 +43,6 @@ void update_jacobian(CoreSlot& s) {
 
 void override_ramp(CoreSlot& s) {
     const double rate = s.control_params.word[kControlRampRateWord];
-    wait_semaphore(4 * s.number + 1, 0);
     for (int k = 0; k < 6; ++k) {
         double v = s.force.override_value[k];
         const double t = s.force.targets[k];
@@ -58,15 +56,12 @@ void override_ramp(CoreSlot& s) {
         s.force.override_value[k] = static_cast<float>(v);
         s.force.override_complement[k] = static_cast<float>(1.0 - v);
     }
-    signal_semaphore(4 * s.number + 1);
 }
 
 void io_check_step(CoreSlot& s) {
     ServoRecord& r = s.servo;
-    wait_semaphore(4 * s.number, 0);
     std::memcpy(s.block.control_answer, r.answer, sizeof r.answer);
     std::memcpy(&s.block.servo_command, r.image, sizeof r.image);
-    signal_semaphore(4 * s.number);
 
     int32_t* answer = s.block.control_answer;
     int32_t* request = s.block.control_request;
@@ -102,10 +97,10 @@ void io_check_step(CoreSlot& s) {
     post_task(kTaskReply, s, kPublishCycle, kTaskIoCheck);
 }
 
-int control_step_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
+int control_step_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         if (m.sender != kTaskCycle) return;
-        CoreSlot& s = slot_of(m.slot);
+        CoreSlot& s = arm.slot(m.slot);
         copy_servo_status(s);
         update_joint_pose(s);
         update_jacobian(s);
@@ -122,14 +117,14 @@ int control_step_task_proc(int task_number) {
     });
 }
 
-int io_check_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        if (m.sender == kTaskControlStep) io_check_step(slot_of(m.slot));
+int io_check_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        if (m.sender == kTaskControlStep) io_check_step(arm.slot(m.slot));
     });
 }
 
-int idle_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
+int idle_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [](const TaskMessage&, TaskMessage*) {});
 }
 
 }  // namespace zr70

@@ -6,6 +6,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // The control step's record from the ArmBlock at the start of a cycle.
@@ -17,8 +18,8 @@ void override_ramp(CoreSlot& s);
 // Task 7's work on one message of task 6.
 void io_check_step(CoreSlot& s);
 
-int control_step_task_proc(int task_number);  // 6
-int io_check_task_proc(int task_number);      // 7
-int idle_task_proc(int task_number);          // 12
+int control_step_task_proc(ArmCore& arm, int task_number);  // 6
+int io_check_task_proc(ArmCore& arm, int task_number);      // 7
+int idle_task_proc(ArmCore& arm, int task_number);          // 12
 
 }  // namespace zr70

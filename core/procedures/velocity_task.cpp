@@ -290,9 +290,9 @@ void velocity_step(CoreSlot& s, int32_t code) {
     }
 }
 
-int velocity_task_proc(int task_number) {
-    return run_task_loop(task_number, [](const TaskMessage& m, TaskMessage*) {
-        CoreSlot& s = slot_of(m.slot);
+int velocity_task_proc(ArmCore& arm, int task_number) {
+    return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
+        CoreSlot& s = arm.slot(m.slot);
         velocity_step(s, m.code);
         post_task(8, s, m.code, kSender);
     });

@@ -11,6 +11,7 @@
 
 namespace zr70 {
 
+struct ArmCore;
 struct CoreSlot;
 
 // The velocity modes' codes, as the motion task forwards them.
@@ -49,6 +50,6 @@ void velocity_step(CoreSlot& s, int32_t code);
 
 // Thread procedure of task 9: every message names a slot and a code, runs its
 // step and posts the same code back to task 8; a message from 19 ends it.
-int velocity_task_proc(int task_number);
+int velocity_task_proc(ArmCore& arm, int task_number);
 
 }  // namespace zr70

@@ -1,8 +1,7 @@
-// Records that CoreGlobals holds once for the core: the slots' chunked text
+// Records that ArmCore holds once for the core: the slots' chunked text
 // downloads and the sampling log.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,16 +31,12 @@ static_assert(offsetof(LogRecord, joints_deg) == 8);
 static_assert(offsetof(LogRecord, position) == 36);
 static_assert(offsetof(LogRecord, rotation) == 48);
 
-// The sampling log of a core. Task 18 (start and end) and task 1 (samples) share it:
-// the flags are atomic, and task 1 marks each tick's pass through the log so
-// that a start or end changes the period, the buffer and the count only while
-// no sample is in hand (the executor runs both tasks on one thread, but the
-// log functions may be called from elsewhere too).
+// The sampling log of a core. Task 18 (start and end) and task 1 (samples) share it,
+// each in its turn on the executor.
 struct SamplingLog {
-    std::atomic<int32_t> logging{0};
-    std::atomic<int32_t> sample_count{0};
-    std::atomic<int32_t> in_tick{0};  // task 1 is inside its pass
-    std::atomic<int32_t> starts{0};   // logs started, so that task 1 restarts its phase
+    int32_t logging = 0;
+    int32_t sample_count = 0;
+    int32_t starts = 0;  // logs started, so that task 1 restarts its phase
     int32_t period_ms = 0;
     int32_t duration_s = 0;
     int32_t max_duration_s = 0;

@@ -1,23 +1,15 @@
-// The core that the tasks, handlers and exports work on.
+// The arm object: its slots know their number and their arm.
 #include "core/state/core_state.hpp"
-
-#include <atomic>
 
 namespace zr70 {
 
-namespace {
-std::atomic<CoreGlobals*> g_core{nullptr};
-}  // namespace
-
-CoreGlobals& core() {
-    CoreGlobals* c = g_core.load(std::memory_order_acquire);
-    if (c != nullptr) return *c;
-    static CoreGlobals default_core;
-    return default_core;
+ArmCore::ArmCore(KernelClock clock) : kernel(clock) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].number = static_cast<int32_t>(i);
+        slots[i].owner = this;
+    }
 }
 
-CoreGlobals* install_core(CoreGlobals* arm) {
-    return g_core.exchange(arm, std::memory_order_acq_rel);
-}
+ArmCore::~ArmCore() = default;
 
 }  // namespace zr70

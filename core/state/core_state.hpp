@@ -1,12 +1,23 @@
 // The controller core's per-slot records and globals: ArmState (state words),
 // ArmBlock (working record and staging area of the reply), and the core itself.
+//
+// The thread rule of a core, the one rule its code follows:
+// - The arm's state, every record in this file, belongs to the arm's executor.
+//   Only the task handlers read and write it, and the executor runs them one
+//   at a time, so none of it is atomic or locked. Code on another thread (the
+//   host's, calling an export) reaches the state only by posting a message;
+//   a test on the test clock is the executor itself.
+// - The words of the shared block that other processes read or write (the
+//   request and reply areas, the handshake counters, the version) are read
+//   and written as the block's atomics (load_acquire, store_release and
+//   fetch_add_release of block_layout.hpp), whoever touches them.
+// - The worker (run_blocking) touches only its own job: a copy made before it
+//   starts, taken back into the state on the task's own turn.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/block_layout.hpp"
@@ -19,6 +30,7 @@
 #include "core/model/teach_store.hpp"
 #include "core/state/core_records.hpp"
 #include "core/state/slot_records.hpp"
+#include "platform/shm.hpp"
 
 namespace zr70 {
 
@@ -166,14 +178,18 @@ struct ControlCopy {
 };
 
 // The servo link's own words of a slot: the controller's frame counter, the
-// record task 4 sends to task 16, and the last reply task 16 took.
+// record task 4 sends to task 16, the last reply task 16 took, and the steps
+// of the link tasks' timed sequences.
 struct ServoLinkState {
     uint8_t sequence;  // incremented after every frame the controller builds, wraps
     LinkRecord record;
     ServoFrame last_reply;
+    int32_t next_axis_frame;   // task 4's start: the axis whose frame goes next, -1 once all are out
+    TaskMessage deferred;      // task 4 with driver kind 7: the message it handles after its wait
+    int32_t watch_steps_left;  // task 17: 30 ms steps left of its reply watch
 };
 
-struct CoreGlobals;
+struct ArmCore;
 
 // The JUMP words of a slot's playback.
 struct JumpState {
@@ -192,7 +208,7 @@ struct CoreSlot {
     int32_t number = 0;  // the slot's own number (0 or 1), for messages, traces and block addressing
     // The core this slot belongs to: its shared block, teaching store, download, log and
     // transport, which the procedures reach through the slot they are given.
-    CoreGlobals* owner = nullptr;
+    ArmCore* owner = nullptr;
     // The clients' copy of prm as the core last published it (rep_prm): the
     // core reads this one, never the reply area that any client could write.
     Prm client_prm;
@@ -228,83 +244,63 @@ struct CoreSlot {
     TextBlocks text{};                        // the chunked text download
     JumpState jump;
     RequestSequence request_sequence;
+    PublicationMemo publication_memo;  // the reply task's tip angles of the last full publication
 };
 
 // The teaching-data download of the core (one for both slots). A download into a key that
 // exists builds its list under a stand-in key and replaces the old key only at its end phase.
 struct DownloadState {
-    int32_t key_word = 0;      // the download key word: the key being downloaded, 0 none
-    int32_t staging_key = 0;   // stand-in key of the list being downloaded, 0 none
-    int32_t replaced_key = 0;  // the key it replaces at the end phase
-    int32_t created_key = 0;   // the new key a download creates (no key of its number before), 0 none
-    int32_t previous_key = 0;  // the slot's active key before the download
+    int32_t key_word = 0;  // the download key word: the key the download becomes, 0 the smallest free
 };
 
 class ServoTransport;
 
-// Everything one running core holds: a fresh object at every start, so that a
-// core started again (or one a test constructs) starts from nothing left over.
-struct CoreGlobals {
-    CoreGlobals() {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            slots[i].number = static_cast<int32_t>(i);
-            slots[i].owner = this;
-        }
-    }
-    CoreGlobals(const CoreGlobals&) = delete;
-    CoreGlobals& operator=(const CoreGlobals&) = delete;
+// One arm's core: its records, its kernel and its mapped block, a fresh object
+// at every start, so that a core started again (or one a test makes) starts
+// from nothing left over. The wiring's start_core builds it for ini_sys and
+// binds the task handlers to it, stop_core ends it for ter_sys; a test makes
+// its own on the test clock. Nothing reaches it but through a reference (the
+// exports keep the one the host made).
+struct ArmCore {
+    explicit ArmCore(KernelClock clock);
+    ~ArmCore();
+    ArmCore(const ArmCore&) = delete;
+    ArmCore& operator=(const ArmCore&) = delete;
+
+    CoreSlot& slot(int n) { return slots[static_cast<size_t>(n & 1)]; }
+
     int32_t global_arm_number = 0;
     DownloadState download;
     int32_t active_slot_count = kServedSlots;
     std::array<CoreSlot, 2> slots{};
-    ArmSharedBlock* shm = nullptr;
     int32_t diagnostic_values[2][10] = {};
     int32_t teach_switch_previous = 0;  // master-status teach bit at the previous check of any slot
 
-    TeachStore teach;  // the teaching data of both slots
-    // Per slot, the interference areas' definitions (task 11) and the cycle's test (task 6) meet
-    // here, so that the test never sees an area half-changed. The test only tries the lock and
-    // never waits for it.
-    std::mutex cube_table_lock[2];
-    std::atomic<ServoTransport*> transport{nullptr};  // nullptr: the amplifier model
+    TeachStore teach;                     // the teaching data of both slots
+    ServoTransport* transport = nullptr;  // nullptr: the amplifier model
     SamplingLog log;
+    bool publication_skipping = true;  // a full publication reuses the tip angles of an unmoved pose
+
+    // The arm's shared block: the mapping start_core opened, or a block of a
+    // test's own that shm points at.
+    platform::SharedMemory mapping;
+    ArmSharedBlock* shm = nullptr;
+
+    // Last, so that it is destroyed first: no handler runs once the records go.
+    TaskKernel kernel;
 };
-
-// The core that the tasks, handlers and exports work on. A process has a
-// default one; ini_sys installs a fresh one, and a test may install its own
-// (install_core returns the one it replaces).
-CoreGlobals& core();
-CoreGlobals* install_core(CoreGlobals* arm);
-
-// A core of a test's own for as long as it lives: fresh records, installed at
-// construction, the previous core back at destruction.
-class OwnCore {
-  public:
-    OwnCore() : arm_(std::make_unique<CoreGlobals>()), previous_(install_core(arm_.get())) {}
-    ~OwnCore() { install_core(previous_); }
-    OwnCore(const OwnCore&) = delete;
-    OwnCore& operator=(const OwnCore&) = delete;
-    CoreGlobals& arm() { return *arm_; }
-
-  private:
-    std::unique_ptr<CoreGlobals> arm_;
-    CoreGlobals* previous_;
-};
-inline CoreSlot& slot_of(int slot) {
-    return core().slots[static_cast<size_t>(slot & 1)];
-}
 
 // Clears the slot's records; it stays the same slot of the same core.
 inline void reset_slot(CoreSlot& s) {
     const int32_t number = s.number;
-    CoreGlobals* owner = s.owner;
+    ArmCore* owner = s.owner;
     s = CoreSlot{};
     s.number = number;
     s.owner = owner;
 }
 
 // The records of the slot's core and its slot's areas of the shared block.
-inline CoreGlobals& core_of(const CoreSlot& s) {
+inline ArmCore& core_of(const CoreSlot& s) {
     return *s.owner;
 }
 inline ArmSharedBlock& block_of(const CoreSlot& s) {

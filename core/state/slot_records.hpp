@@ -47,9 +47,8 @@ inline constexpr int kModelAxes = 9;        // S1..W2, the auxiliary axis, one m
 inline constexpr int kModelVelocities = 8;  // S1..W2 and the auxiliary axis
 
 // One slot's model. The positions live as long as the core; the velocity
-// inputs are written by the control step (task 6) and the servo link and read
-// by task 16 whole-word (atomic_ref, relaxed): the model takes whatever value
-// is there.
+// inputs are written by the control step (task 6) and the servo link (task 4)
+// and read by task 16, each in its turn on the executor.
 struct AmplifierState {
     double position_rad[kModelAxes];
     double velocity_rad_s[kModelVelocities];
@@ -90,6 +89,18 @@ struct CubeTable {
     CubeInfo cube[kCubeCount];
     int32_t inside_now;     // bit n: the tip is inside area n this cycle
     int32_t inside_before;  // the same bits of the previous cycle
+};
+
+// The reply task's memo of the tip angles it published last (of the current
+// and of the target pose), with the pose words they were worked out from.
+inline constexpr int kTipAngleInputWords = 12;  // position and rotation, pose words 7 to 18
+struct TipAnglesMemo {
+    float words[kTipAngleInputWords];
+    float angles[6];
+    bool valid = false;
+};
+struct PublicationMemo {
+    TipAnglesMemo current, target;
 };
 
 // Per-slot working data of the direct-teaching step; zero at slot start.

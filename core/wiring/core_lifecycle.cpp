@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "core/procedures/param_task.hpp"
 #include "core/procedures/request_intake.hpp"
 #include "core/procedures/sampling_log.hpp"
+#include "core/procedures/servo_link.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/task_table.hpp"
 #include "platform/errors.hpp"
@@ -25,9 +25,6 @@
 namespace zr70 {
 
 namespace {
-zr70::platform::SharedMemory g_block;
-bool g_started = false;
-bool g_live = false;  // on the timer, not the test clock
 
 constexpr float kRadPerCountPublished = static_cast<float>(6.283185307179586 / 819200.0);
 
@@ -37,9 +34,8 @@ void identity_frame(ArmPose& pose) {
 }
 
 // Limits of the slot (after its parameters are loaded).
-void set_slot_limits(int slot) {
-    CoreSlot& s = slot_of(slot);
-    ReplyArea& reply = core().shm->host[slot].reply;
+void set_slot_limits(CoreSlot& s) {
+    ReplyArea& reply = reply_of(s);
     for (ArmPose& f : reply.rep_frames) f.word[10] = f.word[14] = f.word[18] = 1.0f;
     for (float& r : reply.rep_rad_per_count) r = kRadPerCountPublished;
     s.state.dt = kCycleSeconds * s.state.time_scale;
@@ -48,8 +44,7 @@ void set_slot_limits(int slot) {
     s.block.servo_command.mask_a = 255;
 }
 
-void set_slot_state(int slot) {
-    CoreSlot& s = slot_of(slot);
+void set_slot_state(CoreSlot& s) {
     ArmState& st = s.state;
     st.dt = kCycleSeconds;
     st.time_scale = st.requested_time_scale = st.user_override = st.internal_override = 1.0;
@@ -70,11 +65,10 @@ void set_slot_state(int slot) {
     s.checking_time_ms = 100;
 }
 
-void write_reply_start_words(int slot) {
-    CoreSlot& s = slot_of(slot);
-    ReplyArea& reply = core().shm->host[slot].reply;
-    reply.rep_max = core().active_slot_count;
-    reply.rep_spt = slot;
+void write_reply_start_words(CoreSlot& s) {
+    ReplyArea& reply = reply_of(s);
+    reply.rep_max = core_of(s).active_slot_count;
+    reply.rep_spt = s.number;
     reply.rep_arm_status = s.state.status_word;
     StatusGroup& g = s.block.status_group;
     g.rep_version = kCoreVersion;
@@ -82,40 +76,32 @@ void write_reply_start_words(int slot) {
     g.rep_version3 = 1.1f;
     g.rep_status_zero29[0] = g.rep_status_zero29[1] = g.rep_status_zero29[2] = 0;
 }
+
+bool live(const ArmCore& arm) {
+    return arm.kernel.clock() == KernelClock::timer;
+}
+
 }  // namespace
 
-namespace {
-std::unique_ptr<CoreGlobals> g_owned_core;  // the one the last start made (or the default)
-}  // namespace
-
-bool core_started() {
-    return g_started;
+TaskTable bind_core_tasks(ArmCore& arm) {
+    TaskTable table;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const ArmTaskProc proc = core_task_table()[i];
+        table[i] = [&arm, proc](int task_number) { return proc(arm, task_number); };
+    }
+    return table;
 }
 
-int set_arm(int arm) {
-    if (arm < 0 || arm > 15 || g_started) return -1;
-    core().global_arm_number = arm;
-    return 0;
-}
-
-int ini_sys() {
-    return ini_sys_on_clock(KernelClock::timer);
-}
-
-int ini_sys_on_clock(KernelClock clock) {
-    if (g_started) return -1;
+std::unique_ptr<ArmCore> start_core(int arm_number, KernelClock clock) {
     // A fresh core for this start: nothing of an earlier one is left over.
-    auto fresh = std::make_unique<CoreGlobals>();
-    fresh->global_arm_number = core().global_arm_number;
-    install_core(fresh.get());
-    g_owned_core = std::move(fresh);
-    CoreGlobals& c = core();
-    const bool live = clock == KernelClock::timer;
+    auto arm = std::make_unique<ArmCore>(clock);
+    ArmCore& c = *arm;
+    c.global_arm_number = arm_number;
     // Waits of the start that give a live core's parts time to settle.
-    const auto settle_ms = [live](int ms) {
-        if (live) zr70::platform::sleep_ms(ms);
+    const auto settle_ms = [&c](int ms) {
+        if (live(c)) zr70::platform::sleep_ms(ms);
     };
-    if (live) {
+    if (live(c)) {
         if (zr70::platform::enter_realtime_class() != zr70::platform::kOk)
             zr70::platform::report_realtime_refused();
         // The arm's executor keeps one processor; the cores of different arms
@@ -131,91 +117,84 @@ int ini_sys_on_clock(KernelClock clock) {
 
     std::string name;
     if (zr70::platform::block_name(c.global_arm_number, &name) != zr70::platform::kOk ||
-        g_block.open(name.c_str(), sizeof(ArmSharedBlock)) != zr70::platform::kOk) {
+        c.mapping.open(name.c_str(), sizeof(ArmSharedBlock)) != zr70::platform::kOk) {
         // Without the block nothing can reach the core: say so and start nothing.
         std::printf("> The shared block of arm %d cannot be mapped.\n", c.global_arm_number);
         std::fflush(stdout);
-        return -1;
+        return nullptr;
     }
-    c.shm = reinterpret_cast<ArmSharedBlock*>(g_block.data());
+    c.shm = reinterpret_cast<ArmSharedBlock*>(c.mapping.data());
     settle_ms(50);
 
     clear_core_areas(*c.shm);
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        reset_slot(c.slots[static_cast<size_t>(slot)]);
-        load_param_file(slot_of(slot));
-        set_slot_limits(slot);
-        set_slot_state(slot);
-        for (int k = 0; k < 4; ++k) zr70::create_semaphore(4 * slot + k);
-        slot_of(slot).dio_switch = 1;
+        CoreSlot& s = c.slot(slot);
+        reset_slot(s);
+        load_param_file(s, settle_ms);
+        set_slot_limits(s);
+        set_slot_state(s);
+        s.dio_switch = 1;
     }
 
-    zr70::create_task_kernel(clock);
-    zr70::create_tasks(core_task_table());
+    c.kernel.create_tasks(bind_core_tasks(c));
     for (int slot = 0; slot < kArmSlots; ++slot) {
-        set_io_flag(slot_of(slot), 5, 0);
-        slot_of(slot).state.force_control_possible = 0;
+        set_io_flag(c.slot(slot), 5, 0);
+        c.slot(slot).state.force_control_possible = 0;
         std::printf("> Impossible force control.\n");
     }
     std::fflush(stdout);
     // The start words are in place before the tasks run: from then on only
     // the tasks write the slot's records.
-    for (int slot = 0; slot < kArmSlots; ++slot) write_reply_start_words(slot);
+    for (int slot = 0; slot < kArmSlots; ++slot) write_reply_start_words(c.slot(slot));
     settle_ms(100);
-    zr70::start_tasks_and_timer(kCycleMs);
-    g_started = true;
-    g_live = live;
+    c.kernel.start_tasks_and_timer(kCycleMs);
 
     for (int slot = 0; slot < kArmSlots; ++slot) {
         // Clients take the core as started once they read the version.
-        store_release(core().shm->host[slot].reply.core_version, kCoreVersion);
-        post_task(kTaskReply, slot_of(slot), 0, kTaskDispatch);
+        store_release(reply_of(c.slot(slot)).core_version, kCoreVersion);
+        post_task(kTaskReply, c.slot(slot), 0, kTaskDispatch);
         settle_ms(10);
     }
-    return 0;
+    return arm;
 }
 
-int ter_sys() {
-    if (!g_started) return 0;
-    zr70::stop_timer();
+void stop_core(ArmCore& arm) {
+    arm.kernel.stop_timer();
     // The last cycle's messages run out before the tasks end.
-    if (g_live) zr70::platform::sleep_ms(100);
-    zr70::send_terminate();
-    zr70::join_tasks();
-    zr70::destroy_task_kernel();
-    for (int n = 0; n < 8; ++n) zr70::delete_semaphore(n);
+    if (live(arm)) zr70::platform::sleep_ms(100);
+    arm.kernel.send_terminate();
+    arm.kernel.join_tasks();
+    if (arm.shm == nullptr) return;
     // A block left behind never claims a live core.
-    for (int slot = 0; slot < kArmSlots; ++slot)
-        store_release(core().shm->host[slot].reply.core_version, 0.0f);
-    core().shm = nullptr;
-    g_block.close();
-    g_started = false;
+    for (int slot = 0; slot < kArmSlots; ++slot) store_release(reply_of(arm.slot(slot)).core_version, 0.0f);
+    arm.shm = nullptr;
+    arm.mapping.close();
+}
+
+int request_signal(ArmCore& arm, int slot) {
+    if (slot != 0) return -1;
+    post_task(kTaskIntake, arm.slot(slot), 0, kSenderHost);
     return 0;
 }
 
-int req_int(int slot) {
-    if (slot != 0 || !g_started) return -1;
-    post_task(3, slot_of(slot), 0, -2);
-    return 0;
-}
-
-int db_get_cnt(int* out) {
+int read_loop_counts(const ArmCore& arm, int* out) {
     if (out == nullptr) return -1;
     int32_t counts[zr70::kTaskCount] = {};
-    zr70::read_task_loop_counts(counts);
+    arm.kernel.read_task_loop_counts(counts);
     for (int i = 0; i < zr70::kTaskCount; ++i) out[i] = counts[i];
     return 0;
 }
 
-int db_set_sim(int) {
-    slot_of(0).state.run_state = 2;
+int set_simulation_running(ArmCore& arm) {
+    // The host's thread does not touch the arm's state: task 5 sets it.
+    post_task(kTaskServoState, arm.slot(0), kSetSimulationRunning, kSenderHost);
     return 0;
 }
 
-int db_get_dbv(int* out1, int* out2) {
+int read_diagnostics(const ArmCore& arm, int* out1, int* out2) {
     for (int i = 0; i < 10; ++i) {
-        if (out1 != nullptr) out1[i] = core().diagnostic_values[0][i];
-        if (out2 != nullptr) out2[i] = core().diagnostic_values[1][i];
+        if (out1 != nullptr) out1[i] = arm.diagnostic_values[0][i];
+        if (out2 != nullptr) out2[i] = arm.diagnostic_values[1][i];
     }
     return 0;
 }

@@ -1,24 +1,36 @@
-// Start-up and shut-down of the controller core, and the bodies of its exports.
+// Start-up and shut-down of an arm's core, and the bodies of its exports.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/kernel/task_kernel.hpp"
+#include "core/state/core_state.hpp"
 
 namespace zr70 {
 
-int set_arm(int arm);
-int ini_sys();
-// ini_sys on the given clock: on the test clock the core runs only while a
-// test steps it (step_cycles), and the start waits no wall-clock time.
-int ini_sys_on_clock(KernelClock clock);
-int ter_sys();
-int req_int(int slot);
-int db_get_cnt(int* out);
-int db_set_sim(int unused);
-int db_get_dbv(int* out1, int* out2);
+// ini_sys's start-up for the arm arm_number: a fresh arm object, its block
+// mapped, its parameters loaded, its tasks made and bound to it and started on
+// the given clock (on the test clock the core runs only while a test steps it,
+// and the start waits no wall-clock time). nullptr when the block cannot be
+// mapped: nothing is started then.
+std::unique_ptr<ArmCore> start_core(int arm_number, KernelClock clock);
+// ter_sys's shut-down: the timer stops, the tasks end, the block is left
+// without a live version and unmapped. The object is destroyed after.
+void stop_core(ArmCore& arm);
 
-// True between ini_sys and ter_sys.
-bool core_started();
+// The kernel's table of the eighteen tasks, each procedure bound to arm.
+TaskTable bind_core_tasks(ArmCore& arm);
+
+// req_int: posts the host's request signal for slot 0 to task 3; 0, or -1 for
+// any other slot.
+int request_signal(ArmCore& arm, int slot);
+// db_get_cnt: the task loop counters, task N to out[N-1]. 0, or -1 without out.
+int read_loop_counts(const ArmCore& arm, int* out);
+// db_set_sim: control runs in simulation from the next cycle, without the
+// start sequence (posted to task 5). 0.
+int set_simulation_running(ArmCore& arm);
+// db_get_dbv: the two diagnostic arrays (nothing writes them). 0.
+int read_diagnostics(const ArmCore& arm, int* out1, int* out2);
 
 }  // namespace zr70

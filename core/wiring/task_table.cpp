@@ -17,7 +17,7 @@
 namespace zr70 {
 
 namespace {
-constexpr zr70::TaskTable kCoreTasks = {
+constexpr std::array<ArmTaskProc, kTaskCount> kCoreTasks = {
     cycle_task_proc,          // 1
     dispatch_task_proc,       // 2
     SWTTsk,                   // 3
@@ -48,7 +48,7 @@ static_assert(
     kCoreTasks[kTaskServoNet - 1] == &servo_net_task_proc && kCoreTasks[kTaskLog - 1] == &log_task_proc);
 }  // namespace
 
-const zr70::TaskTable& core_task_table() {
+const std::array<ArmTaskProc, kTaskCount>& core_task_table() {
     return kCoreTasks;
 }
 

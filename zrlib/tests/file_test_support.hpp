@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,21 @@ inline std::string read_bytes(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A key of `points` each-axis points as the writer formats them, S1 set apart by `base` degrees.
+inline std::string key_text(int points, double base) {
+    std::string text;
+    char line[256];
+    for (int k = 0; k < points; ++k) {
+        std::snprintf(
+            line, sizeof line,
+            "%d,%d,,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,EACH,0.0,0.0,Trap,0,0,"
+            "0,0,0,,,,,,,,,,,,\r\n",
+            k + 1, k % 7, base + 0.01 * (k % 500));
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace zrlib::testing

@@ -118,6 +118,17 @@ bool eventually(Pred pred, int limit_ms = 10000) {
     return pred();
 }
 
+// Runs body in a child process of this one and returns its exit status (100
+// when it did not exit by itself).
+template <class Body>
+int run_in_child(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
 // Ends a host as its close request does; a stopped host is continued first.
 inline bool end_host(pid_t pid) {
     if (!process_running(pid)) return true;

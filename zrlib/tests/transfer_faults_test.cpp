@@ -89,20 +89,7 @@ using zrlib::testing::write_bytes;
 constexpr int32_t kArm = 3;
 constexpr int32_t kPairArm = 2;  // shares the arm mutex "ArmMutex-02"
 
-// A key of `points` each-axis points as the writer formats them, S1 set apart by `base` degrees.
-std::string key_text(int points, double base) {
-    std::string text;
-    char line[256];
-    for (int k = 0; k < points; ++k) {
-        std::snprintf(
-            line, sizeof line,
-            "%d,%d,,%.3f,10.000,0.000,20.000,0.000,30.000,0.000,100.000,20.000,PTP,EACH,0.0,0.0,Trap,0,0,"
-            "0,0,0,,,,,,,,,,,,\r\n",
-            k + 1, k % 7, base + 0.01 * (k % 500));
-        text += line;
-    }
-    return text;
-}
+using zrlib::testing::key_text;
 
 int32_t point_count(int32_t arm) {
     int32_t count = -1;

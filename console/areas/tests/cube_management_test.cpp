@@ -136,6 +136,41 @@ TEST_F(CubeManagement, ValidInvalidForOneAreaAndInvalidForAll) {
     EXPECT_EQ(CubeEffectForm::Level().CubeNo, -1);
 }
 
+// Enable first, teach the corners later: an area with no definition yet is made valid from the
+// dialog without an error, and stays valid while its corners are taught.
+TEST_F(CubeManagement, AnAreaIsMadeValidBeforeItsCornersAreTaught) {
+    ASSERT_EQ(zr_del_cub(kLiveArm, 5), 0);
+    ScriptedResponder responder;
+    CubeEffectForm::Instance().ShowSubForm();
+    CubeEffectForm* form = CubeEffectForm::Loaded();
+    ASSERT_NE(form, nullptr);
+    type_into(form->Text1.get(), QStringLiteral("5"));
+    form->Command2->click();
+    EXPECT_TRUE(form->Option2(1)->isChecked()) << "a free area is invalid";
+    form->Option2(0)->click();
+    form->Command1(0)->click();
+    EXPECT_EQ(CubeEffectForm::Loaded(), nullptr);
+    EXPECT_TRUE(responder.boxes().empty());
+    EXPECT_EQ(arm_error(), 0);
+    panel_->Tick();
+    EXPECT_FALSE(panel_->Label30->text().startsWith(QStringLiteral("-1200")))
+        << panel_->Label30->text().toStdString();
+    EXPECT_EQ(area(5).valid, 1);
+    EXPECT_EQ(area(5).state, 0);
+
+    ASSERT_EQ(zr_get_cub(kLiveArm, 5, 2), 0);  // upper corner at the tip
+    EXPECT_EQ(area(5).valid, 1);
+    // The lower corner at the same tip completes a box of zero size around it, which takes part
+    // in the cycle's test from then on: the arm stops with -2100, maybe before the teach's
+    // completion is read.
+    const int32_t taught = zr_get_cub(kLiveArm, 5, 1);
+    EXPECT_TRUE(taught == 0 || taught == -2100) << taught;
+    EXPECT_TRUE(zr70::testing::eventually([] { return arm_error() == -2100; }));
+    ASSERT_EQ(zr_rst_ctl(kLiveArm), 0);
+    EXPECT_EQ(area(5).state, 6);
+    EXPECT_EQ(area(5).valid, 1);
+}
+
 TEST_F(CubeManagement, NumberTakenByTheOptionIsCheckedBeforeSet) {
     ASSERT_EQ(zr_ena_cub(kLiveArm, -1, 0), 0);
     define_by_numbers(0);

@@ -120,8 +120,8 @@ std::vector<Sent> mixed_key() {
 TEST_F(CommandTask, DownloadThenUploadReturnsIdenticalImages) {
     const std::vector<Sent> sent = mixed_key();
     ASSERT_EQ(download_key(7, sent), 0);
-    EXPECT_EQ(core().teach.active_key(0), 7);
-    EXPECT_EQ(core().teach.teach_point_count(0), static_cast<int32_t>(sent.size()));
+    EXPECT_EQ(arm().teach.active_key(0), 7);
+    EXPECT_EQ(arm().teach.teach_point_count(0), static_cast<int32_t>(sent.size()));
 
     const std::vector<Upload> got = upload_all();
     ASSERT_EQ(got.size(), sent.size());
@@ -150,7 +150,7 @@ TEST_F(CommandTask, CircleBecomesOneMainNodeWithTwoAuxiliaryNodes) {
                                       make_point(kInterpCircle, kPointKindPtp, 3)};
     ASSERT_EQ(download_key(1, circle), 0);
     TeachNodeCopy node;
-    ASSERT_EQ(core().teach.copy_current_node(0, node), 0);
+    ASSERT_EQ(arm().teach.copy_current_node(0, node), 0);
     EXPECT_EQ(node.node[1].present, 1);
     EXPECT_EQ(node.node[2].present, 1);
     EXPECT_EQ(node.has_next, 0);
@@ -166,11 +166,11 @@ TEST_F(CommandTask, CircleBecomesOneMainNodeWithTwoAuxiliaryNodes) {
 
 TEST_F(CommandTask, SinglePointDownloadIsItsOwnEndPhaseAndKeyZeroTakesAFreeNumber) {
     ASSERT_EQ(download_key(0, {make_point(kInterpEach, kPointKindPtp, 1)}), 0);
-    EXPECT_EQ(core().teach.active_key(0), 1);
+    EXPECT_EQ(arm().teach.active_key(0), 1);
     ASSERT_EQ(download_key(0, {make_point(kInterpEach, kPointKindPtp, 2)}), 0);
-    EXPECT_EQ(core().teach.active_key(0), 2);
-    EXPECT_EQ(core().teach.key_count(), 2);
-    EXPECT_EQ(core().download.key_word, 0);
+    EXPECT_EQ(arm().teach.active_key(0), 2);
+    EXPECT_EQ(arm().teach.key_count(), 2);
+    EXPECT_EQ(arm().download.key_word, 0);
 }
 
 class KeyReplacement : public CommandTask {
@@ -182,19 +182,19 @@ class KeyReplacement : public CommandTask {
                   0);
         JumpRecord record{};
         record.number = 3;
-        ASSERT_EQ(core().teach.put_jump_record(0, 5, record), 0);
+        ASSERT_EQ(arm().teach.put_jump_record(0, 5, record), 0);
         ASSERT_EQ(download_key(9, {make_point(kInterpEach, kPointKindPtp, 50)}), 0);
     }
     std::vector<int32_t> ids_of_key(int32_t key) {
         std::vector<int32_t> ids;
-        if (core().teach.select_key(0, key) != 0) return ids;
-        core().teach.teach_go_head(0, ArcPhase{state().at_arc_end, state().at_point});
+        if (arm().teach.select_key(0, key) != 0) return ids;
+        arm().teach.teach_go_head(0, ArcPhase{state().at_arc_end, state().at_point});
         for (int i = 0; i < 50; ++i) {
             TeachNodeCopy n;
-            if (core().teach.copy_current_node(0, n) != 0) break;
+            if (arm().teach.copy_current_node(0, n) != 0) break;
             ids.push_back(n.node[0].data.id);
             if (n.has_next == 0) break;
-            core().teach.teach_next(0, ArcPhase{state().at_arc_end, state().at_point});
+            arm().teach.teach_next(0, ArcPhase{state().at_arc_end, state().at_point});
         }
         return ids;
     }
@@ -205,9 +205,9 @@ class KeyReplacement : public CommandTask {
 
 TEST_F(KeyReplacement, ACompleteDownloadReplacesTheKeyAndItsJumpRecords) {
     ASSERT_EQ(download_key(5, fresh_), 0);
-    EXPECT_EQ(core().teach.active_key(0), 5);
-    EXPECT_EQ(core().teach.key_count(), 2);
-    EXPECT_EQ(core().teach.count_jump_records(0), 0);
+    EXPECT_EQ(arm().teach.active_key(0), 5);
+    EXPECT_EQ(arm().teach.key_count(), 2);
+    EXPECT_EQ(arm().teach.count_jump_records(0), 0);
     EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{11, 12, 13}));
     EXPECT_EQ(ids_of_key(9), (std::vector<int32_t>{50}));
 }
@@ -217,31 +217,88 @@ TEST_F(KeyReplacement, AnInterruptedDownloadLosesNothing) {
     ASSERT_EQ(download(kPhaseContinue, 5, fresh_[1]), 0);
     // The transfer stops here. The old key keeps its points and its JUMP record.
     EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(core().teach.count_jump_records(0), 1);
+    EXPECT_EQ(arm().teach.count_jump_records(0), 1);
 
     // The next download starts over and leaves no trace of the unfinished one.
     ASSERT_EQ(download_key(5, fresh_), 0);
-    EXPECT_EQ(core().teach.key_count(), 2);
+    EXPECT_EQ(arm().teach.key_count(), 2);
     EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{11, 12, 13}));
+}
+
+// What a client and the reply area see of the keys: the list in key order, the active key and
+// its point count.
+struct KeyView {
+    std::vector<int32_t> keys;
+    int32_t active = 0;
+    int32_t points = 0;
+    bool operator==(const KeyView&) const = default;
+};
+KeyView key_view(TeachStore& store) {
+    KeyView v;
+    TeachReplySnapshot snap;
+    store.snapshot_for_reply(0, snap);
+    for (int32_t n = 0; n < snap.key_count; ++n) v.keys.push_back(store.key_at_index(0, n));
+    v.active = snap.key_number;
+    v.points = snap.point_count;
+    return v;
+}
+std::ostream& operator<<(std::ostream& os, const KeyView& v) {
+    os << "keys";
+    for (int32_t k : v.keys) os << " " << k;
+    return os << ", active " << v.active << " with " << v.points << " points";
+}
+
+// A download cut after any of its points, of a key that exists and of a new one, leaves the keys
+// as they were: listed, active and with their points. Only its last point makes the new list the
+// key, listed and active.
+TEST_F(KeyReplacement, ADownloadCutAfterAnyPointLeavesTheKeysAsTheyWere) {
+    const KeyView before = key_view(arm().teach);
+    ASSERT_EQ(before, (KeyView{{5, 9}, 9, 1}));
+    std::vector<Sent> points;
+    for (int id = 20; id < 26; ++id) points.push_back(make_point(kInterpEach, kPointKindPtp, id));
+    for (int32_t key : {5, 7}) {
+        for (size_t cut = 1; cut < points.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << "key " << key << " cut after " << cut);
+            for (size_t i = 0; i < cut; ++i)
+                ASSERT_EQ(download(i == 0 ? kPhaseStart : kPhaseContinue, key, points[i]), 0);
+            EXPECT_EQ(key_view(arm().teach), before);
+            // The client that gave up ends its transfers: nothing more changes.
+            ASSERT_EQ(download(kPhaseEndTransfers, 0, points[0]), 0);
+            EXPECT_EQ(key_view(arm().teach), before);
+            EXPECT_EQ(arm().teach.download_count(0), 0);
+        }
+    }
+    ASSERT_EQ(download_key(7, points), 0);
+    EXPECT_EQ(key_view(arm().teach), (KeyView{{5, 9, 7}, 7, 6}));
+    ASSERT_EQ(download_key(5, points), 0);
+    EXPECT_EQ(key_view(arm().teach), (KeyView{{9, 7, 5}, 5, 6}));
+    EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(ids_of_key(9), (std::vector<int32_t>{50}));
 }
 
 TEST_F(KeyReplacement, AnEndPhaseAfterAnInterruptionFinishesTheDownload) {
     ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
     ASSERT_EQ(download(kPhaseContinue, 5, fresh_[1]), 0);
     ASSERT_EQ(download(kPhaseEnd, 5, fresh_[2]), 0);
-    EXPECT_EQ(core().teach.key_count(), 2);
+    EXPECT_EQ(arm().teach.key_count(), 2);
     EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{11, 12, 13}));
 }
 
 TEST_F(KeyReplacement, ALastPointThatFailsKeepsTheOldKey) {
-    ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
-    core().teach.fail_allocations_after(0);
-    EXPECT_EQ(download(kPhaseEnd, 5, fresh_[2]), kErrNoMemory);
-    core().teach.fail_allocations_after(-1);
-    EXPECT_EQ(core().teach.active_key(0), 5);
-    EXPECT_EQ(core().teach.key_count(), 2);
-    EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(core().teach.count_jump_records(0), 1);
+    // Memory for no node (the last point fails), and for the point but not the key's node.
+    for (int32_t budget : {0, 1}) {
+        SCOPED_TRACE(budget);
+        ASSERT_EQ(download(kPhaseStart, 5, fresh_[0]), 0);
+        arm().teach.fail_allocations_after(budget);
+        EXPECT_EQ(download(kPhaseEnd, 5, fresh_[2]), kErrNoMemory);
+        arm().teach.fail_allocations_after(-1);
+        EXPECT_EQ(arm().teach.active_key(0), 9) << "the active key is the one before the download";
+        EXPECT_EQ(arm().teach.key_count(), 2);
+        EXPECT_EQ(arm().teach.download_count(0), 0);
+        EXPECT_EQ(ids_of_key(5), (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(arm().teach.count_jump_records(0), 1);
+        arm().teach.select_key(0, 9);
+    }
 }
 
 TEST_F(CommandTask, UploadOfAnEmptySlotAnswersNoData) {
@@ -261,7 +318,7 @@ TEST_F(CommandTask, HostCopiesOfTheCurrentPoint) {
     JumpRecord record{};
     record.number = 4;
     record.conditions[0].target_id = 77;
-    ASSERT_EQ(core().teach.put_jump_record(0, 2, record), 0);
+    ASSERT_EQ(arm().teach.put_jump_record(0, 2, record), 0);
 
     EXPECT_EQ(teach(76, 2), 0);
     EXPECT_EQ(rep().rep_point.data.id, 2);
@@ -306,7 +363,7 @@ TEST_F(CommandTask, JumpQueryByPointId) {
     JumpRecord record{};
     record.number = 6;
     record.conditions[7].target_key = 3;
-    ASSERT_EQ(core().teach.put_jump_record(0, 3, record), 0);
+    ASSERT_EQ(arm().teach.put_jump_record(0, 3, record), 0);
     EXPECT_EQ(teach(216, 0, 3, 1), 0);
     EXPECT_EQ(rep().rep_jump.number, 6);
     EXPECT_EQ(rep().rep_jump.conditions[7].target_key, 3);
@@ -318,12 +375,12 @@ TEST_F(CommandTask, DeletingTheLastStepRemovesTheKey) {
                   8, {make_point(kInterpEach, kPointKindPtp, 1), make_point(kInterpEach, kPointKindPtp, 2)}),
               0);
     EXPECT_EQ(teach(36), 0);  // the step after the head
-    EXPECT_EQ(core().teach.teach_point_count(0), 1);
+    EXPECT_EQ(arm().teach.teach_point_count(0), 1);
     EXPECT_EQ(teach(36), kErrNoNext);
     EXPECT_EQ(teach(69), 0);
     EXPECT_EQ(state().transfer_active, 0);
-    EXPECT_EQ(core().teach.active_key(0), 0);
-    EXPECT_EQ(core().teach.key_count(), 1);
+    EXPECT_EQ(arm().teach.active_key(0), 0);
+    EXPECT_EQ(arm().teach.key_count(), 1);
     EXPECT_EQ(teach(20), kErrNoPlaybackData);
 }
 
@@ -334,13 +391,13 @@ TEST_F(CommandTask, DeletingAKeyMakesTheNewestRemainingKeyActive) {
               0);
     ASSERT_EQ(download_key(8, {make_point(kInterpEach, kPointKindPtp, 4)}), 0);
     EXPECT_EQ(teach(37, 0, 8), 0);
-    EXPECT_EQ(core().teach.active_key(0), 6);
+    EXPECT_EQ(arm().teach.active_key(0), 6);
     TeachNodeCopy n;
-    ASSERT_EQ(core().teach.copy_current_node(0, n), 0);
+    ASSERT_EQ(arm().teach.copy_current_node(0, n), 0);
     EXPECT_EQ(n.node[0].data.id, 2);
     EXPECT_EQ(n.is_head, 1);
     EXPECT_EQ(teach(37), 0);  // the active key
-    EXPECT_EQ(core().teach.active_key(0), 4);
+    EXPECT_EQ(arm().teach.active_key(0), 4);
     EXPECT_EQ(teach(37), 0);
     EXPECT_EQ(teach(37), kErrNoPlaybackData);
     EXPECT_EQ(state().transfer_active, 0);
@@ -350,11 +407,11 @@ TEST_F(CommandTask, KeySelectionAndRenaming) {
     ASSERT_EQ(download_key(4, {make_point(kInterpEach, kPointKindPtp, 1)}), 0);
     EXPECT_EQ(teach(210, 5), kErrNoKeyData);
     EXPECT_EQ(teach(210, 0), 0);
-    EXPECT_EQ(core().teach.active_key(0), 0);
+    EXPECT_EQ(arm().teach.active_key(0), 0);
     EXPECT_EQ(teach(210, 4), 0);
     EXPECT_EQ(teach(211, 0), kErrKeyChange);
     EXPECT_EQ(teach(211, 12), 0);
-    EXPECT_EQ(core().teach.active_key(0), 12);
+    EXPECT_EQ(arm().teach.active_key(0), 12);
 }
 
 TEST_F(CommandTask, SavedPosturesAndToolWords) {
@@ -402,9 +459,9 @@ TEST_F(CommandTask, ArcCommandsBuildAnArcAndReteachItsAuxiliaryPoint) {
     EXPECT_EQ(teach(703), 0);
     EXPECT_EQ(teach(702), kErrReplaced);
     EXPECT_EQ(teach(712), kErrArcDesignation);  // a circle's auxiliary point on an arc
-    EXPECT_EQ(core().teach.teach_point_count(0), 3);
+    EXPECT_EQ(arm().teach.teach_point_count(0), 3);
     TeachNodeCopy n;
-    ASSERT_EQ(core().teach.copy_current_node(0, n), 0);
+    ASSERT_EQ(arm().teach.copy_current_node(0, n), 0);
     EXPECT_EQ(n.node[0].data.interpolation, kInterpArc);
     EXPECT_EQ(n.node[2].data.number, 3);
 }
@@ -464,31 +521,27 @@ TEST_F(CpRecording, ListStopsGrowingAtTheCapWithItsError) {
     while ((r = insert_cp_point(slot_of(0), 0, inserted == 1)) == 0) ++inserted;
     EXPECT_EQ(r, kErrCpLimit);
     EXPECT_EQ(inserted, kMaxCpListNodes);
-    EXPECT_EQ(core().teach.teach_point_count(0), kMaxCpListNodes);
+    EXPECT_EQ(arm().teach.teach_point_count(0), kMaxCpListNodes);
     EXPECT_EQ(insert_cp_point(slot_of(0), 0, false), kErrCpLimit);
 }
 
-// Two cores side by side, neither of them installed: a procedure given a slot works on that
-// slot's core (its shared block, its teaching store) and on nothing of the other or of the core
-// the process has installed.
-TEST(CoreRecords, AProcedureWorksOnTheCoreOfTheSlotItIsGiven) {
+// Two arm objects side by side: a procedure given a slot works on that slot's arm (its shared
+// block, its teaching store) and on nothing of the other.
+TEST(CoreRecords, AProcedureWorksOnTheArmOfTheSlotItIsGiven) {
     struct OwnBlockCore {
-        CoreGlobals arm;
+        ArmCore arm{KernelClock::test};
         std::unique_ptr<ArmSharedBlock> block = std::make_unique<ArmSharedBlock>();
         OwnBlockCore() {
-            std::memset(block.get(), 0, sizeof(ArmSharedBlock));
             arm.shm = block.get();
-            CoreSlot& s = arm.slots[0];
+            CoreSlot& s = arm.slot(0);
             s.block.prm.entry(kPrmTipSpeedLimit) = 1000.0f;
             s.geometry.sphere_radius = 1.0e6;
         }
     };
     auto a = std::make_unique<OwnBlockCore>();
     auto b = std::make_unique<OwnBlockCore>();
-    ASSERT_NE(&core(), &a->arm);
-    ASSERT_NE(&core(), &b->arm);
-    ASSERT_EQ(&core_of(b->arm.slots[1]), &b->arm);
-    EXPECT_EQ(b->arm.slots[1].number, 1);
+    ASSERT_EQ(&core_of(b->arm.slot(1)), &b->arm);
+    EXPECT_EQ(b->arm.slot(1).number, 1);
 
     CommandBlock& cmd = b->block->internal[1].command;
     cmd.cmd_arg0 = 2;  // a text of kind 2 in one chunk of 5 bytes
@@ -496,16 +549,14 @@ TEST(CoreRecords, AProcedureWorksOnTheCoreOfTheSlotItIsGiven) {
     cmd.cmd_arg2 = 1;
     cmd.cmd_arg3 = 5;
     std::memcpy(cmd.cmd_data, "hello", 5);
-    ASSERT_EQ(receive_text_block(b->arm.slots[1]), 0);
-    EXPECT_STREQ(b->arm.slots[1].text.text2, "hello");
-    EXPECT_EQ(b->arm.slots[0].text.ready[2], 0);
-    EXPECT_EQ(a->arm.slots[1].text.ready[2], 0);
-    EXPECT_EQ(core().slots[1].text.ready[2], 0);
+    ASSERT_EQ(receive_text_block(b->arm.slot(1)), 0);
+    EXPECT_STREQ(b->arm.slot(1).text.text2, "hello");
+    EXPECT_EQ(b->arm.slot(0).text.ready[2], 0);
+    EXPECT_EQ(a->arm.slot(1).text.ready[2], 0);
 
-    ASSERT_EQ(insert_cp_point(a->arm.slots[0], 0, false), 0);
+    ASSERT_EQ(insert_cp_point(a->arm.slot(0), 0, false), 0);
     EXPECT_EQ(a->arm.teach.teach_point_count(0), 1);
     EXPECT_EQ(b->arm.teach.teach_point_count(0), 0);
-    EXPECT_EQ(core().teach.teach_point_count(0), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/procedures/control_step.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/reply_publication.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tests/recording_kernel.hpp"
 #include "core/procedures/tick_cycle.hpp"
 #include "core/state/core_state.hpp"
@@ -80,19 +81,15 @@ TEST(TipAngles, RotationsGiveBackTheirAnglesAndTheTipPosition) {
     }
 }
 
-class IoCheck : public ::testing::Test {
+class IoCheck : public ArmFixture {
   public:
-    static void SetUpTestSuite() { start_recording_kernel(kTaskDispatch); }
-    static void TearDownTestSuite() { stop_recording_kernel(); }
-    void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        reset_slot(slot_of(0));
-        create_semaphore(0);
-        recorded_since_last(kTaskIoCheck);
-    }
-    void TearDown() override { core().shm = nullptr; }
-    std::unique_ptr<ArmSharedBlock> block_;
+    IoCheck() { posted_since_last(); }
+
+    // The codes task 7 posted to task 2 up to now, in order.
+    std::vector<int32_t> posted_since_last() { return tasks_.since_last(kTaskIoCheck); }
+
+  private:
+    RecordingTasks tasks_{arm(), kTaskDispatch};
 };
 
 TEST_F(IoCheck, AnswerCodesBecomeRequestsToTheDispatchTask) {
@@ -112,7 +109,7 @@ TEST_F(IoCheck, AnswerCodesBecomeRequestsToTheDispatchTask) {
         s.servo.answer[kCtlAnsSecond] = c.word13;
         io_check_step(s);
         SCOPED_TRACE(::testing::Message() << c.word12 << " " << c.word13);
-        EXPECT_EQ(recorded_since_last(kTaskIoCheck), c.posts);
+        EXPECT_EQ(posted_since_last(), c.posts);
         EXPECT_EQ(event_counter(s, kEventDone), c.done);
         // A code that was turned into a request is cleared in the answer and in the request.
         const bool first_taken = c.word12 == 2 || c.word12 == 3;
@@ -141,7 +138,7 @@ TEST_F(IoCheck, DeviationPastTheLimitGivesOneErrorAndOneStop) {
         for (const auto& [k, v] : c.counters) s.servo.deviation_counters[k] = v;
         io_check_step(s);
         SCOPED_TRACE(::testing::Message() << c.error);
-        EXPECT_EQ(recorded_since_last(kTaskIoCheck), c.posts);
+        EXPECT_EQ(posted_since_last(), c.posts);
         EXPECT_EQ(event_counter(s, kEventResult), c.error);
         if (c.error != 0) {
             for (int k = 0; k < kDeviationCounters; ++k) EXPECT_EQ(s.servo.deviation_counters[k], 0) << k;

@@ -1,47 +1,25 @@
-// Test support of the mode handlers' table tests: a task kernel on the test clock whose
-// task 8 records the codes task 2 posts to it, a working slot on a private
-// block, and the record of one table case.
+// Test support of the mode handlers' table tests: an arm of the test's own, its
+// kernel on the test clock with a task 8 that records the codes task 2 posts
+// to it and a task 2 that dispatches, and the record of one table case.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/kernel/task_kernel.hpp"
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
+#include "core/procedures/command_dispatch.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tests/recording_kernel.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70::testing {
-
-class HandlerTables : public ::testing::Test {
-  public:
-    static void SetUpTestSuite() { start_recording_kernel(8); }
-    static void TearDownTestSuite() { stop_recording_kernel(); }
-    void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        CoreSlot& s = slot_of(0);
-        default_params(s.block.prm, 7);
-        s.state.axes = 7;
-        s.state.dt = 0.002;
-        s.state.run_state = 2;
-        core().shm->internal[0].command.cmd_axis_mask = 127;
-    }
-    void TearDown() override { core().shm = nullptr; }
-
-    // The codes posted to task 8 up to now, in order.
-    static std::vector<int32_t> posted_since_last() { return recorded_since_last(2); }
-    std::unique_ptr<ArmSharedBlock> block_;
-};
 
 struct Triple {
     int32_t a, b, c;
@@ -57,9 +35,26 @@ struct Case {
     int32_t done;  // completions the handler gives itself
 };
 
-// Runs one case: the handler of the state before, given the code, must accept
-// or refuse it, leave the new triples, post the codes and complete as listed.
-inline void check_case(const Case& c) {
+class HandlerTables : public ArmFixture {
+  public:
+    HandlerTables() {
+        running_slot(7);
+        block().internal[0].command.cmd_axis_mask = 127;
+    }
+
+    // The codes posted to task 8 up to now, in order.
+    std::vector<int32_t> posted_since_last() { return tasks_.since_last(2); }
+
+    // Runs one case: the handler of the state before, given the code, must accept
+    // or refuse it, leave the new triples, post the codes and complete as listed.
+    void check_case(const Case& c);
+
+  private:
+    // Task 8 records; task 2 is the dispatcher, which runs the steps that follow its waits.
+    RecordingTasks tasks_{arm(), 8, {{2, dispatch_task_proc}}};
+};
+
+inline void HandlerTables::check_case(const Case& c) {
     clear_arm_modes(slot_of(0));
     set_arm_mode(slot_of(0), c.mode.a, c.mode.b, c.mode.c);
     set_return_mode(slot_of(0), c.return_mode.a, c.return_mode.b, c.return_mode.c);
@@ -77,7 +72,7 @@ inline void check_case(const Case& c) {
         EXPECT_EQ(st.follow_mode[1], c.new_follow.b) << what;
         EXPECT_EQ(st.follow_mode[2], c.new_follow.c) << what;
     }
-    EXPECT_EQ(HandlerTables::posted_since_last(), c.posts) << what;
+    EXPECT_EQ(posted_since_last(), c.posts) << what;
     EXPECT_EQ(event_counter(slot_of(0), kEventDone) - done_before, c.done) << what;
 }
 

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include "core/model/block_layout.hpp"
 #include "core/state/core_state.hpp"
@@ -76,16 +74,15 @@ TEST(InterferenceAreas, TaughtCornersTakePartOnlyWhenBothAreTaught) {
     CubeTable t{};
     ASSERT_EQ(define_cube(t, 0, kCubeDefineUpper, at_tip(100, 100, 100)), 0);
     EXPECT_EQ(t.cube[0].state, kCubeUpperTaught);
-    // A half-defined area cannot be switched on, and even forced on it is left out of the test.
-    EXPECT_EQ(enable_cube(t, 0, 1), kErrCubeNumber);
-    EXPECT_EQ(t.cube[0].enabled, 0);
-    t.cube[0].enabled = 1;
+    // A half-defined area is switched on without a word about its definition (enable first,
+    // teach the corners later), and it stays out of the test until both corners are taught.
+    EXPECT_EQ(enable_cube(t, 0, 1), 0);
+    EXPECT_EQ(t.cube[0].enabled, 1);
     EXPECT_FALSE(inside(t, 0, 100, 100, 100));
-    t.cube[0].enabled = 0;
 
     ASSERT_EQ(define_cube(t, 0, kCubeDefineLower, at_tip(-100, 0, 50)), 0);
     EXPECT_EQ(t.cube[0].state, kCubeUpperTaught | kCubeLowerTaught);
-    ASSERT_EQ(enable_cube(t, 0, 1), 0);
+    EXPECT_EQ(t.cube[0].enabled, 1);
     EXPECT_TRUE(inside(t, 0, 0, 50, 75));
     EXPECT_FALSE(inside(t, 0, 0, 50, 49));
 
@@ -124,7 +121,9 @@ TEST(InterferenceAreas, NegativeOrNonNumericSidesAndCornersAreRefused) {
         EXPECT_EQ(t.cube[5].state, kCubeCentreTaught);
         EXPECT_EQ(t.cube[5].upper[0], 0.0f);
     }
-    EXPECT_EQ(enable_cube(t, 5, 1), kErrCubeNumber);
+    // Enabled with only its centre, the area is never met.
+    EXPECT_EQ(enable_cube(t, 5, 1), 0);
+    EXPECT_FALSE(inside(t, 5, 0, 0, 0));
 
     EXPECT_EQ(define_cube(t, 6, kCubeDefineNumbers, numbers(nan, 0, 0, 1, 1, 1)), kErrCubeNumbers);
     EXPECT_EQ(define_cube(t, 6, kCubeDefineNumbers, numbers(0, 0, 0, 1, -inf, 1)), kErrCubeNumbers);
@@ -249,58 +248,62 @@ TEST(InterferenceAreas, EntryIsReportedOncePerEntry) {
     EXPECT_EQ(check_cubes(t, tip), 1 << 1);
 }
 
-// The slot-level commands read their numbers from the slot's command block and the tip from the
-// current pose, and the query lands in rep_cube.
-TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
-    auto block = std::make_unique<ArmSharedBlock>();
-    core().shm = block.get();
+// Slot 0 with a block of its own, and the area commands run on it as task 11 runs them.
+struct AreaSlot {
+    std::unique_ptr<ArmCore> arm = std::make_unique<ArmCore>(KernelClock::test);
+    std::unique_ptr<ArmSharedBlock> block = std::make_unique<ArmSharedBlock>();
     CommandBlock& cmd = block->internal[0].command;
-    CoreSlot& s = slot_of(0);
-    reset_slot(s);
-    auto run = [&](int code, int32_t a0, int32_t a1) {
+    CoreSlot& s = arm->slot(0);
+    AreaSlot() { arm->shm = block.get(); }
+    int32_t run(int code, int32_t a0, int32_t a1) {
         cmd.cmd_arg0 = a0;
         cmd.cmd_arg1 = a1;
-        return run_cube_command(slot_of(0), code);
-    };
-    auto move_tip = [&](float x, float y, float z) {
+        return run_cube_command(s, code);
+    }
+    void move_tip(float x, float y, float z) {
         s.block.current_pose.position[0] = x;
         s.block.current_pose.position[1] = y;
         s.block.current_pose.position[2] = z;
-    };
+    }
+};
 
+// The slot-level commands read their numbers from the slot's command block and the tip from the
+// current pose, and the query lands in rep_cube.
+TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
+    AreaSlot a;
     const float upper[3] = {400, 400, 400}, lower[3] = {300, 300, 300};
-    std::memcpy(cmd.cmd_xyz, upper, sizeof upper);
-    std::memcpy(cmd.cmd_ypr, lower, sizeof lower);
-    EXPECT_EQ(run(230, 4, 0), 0);
-    EXPECT_EQ(s.cubes.cube[4].upper[0], 400.0f);
-    EXPECT_EQ(s.cubes.cube[4].lower[0], 300.0f);
+    std::memcpy(a.cmd.cmd_xyz, upper, sizeof upper);
+    std::memcpy(a.cmd.cmd_ypr, lower, sizeof lower);
+    EXPECT_EQ(a.run(230, 4, 0), 0);
+    EXPECT_EQ(a.s.cubes.cube[4].upper[0], 400.0f);
+    EXPECT_EQ(a.s.cubes.cube[4].lower[0], 300.0f);
 
     // Selector 1 teaches the lower corner, 2 the upper one, 3 the centre.
-    move_tip(10, 20, 30);
-    EXPECT_EQ(run(231, 5, 1), 0);
-    move_tip(40, 50, 60);
-    EXPECT_EQ(run(231, 5, 2), 0);
-    EXPECT_EQ(s.cubes.cube[5].lower[2], 30.0f);
-    EXPECT_EQ(s.cubes.cube[5].upper[2], 60.0f);
-    EXPECT_EQ(s.cubes.cube[5].state, 6);
-    EXPECT_EQ(run(231, 5, 4), kErrCubeSelector);
-    EXPECT_EQ(run(231, 24, 4), kErrCubeSelector);
-    EXPECT_EQ(run(231, 24, 1), kErrCubeNumber);
-    EXPECT_EQ(run(231, 6, 3), 0);
+    a.move_tip(10, 20, 30);
+    EXPECT_EQ(a.run(231, 5, 1), 0);
+    a.move_tip(40, 50, 60);
+    EXPECT_EQ(a.run(231, 5, 2), 0);
+    EXPECT_EQ(a.s.cubes.cube[5].lower[2], 30.0f);
+    EXPECT_EQ(a.s.cubes.cube[5].upper[2], 60.0f);
+    EXPECT_EQ(a.s.cubes.cube[5].state, 6);
+    EXPECT_EQ(a.run(231, 5, 4), kErrCubeSelector);
+    EXPECT_EQ(a.run(231, 24, 4), kErrCubeSelector);
+    EXPECT_EQ(a.run(231, 24, 1), kErrCubeNumber);
+    EXPECT_EQ(a.run(231, 6, 3), 0);
     const float lengths[3] = {10, 10, 10};
-    std::memcpy(cmd.cmd_xyz, lengths, sizeof lengths);
-    EXPECT_EQ(run(232, 6, 0), 0);
-    EXPECT_EQ(s.cubes.cube[6].state, 24);
-    EXPECT_EQ(s.cubes.cube[6].lower[0], 40.0f);
+    std::memcpy(a.cmd.cmd_xyz, lengths, sizeof lengths);
+    EXPECT_EQ(a.run(232, 6, 0), 0);
+    EXPECT_EQ(a.s.cubes.cube[6].state, 24);
+    EXPECT_EQ(a.s.cubes.cube[6].lower[0], 40.0f);
 
-    std::memcpy(cmd.cmd_data, "area five", 10);
-    EXPECT_EQ(run(233, 5, 0), 0);
-    EXPECT_EQ(run(235, 5, 1), 0);
+    std::memcpy(a.cmd.cmd_data, "area five", 10);
+    EXPECT_EQ(a.run(233, 5, 0), 0);
+    EXPECT_EQ(a.run(235, 5, 1), 0);
 
-    std::memset(&block->host[0].reply.rep_cube, 0x55, sizeof(CubeInfo));
-    EXPECT_EQ(run(236, 24, 0), kErrCubeNumber);
-    EXPECT_EQ(run(236, 5, 0), 0);
-    const CubeInfo& out = block->host[0].reply.rep_cube;
+    std::memset(&a.block->host[0].reply.rep_cube, 0x55, sizeof(CubeInfo));
+    EXPECT_EQ(a.run(236, 24, 0), kErrCubeNumber);
+    EXPECT_EQ(a.run(236, 5, 0), 0);
+    const CubeInfo& out = a.block->host[0].reply.rep_cube;
     EXPECT_EQ(out.enabled, 1);
     EXPECT_EQ(out.state, 6);
     EXPECT_EQ(out.upper[0], 40.0f);
@@ -308,56 +311,64 @@ TEST(InterferenceAreas, CommandsOfTheTeachingDataTaskOnASlot) {
     EXPECT_STREQ(out.comment, "area five");
 
     // The cycle's test sees the slot's tip.
-    move_tip(0, 0, 0);
-    EXPECT_EQ(check_cubes(slot_of(0)), 0);
-    move_tip(25, 35, 45);
-    EXPECT_EQ(cube_contains_tcp(slot_of(0), 5), 1 << 5);
-    EXPECT_EQ(check_cubes(slot_of(0)), 1 << 5);
-    EXPECT_EQ(check_cubes(slot_of(0)), 0);
+    a.move_tip(0, 0, 0);
+    EXPECT_EQ(check_cubes(a.s), 0);
+    a.move_tip(25, 35, 45);
+    EXPECT_EQ(cube_contains_tcp(a.s, 5), 1 << 5);
+    EXPECT_EQ(check_cubes(a.s), 1 << 5);
+    EXPECT_EQ(check_cubes(a.s), 0);
 
-    EXPECT_EQ(run(235, -1, 0), 0);
-    EXPECT_EQ(s.cubes.cube[5].enabled, 0);
-    EXPECT_EQ(run(234, -1, 0), 0);
-    EXPECT_EQ(run(236, 5, 0), 0);
+    EXPECT_EQ(a.run(235, -1, 0), 0);
+    EXPECT_EQ(a.s.cubes.cube[5].enabled, 0);
+    EXPECT_EQ(a.run(234, -1, 0), 0);
+    EXPECT_EQ(a.run(236, 5, 0), 0);
     const CubeInfo zero{};
     EXPECT_EQ(std::memcmp(&out, &zero, sizeof zero), 0);
-    core().shm = nullptr;
 }
 
-// Definitions on one thread while the cycle's test runs on another: the test never sees an area
-// half-changed, so an area that always contains the tip is never reported entered twice.
-TEST(InterferenceAreas, DefinitionsBesideTheCycleTest) {
-    auto block = std::make_unique<ArmSharedBlock>();
-    core().shm = block.get();
-    CoreSlot& s = slot_of(0);
-    reset_slot(s);
-    CommandBlock& cmd = block->internal[0].command;
+// Enable first, teach the corners later: the switch is accepted on an empty area, and the
+// cycle's test meets the area from the moment its second corner is taught around the tip.
+TEST(InterferenceAreas, AnAreaEnabledBeforeItsCornersAreTaughtIsTestedOnceComplete) {
+    AreaSlot a;
+    EXPECT_EQ(a.run(235, 7, 1), 0);
+    EXPECT_EQ(a.s.cubes.cube[7].enabled, 1);
+    EXPECT_EQ(a.s.cubes.cube[7].state, 0);
+    a.move_tip(100, 100, 100);
+    EXPECT_EQ(a.run(231, 7, 2), 0);  // upper corner at the tip
+    EXPECT_EQ(check_cubes(a.s), 0) << "one corner only: not tested";
+    a.move_tip(0, 0, 0);
+    EXPECT_EQ(a.run(231, 7, 1), 0);  // lower corner at the tip, which now lies on a face
+    EXPECT_EQ(a.s.cubes.cube[7].enabled, 1);
+    EXPECT_EQ(check_cubes(a.s), 1 << 7);
+    a.move_tip(50, 50, 50);
+    EXPECT_EQ(check_cubes(a.s), 0) << "staying inside is no new entry";
+}
+
+// Definitions of task 11 between the cycle's tests of task 6, as the executor runs them: an area
+// redefined as the same box keeps the tip inside, so it is never reported entered twice, and an
+// area that comes and goes around the tip without being complete is never reported at all.
+TEST(InterferenceAreas, DefinitionsBetweenTheCycleTests) {
+    AreaSlot a;
+    CoreSlot& s = a.s;
+    CommandBlock& cmd = a.cmd;
     const float upper[3] = {100, 100, 100}, lower[3] = {-100, -100, -100};
     std::memcpy(cmd.cmd_xyz, upper, sizeof upper);
     std::memcpy(cmd.cmd_ypr, lower, sizeof lower);
-    ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
-    ASSERT_EQ(enable_cube(slot_of(0), 0, 1), 0);
-    ASSERT_EQ(check_cubes(slot_of(0)), 1);  // the tip at the origin is inside
+    ASSERT_EQ(define_cube(s, 0, kCubeDefineNumbers), 0);
+    ASSERT_EQ(enable_cube(s, 0, 1), 0);
+    ASSERT_EQ(check_cubes(s), 1);  // the tip at the origin is inside
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> entries{0};
-    std::thread cycle([&] {
-        while (!stop.load())
-            if (check_cubes(slot_of(0)) & 1) entries.fetch_add(1);
-    });
-    for (int i = 0; i < 20000; ++i) {
-        // Area 0 is redefined with its corners exchanged: the same box, while a mix of the old and
-        // the new corners would be a box of zero width away from the tip. Area 1 comes and goes.
+    for (int i = 0; i < 200; ++i) {
+        // Area 0 is redefined with its corners exchanged: the same box. Area 1 comes and goes.
         std::memcpy(cmd.cmd_xyz, (i & 1) ? lower : upper, sizeof upper);
         std::memcpy(cmd.cmd_ypr, (i & 1) ? upper : lower, sizeof lower);
-        ASSERT_EQ(define_cube(slot_of(0), 0, kCubeDefineNumbers), 0);
-        ASSERT_EQ(clear_cube(slot_of(0), 1), 0);
-        ASSERT_EQ(define_cube(slot_of(0), 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(define_cube(s, 0, kCubeDefineNumbers), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
+        ASSERT_EQ(clear_cube(s, 1), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
+        ASSERT_EQ(define_cube(s, 1, kCubeDefineCentre), 0);
+        ASSERT_EQ(check_cubes(s), 0) << i;
     }
-    stop.store(true);
-    cycle.join();
-    EXPECT_EQ(entries.load(), 0);
-    core().shm = nullptr;
 }
 
 }  // namespace

@@ -214,14 +214,14 @@ class PlaybackQuestions : public testing::TeachTaskFixture {
         TeachTaskFixture::SetUp();
         const TeachArmContext ctx = teach_arm_context(slot_of(0));
         for (int id = 1; id <= 3; ++id) {
-            ASSERT_EQ(core().teach.teach_insert_after(0, 4, 0, 4, ctx), 0);
-            ASSERT_EQ(core().teach.set_point_attribute(0, 504, id, 0.0f, 0, 0, slot_of(0).block.prm), 0);
+            ASSERT_EQ(arm().teach.teach_insert_after(0, 4, 0, 4, ctx), 0);
+            ASSERT_EQ(arm().teach.set_point_attribute(0, 504, id, 0.0f, 0, 0, slot_of(0).block.prm), 0);
         }
         go_head();
         state().playback_key = 4;
     }
-    void go_head() { core().teach.teach_go_head(0, ArcPhase{state().at_arc_end, state().at_point}); }
-    void go_next() { core().teach.teach_next(0, ArcPhase{state().at_arc_end, state().at_point}); }
+    void go_head() { arm().teach.teach_go_head(0, ArcPhase{state().at_arc_end, state().at_point}); }
+    void go_next() { arm().teach.teach_next(0, ArcPhase{state().at_arc_end, state().at_point}); }
 };
 
 TEST_F(PlaybackQuestions, RepeatCountsDownAtTheFirstPoint) {
@@ -251,7 +251,7 @@ TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
     JumpTarget target;
     EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);  // no JUMP number
 
-    ASSERT_EQ(core().teach.set_point_attribute(0, 312, 5, 0.0f, 0, 0, slot_of(0).block.prm), 0);
+    ASSERT_EQ(arm().teach.set_point_attribute(0, 312, 5, 0.0f, 0, 0, slot_of(0).block.prm), 0);
     EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrJumpMissing);
     clear_arm_error(slot_of(0));
@@ -259,7 +259,7 @@ TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
     JumpRecord record{};
     record.number = 5;
     record.conditions[0] = condition(1, kJumpIf, kJumpRisingEdge, kJumpUserInputs, 0x10, 0, 4, 3);
-    ASSERT_EQ(core().teach.put_jump_record(0, 4, record), 0);
+    ASSERT_EQ(arm().teach.put_jump_record(0, 4, record), 0);
     EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpGoOn);
     rep().rep_dio_in[1] = 0x10;
     EXPECT_EQ(eval_jump_record(slot_of(0), target), kJumpTaken);
@@ -285,7 +285,7 @@ TEST_F(PlaybackQuestions, RecordOfTheCurrentPointOnTheSlotsInputs) {
     // A target point deleted since it was found sets up nothing.
     go_next();
     go_next();
-    ASSERT_EQ(core().teach.teach_delete_current(0), 0);
+    ASSERT_EQ(arm().teach.teach_delete_current(0), 0);
     EXPECT_EQ(prepare_next_segment(slot_of(0), 78, target, segment), 0);
 
     state().jump_disabled = 1;

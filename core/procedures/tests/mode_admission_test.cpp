@@ -7,17 +7,21 @@
 #include <string>
 
 #include "core/procedures/arm_services.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {
 
-void set_state(int mode, int sub, int flag) {
-    ArmState& st = slot_of(0).state;
-    st.mode[0] = mode;
-    st.mode[1] = sub;
-    st.mode[2] = flag;
-}
+class ModeAdmission : public testing::ArmFixture {
+  protected:
+    void set_state(int mode, int sub, int flag) {
+        ArmState& st = slot_of(0).state;
+        st.mode[0] = mode;
+        st.mode[1] = sub;
+        st.mode[2] = flag;
+    }
+};
 
 struct StateCase {
     int mode, sub, flag;
@@ -25,7 +29,7 @@ struct StateCase {
     int published;
 };
 
-TEST(ModeAdmission, TableGivesHandlerAndPublishedState) {
+TEST_F(ModeAdmission, TableGivesHandlerAndPublishedState) {
     const StateCase cases[] = {
         {0, 0, 0, 3, 3},    {0, 5, 0, 1, 1},   {1, 0, 0, 1, 1},   {1, 14, 1, 1, 1},   {2, 1, 0, 8, 8},
         {2, 2, 0, 9, 9},    {2, 0, 0, 1, 1},   {3, 0, 1, 17, 17}, {3, 1, 1, 16, 16},  {3, 2, 0, 10, 10},
@@ -43,19 +47,19 @@ TEST(ModeAdmission, TableGivesHandlerAndPublishedState) {
     }
 }
 
-TEST(ModeAdmission, OutsideTheTableIsAModeManagementError) {
+TEST_F(ModeAdmission, OutsideTheTableIsAModeManagementError) {
     clear_arm_error(slot_of(0));
     set_state(6, 0, 0);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(dispatch_mode_command(slot_of(0), 60), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(get_arm_error(slot_of(0)), -4000);
     EXPECT_EQ(mode_handler_index(slot_of(0), 0, 15), -1);
     EXPECT_EQ(mode_handler_index(slot_of(0), -1, 0), -1);
     clear_arm_error(slot_of(0));
 }
 
-TEST(ModeAdmission, RefusalsAndTraces) {
+TEST_F(ModeAdmission, RefusalsAndTraces) {
     struct Case {
         int mode, sub, flag, code;
         int admitted;
@@ -72,13 +76,13 @@ TEST(ModeAdmission, RefusalsAndTraces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
         set_state(c.mode, c.sub, c.flag);
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(dispatch_mode_command(slot_of(0), c.code), c.admitted);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.trace);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.trace);
     }
 }
 
-TEST(ModeAdmission, StateCopiesGoToTheWorkingRecord) {
+TEST_F(ModeAdmission, StateCopiesGoToTheWorkingRecord) {
     set_arm_mode(slot_of(0), 3, 3, 0);
     const ArmBlock& b = slot_of(0).block;
     EXPECT_EQ(b.control_request[2], 23);

@@ -7,7 +7,6 @@ namespace zr70 {
 namespace {
 
 using testing::Case;
-using testing::check_case;
 using testing::HandlerTables;
 using testing::Triple;
 
@@ -116,6 +115,44 @@ TEST_F(HandlerTables, SuspendAndResumeMoveTheCommandCodes) {
     EXPECT_EQ(st.resume_blocked, 1);
     EXPECT_EQ(arm_state_number(slot_of(0)), 8);
     EXPECT_EQ((posted_since_last()), (std::vector<int32_t>{25, 26}));
+}
+
+// States 22 and 31 take a suspend (25) in two steps: at once only the resume
+// block is cleared; task 2 then waits 20 ms (ten cycles), and the state's
+// hold row runs on the timer's message with the suspend's code.
+TEST_F(HandlerTables, SuspendInStates22And31HoldsAfterTask2Waited) {
+    const struct {
+        Triple mode;
+        Triple held;
+    } cases[] = {
+        {{3, 4, 1}, {3, 3, 1}},   // state 22
+        {{4, 11, 0}, {4, 2, 0}},  // state 31
+    };
+    CoreSlot& s = slot_of(0);
+    for (const auto& c : cases) {
+        clear_arm_modes(s);
+        set_arm_mode(s, c.mode.a, c.mode.b, c.mode.c);
+        set_mode_command(s, 0, 33, 0);
+        s.state.resume_blocked = 1;
+        const int before = arm_state_number(s);
+        ASSERT_EQ(dispatch_mode_command(s, 25), 1) << before;
+        const ArmState& st = s.state;
+        EXPECT_EQ(st.resume_blocked, 0) << before;
+        arm().kernel.step_cycles(9);
+        EXPECT_EQ(arm_state_number(s), before);
+        EXPECT_EQ(st.command[0], 33) << before;
+        EXPECT_EQ(posted_since_last(), std::vector<int32_t>{}) << before;
+        arm().kernel.step_cycles(1);
+        EXPECT_EQ((std::vector<int32_t>(st.mode, st.mode + 3)),
+                  (std::vector<int32_t>{c.held.a, c.held.b, c.held.c}))
+            << before;
+        EXPECT_EQ((std::vector<int32_t>(st.return_mode, st.return_mode + 3)),
+                  (std::vector<int32_t>{c.mode.a, c.mode.b, c.mode.c}))
+            << before;
+        EXPECT_EQ((std::vector<int32_t>(st.command, st.command + 3)), (std::vector<int32_t>{25, 0, 33}))
+            << before;
+        EXPECT_EQ(posted_since_last(), std::vector<int32_t>{25}) << before;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace zr70 {
 namespace {
 
 using testing::Case;
-using testing::check_case;
 using testing::HandlerTables;
 using testing::Triple;
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/model/block_layout.hpp"
@@ -22,6 +20,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/mode_admission.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -30,7 +29,7 @@ namespace {
 constexpr int kArm = 3;
 
 // Each test in its own folder, with a block and a fresh log; no tasks run.
-class SamplingLog : public ::testing::Test {
+class SamplingLog : public testing::ArmFixture {
   protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
@@ -39,15 +38,12 @@ class SamplingLog : public ::testing::Test {
         std::filesystem::create_directories(folder_);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        core().global_arm_number = kArm;
+        arm().global_arm_number = kArm;
         reset_slot(slot_of(0));
-        reset_sampling_log(core());
+        reset_sampling_log(arm());
     }
     void TearDown() override {
-        reset_sampling_log(core());
-        core().shm = nullptr;
+        reset_sampling_log(arm());
         std::filesystem::current_path(previous_);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
@@ -55,8 +51,8 @@ class SamplingLog : public ::testing::Test {
 
     // Codes 668 and 669 as task 2 forwards them.
     void request(int code, int32_t period_ms = 0, int32_t duration_s = 0) {
-        block_->internal[0].command.cmd_arg0 = period_ms;
-        block_->internal[0].command.cmd_arg1 = duration_s;
+        block().internal[0].command.cmd_arg0 = period_ms;
+        block().internal[0].command.cmd_arg1 = duration_s;
         run_log_command(slot_of(0), code);
     }
     void ticks(int n) {
@@ -70,7 +66,6 @@ class SamplingLog : public ::testing::Test {
     }
 
     std::filesystem::path folder_, previous_;
-    std::unique_ptr<ArmSharedBlock> block_;
 };
 
 TEST(SamplingLogRequest, PeriodRounding) {
@@ -158,7 +153,7 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     clear_arm_error(slot_of(0));
     request(kLogStartCode, 15, 5);
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
-    SamplingLogState st = sampling_log_state(core());
+    SamplingLogState st = sampling_log_state(arm());
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.duration_s, 5);
@@ -168,16 +163,16 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     // Ended before the first tick: -1503 and the log goes on.
     request(kLogEndCode);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogEmpty);
-    EXPECT_EQ(sampling_log_state(core()).logging, 1);
+    EXPECT_EQ(sampling_log_state(arm()).logging, 1);
 
     ticks(25);  // samples on ticks 0, 10 and 20
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 3);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 3);
 
     // A second start is refused and does not restart the running log.
     clear_arm_error(slot_of(0));
     request(kLogStartCode, 10, 30);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogRunning);
-    st = sampling_log_state(core());
+    st = sampling_log_state(arm());
     EXPECT_EQ(st.logging, 1);
     EXPECT_EQ(st.period_ms, 20);
     EXPECT_EQ(st.sample_count, 3);
@@ -189,7 +184,7 @@ TEST_F(SamplingLog, EndWithoutRecordsAndStartDuringALog) {
     const std::vector<std::string> lines = log_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].substr(0, 6), "   40,");
-    st = sampling_log_state(core());
+    st = sampling_log_state(arm());
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 0);
     EXPECT_EQ(st.period_ms, 0);
@@ -204,14 +199,14 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
         // The pose moves every tick, so each record shows the tick it was taken on.
         s.block.current_pose.joints[0] = static_cast<float>(tick) * 0.001f;
         s.block.current_pose.position[0] = static_cast<float>(tick);
-        const int32_t before = sampling_log_state(core()).sample_count;
+        const int32_t before = sampling_log_state(arm()).sample_count;
         cycle_tick(slot_of(0));  // task 1's whole tick; its cycle messages go nowhere without tasks
-        const int32_t after = sampling_log_state(core()).sample_count;
+        const int32_t after = sampling_log_state(arm()).sample_count;
         const bool sample_tick = tick % 5 == 0 && tick < 500;
         EXPECT_EQ(after - before, sample_tick ? 1 : 0) << tick;
     }
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 100);
-    EXPECT_EQ(sampling_log_state(core()).logging, 0);  // stopped by itself when full
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 100);
+    EXPECT_EQ(sampling_log_state(arm()).logging, 0);  // stopped by itself when full
 
     request(kLogEndCode);
     ASSERT_EQ(get_arm_error(slot_of(0)), 0);
@@ -232,10 +227,10 @@ TEST_F(SamplingLog, ASampleOnEveryFifthTickAtTenMilliseconds) {
 
 TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
     request(kLogStartCode, 10, 30);
-    ASSERT_EQ(sampling_log_state(core()).capacity, 3000);
+    ASSERT_EQ(sampling_log_state(arm()).capacity, 3000);
     ticks(3000 * 5 + 50);
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 3000);
-    EXPECT_EQ(sampling_log_state(core()).logging, 0);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 3000);
+    EXPECT_EQ(sampling_log_state(arm()).logging, 0);
     request(kLogEndCode);
     ASSERT_EQ(get_arm_error(slot_of(0)), 0);
     const std::vector<std::string> lines = log_lines();
@@ -247,7 +242,7 @@ TEST_F(SamplingLog, TheConsolesThirtySecondLogAtTenMilliseconds) {
 TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     request(kLogStartCode, 50, 2);  // 40 records
     ticks(25 * 7);                  // 7 samples
-    ASSERT_EQ(sampling_log_state(core()).sample_count, 7);
+    ASSERT_EQ(sampling_log_state(arm()).sample_count, 7);
 
     // A folder that no longer exists refuses every new file, whoever runs the test.
     const std::filesystem::path gone = folder_ / "gone";
@@ -256,11 +251,11 @@ TEST_F(SamplingLog, AFileThatCannotBeWrittenKeepsTheRecords) {
     std::filesystem::remove(gone);
     request(kLogEndCode);
     EXPECT_EQ(get_arm_error(slot_of(0)), kErrLogFile);
-    SamplingLogState st = sampling_log_state(core());
+    SamplingLogState st = sampling_log_state(arm());
     EXPECT_EQ(st.logging, 0);
     EXPECT_EQ(st.sample_count, 7);
     ticks(50);  // logging is off: no more samples
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 7);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 7);
 
     std::filesystem::current_path(folder_);
     clear_arm_error(slot_of(0));
@@ -309,14 +304,14 @@ TEST_F(SamplingLog, LinksPlantedAtTheLogsNamesAreNotFollowed) {
 TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
     request(kLogStartCode, 10, 1);
     ticks(496);  // full on this tick: 100 records, the phase counter left mid-period
-    ASSERT_EQ(sampling_log_state(core()).logging, 0);
+    ASSERT_EQ(sampling_log_state(arm()).logging, 0);
     request(kLogStartCode, 20, 1);
     EXPECT_EQ(get_arm_error(slot_of(0)), 0);
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 0);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 0);
     ticks(1);
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 1);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 1);
     ticks(10);
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 2);
+    EXPECT_EQ(sampling_log_state(arm()).sample_count, 2);
 }
 
 }  // namespace
@@ -325,30 +320,19 @@ TEST_F(SamplingLog, ANewStartDiscardsKeptRecordsAndSamplesOnItsFirstTick) {
 namespace zr70 {
 namespace {
 
-// Task 1's ticks on one thread, starts and ends of task 18 on another: every end writes exactly
-// the records taken, and the buffer is never released under a sample (checked by the sanitizers).
-TEST_F(SamplingLog, StartsAndEndsBesideTheTicks) {
-    std::atomic<bool> stop{false};
-    std::thread ticker([&] {
-        while (!stop.load()) sampling_log_tick(slot_of(0));
-    });
-    int written = 0;
+// Starts and ends of task 18 between task 1's ticks, at every point of a log's life: every end
+// writes exactly the records taken, full or not.
+TEST_F(SamplingLog, StartsAndEndsBetweenTheTicks) {
     for (int round = 0; round < 60; ++round) {
-        ASSERT_EQ(start_sampling_log(core(), 10, 1 + round % 2), 0);
-        while (sampling_log_state(core()).sample_count < 1 + round % 7) std::this_thread::yield();
-        if (round % 3 == 0) {
-            while (sampling_log_state(core()).logging != 0) std::this_thread::yield();  // let it fill
-        }
-        const int32_t r = end_sampling_log(core());
-        ASSERT_EQ(r, 0);
-        const size_t lines = log_lines().size();
-        EXPECT_GE(lines, static_cast<size_t>(1 + round % 7));
-        EXPECT_LE(lines, static_cast<size_t>(100 * (1 + round % 2)));
-        ++written;
+        const int32_t duration_s = 1 + round % 2;
+        const int32_t wanted = round % 3 == 0 ? 100 * duration_s : 1 + round % 7;
+        ASSERT_EQ(start_sampling_log(arm(), 10, duration_s), 0);
+        for (int k = 0; k < 100000 && sampling_log_state(arm()).sample_count < wanted; ++k) ticks(1);
+        ASSERT_EQ(sampling_log_state(arm()).sample_count, wanted) << round;
+        EXPECT_EQ(sampling_log_state(arm()).logging, round % 3 == 0 ? 0 : 1) << round;
+        ASSERT_EQ(end_sampling_log(arm()), 0);
+        EXPECT_EQ(log_lines().size(), static_cast<size_t>(wanted)) << round;
     }
-    stop.store(true);
-    ticker.join();
-    EXPECT_EQ(written, 60);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/core_tasks.hpp"
 #include "core/procedures/servo_link.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tests/recording_kernel.hpp"
 #include "core/state/core_state.hpp"
 
@@ -21,20 +21,15 @@ namespace {
 
 using namespace testing;
 
-class ServoAlarm : public ::testing::Test {
+class ServoAlarm : public ArmFixture {
   public:
-    static void SetUpTestSuite() { start_recording_kernel(2, {{13, servo_alarm_task_proc}}); }
-    static void TearDownTestSuite() { stop_recording_kernel(); }
-    void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        posted_since_last();
-    }
-    void TearDown() override { core().shm = nullptr; }
+    ServoAlarm() { posted_since_last(); }
 
     // The codes posted to task 2 up to now, in order.
-    static std::vector<int32_t> posted_since_last() { return recorded_since_last(13); }
-    std::unique_ptr<ArmSharedBlock> block_;
+    std::vector<int32_t> posted_since_last() { return tasks_.since_last(13); }
+
+  private:
+    RecordingTasks tasks_{arm(), 2, {{13, servo_alarm_task_proc}}};
 };
 
 struct AlarmCase {
@@ -125,7 +120,7 @@ TEST_F(ServoAlarm, StatusWordsOfEachDriverKind) {
         for (int k = kEventAmpStatus; k <= kEventMasterStatus; ++k) s.block.event_counters[k] = -1;
 
         post_task(13, s, 0, 5);
-        step_cycles(0);
+        arm().kernel.step_cycles(0);
 
         EXPECT_EQ(get_arm_error(s), c.error) << c.what;
         EXPECT_EQ(posted_since_last(), c.posts) << c.what;
@@ -159,7 +154,7 @@ TEST_F(ServoAlarm, ArmingClearsTheStatusWords) {
     s.state.alarm_armed = 0;
     for (int k = 0; k < kServoStatusWords; ++k) s.block.servo_status[k] = 100 + k;
     post_task(13, s, 1, 5);
-    step_cycles(0);
+    arm().kernel.step_cycles(0);
     EXPECT_EQ(s.state.alarm_armed, 1);
     for (int k = 0; k < kServoStatusWords; ++k)
         EXPECT_EQ(s.block.servo_status[k], (k >= 14 && k <= 27) ? 0 : 100 + k) << k;

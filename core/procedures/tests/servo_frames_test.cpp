@@ -9,16 +9,15 @@
 #include "core/procedures/amplifier_model.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/servo_link.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
 namespace {
 
-class Frames : public ::testing::Test {
+class Frames : public testing::ArmFixture {
   protected:
     void SetUp() override {
-        std::memset(&block_, 0, sizeof block_);
-        core().shm = &block_;
         CoreSlot& s = slot_of(0);
         std::memset(&s.amplifier, 0, sizeof s.amplifier);
         s.state.run_state = 2;
@@ -28,7 +27,6 @@ class Frames : public ::testing::Test {
         s.state.driver_kind = 0;
         s.link.sequence = 0;
     }
-    ArmSharedBlock block_;
 };
 
 TEST_F(Frames, ControllerFramesByteByByte) {
@@ -70,7 +68,7 @@ TEST_F(Frames, CyclicFramePayload) {
         im.axis_command[i] = 0x12340000 + i;
         im.joint_velocity[i] = -1 - i;
     }
-    int32_t* link = block_.internal[0].command.cmd_link;
+    int32_t* link = block().internal[0].command.cmd_link;
     link[7] = 0x10001;  // byte 1936
     link[8] = 0x20002;
     link[9] = 10000;  // byte 1944: also the auxiliary velocity input, 2 rad/s
@@ -195,7 +193,7 @@ TEST_F(Frames, ExternalTeachSwitchEdge) {
     s.state.play_mode = 0;
     s.state.mode[0] = 3;  // not brake stop
     s.state.mode[1] = 2;
-    core().teach_switch_previous = 0;
+    arm().teach_switch_previous = 0;
     s.block.servo_status[kServoMasterStatus] = 0xC000 | 0x1000;
     EXPECT_EQ(external_teach_check(slot_of(0)), -1);
     EXPECT_EQ(s.state.play_mode, 1);

@@ -11,17 +11,15 @@
 #include "core/model/block_layout.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/teach_glue.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70::testing {
 
-class TeachTaskFixture : public ::testing::Test {
+class TeachTaskFixture : public testing::ArmFixture {
   protected:
     void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        std::memset(block_.get(), 0, sizeof(ArmSharedBlock));
-        core().shm = block_.get();
-        core().download = DownloadState{};
+        arm().download = DownloadState{};
         reset_slot(slot_of(0));
         Prm& prm = slot_of(0).block.prm;
         prm.entry(kPrmTipSpeedLimit) = 1000.0f;
@@ -32,24 +30,21 @@ class TeachTaskFixture : public ::testing::Test {
         clear_store();
     }
     void TearDown() override {
-        core().teach.fail_allocations_after(-1);
+        arm().teach.fail_allocations_after(-1);
         clear_store();
-        core().shm = nullptr;
     }
-    static void clear_store() {
-        TeachStore& store = core().teach;
+    void clear_store() {
+        TeachStore& store = arm().teach;
         while (store.key_count() > 0) store.delete_key(0, store.key_at_index(0, 0));
         store.select_key(0, 0);
     }
 
-    static CommandBlock& cmd() { return core().shm->internal[0].command; }
-    static ReplyArea& rep() { return core().shm->host[0].reply; }
-    static ArmState& state() { return slot_of(0).state; }
-    static void set_joint_counts(const int32_t counts[kAxisCount]) {
+    CommandBlock& cmd() { return arm().shm->internal[0].command; }
+    ReplyArea& rep() { return arm().shm->host[0].reply; }
+    ArmState& state() { return slot_of(0).state; }
+    void set_joint_counts(const int32_t counts[kAxisCount]) {
         for (int j = 0; j < kAxisCount; ++j) slot_of(0).block.servo_status[kServoJointCounts + j] = counts[j];
     }
-
-    std::unique_ptr<ArmSharedBlock> block_;
 };
 
 }  // namespace zr70::testing

@@ -42,7 +42,7 @@ int32_t request(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0,
 // A teaching code as the motion task forwards it; the result word after its completion.
 int32_t forward_from_motion_task(int code, int sender = 8) {
     const int32_t done = counts().done;
-    post_task(11, slot_of(0), code, sender);
+    post_task(11, testing::slot0(), code, sender);
     EXPECT_TRUE(wait_for([&] { return counts().done != done; }));
     return counts().result;
 }
@@ -82,7 +82,7 @@ TEST(CommandTaskLive, DownloadAndUploadThroughTheBlock) {
 }
 
 TEST(CommandTaskLive, CodesOfTheMotionTaskAndOtherSenders) {
-    slot_of(0).block.param_value = 0;
+    testing::slot0().block.param_value = 0;
     EXPECT_EQ(forward_from_motion_task(210), 0);  // no key selected: the slot has no points
     EXPECT_EQ(forward_from_motion_task(20), kErrNoPlaybackData);
     EXPECT_EQ(forward_from_motion_task(999), kErrNoPlaybackData);  // no action: the error stays

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/block_layout.hpp"
+#include "core/procedures/arm_services.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 #include "core/wiring/tests/live_core.hpp"
@@ -191,11 +192,11 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
     host().request.cmd_code = 94;
     host().request.cmd_dio_out[0] = 1;
     fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    request_signal(testing::arm(), 0);
     // The library re-signals: both counters move, the request stays the same.
     fetch_add_release(reply().req_count, 1);
     fetch_add_release(reply().repost_count, 1);
-    req_int(0);
+    request_signal(testing::arm(), 0);
     ASSERT_TRUE(wait_for([&] { return counts().sub != before.sub; }));
     testing::wait_ticks(25);
     EXPECT_EQ(counts().sub - before.sub, 1);
@@ -205,7 +206,7 @@ TEST(CoreRequests, ARepostedRequestRunsOnce) {
 TEST(CoreRequests, TheServoLinkSectionTravelsWithItsCodes) {
     for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = 1000 + i;
     EXPECT_EQ(run({0, 1005}, 1, 0).result, -3000);
-    const CommandBlock& copied = internal_area(slot_of(0)).command;
+    const CommandBlock& copied = internal_area(testing::slot0()).command;
     for (int i = 0; i < 29; ++i) EXPECT_EQ(copied.cmd_link[i], 1000 + i) << i;
     // A code without the section leaves the copy as it was.
     for (int i = 0; i < 29; ++i) host().request.cmd_link[i] = -1;
@@ -239,6 +240,27 @@ TEST(CoreRequests, FrameRecordsAreCheckedBeforeTheyAreTaken) {
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// db_set_sim, called on the host's thread, reaches the arm through task 5: control runs
+// in simulation from the next cycle on (ticks reach the servo link), the error word stays
+// and the alarm check is not armed.
+TEST(CoreExports, SetSimulationStartsTheChainWithoutTheStartSequence) {
+    EXPECT_EQ(run({1, 60}, 1, 0).result, -3000);  // an error to keep
+    const auto link_loops = [] {
+        int counts[18] = {};
+        read_loop_counts(testing::arm(), counts);
+        return counts[3];
+    };
+    testing::wait_ticks(3);
+    const int before = link_loops();  // task 4 takes nothing while control does not run
+    EXPECT_EQ(set_simulation_running(testing::arm()), 0);
+    testing::wait_ticks(0);
+    EXPECT_EQ(testing::slot0().state.run_state, 2);
+    testing::wait_ticks(3);
+    EXPECT_EQ(link_loops() - before, 3 * 3);  // three ticks, counted three times each
+    EXPECT_EQ(get_arm_error(testing::slot0()), -3000);
+    EXPECT_EQ(testing::slot0().state.alarm_armed, 0);
 }
 
 TEST(CoreParameters, SaveThenLoadGivesTheSameImage) {

@@ -68,7 +68,7 @@ void start_simulation() {
     send({4, 301});
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
     ASSERT_TRUE(wait_for([] { return word(slot0().state.link_running) == 1; }));
-    ASSERT_EQ(arm_state_number(slot_of(0)), 3);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 3);
 }
 
 Request axis_move(double s1_deg, double e1_deg = 0.0) {
@@ -112,7 +112,7 @@ TEST(EachAxisMotion, TenDegreeS1MovePlansItsCyclesAndArrives) {
     EXPECT_NEAR(joint_deg(0), 10.0, kArrivalDeg);
     for (int i = 1; i < kAxisCount; ++i) EXPECT_NEAR(joint_deg(i), 0.0, kArrivalDeg) << i;
     // Arrived: state 23, the each-axis servo lock, with nothing supervised.
-    EXPECT_EQ(arm_state_number(slot_of(0)), 23);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 23);
     EXPECT_EQ(supervision(), 0);
 }
 
@@ -127,7 +127,7 @@ TEST(EachAxisMotion, HomeFromTheEscapePostureFollowsE1) {
 
     const int32_t before = done();
     send({1, 60, 127});
-    EXPECT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 8; }));
+    EXPECT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 8; }));
     EXPECT_TRUE(wait_for([] { return supervision() == 60; }));
     // E1 moves 90 degrees at 50 deg/s and governs: S = pi/2, V = 50 deg/s,
     // T = 1 s + 1.8 s, deceleration from 1.8 s.
@@ -142,7 +142,7 @@ TEST(EachAxisMotion, HomeFromTheEscapePostureFollowsE1) {
     const int32_t t = ticks();
     ASSERT_TRUE(wait_for([&] { return ticks() - t >= 25; }));
     EXPECT_EQ(done(), before + 1);
-    EXPECT_EQ(arm_state_number(slot_of(0)), 23);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 23);
     EXPECT_EQ(result(), 0);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_NEAR(joint_deg(i), prm.f[kPrmHomePosture + i] / kDeg, kArrivalDeg) << i;
@@ -152,7 +152,7 @@ TEST(EachAxisMotion, HalfOverrideStretchesTheMotionToTwiceItsCycles) {
     start_simulation();
     send(axis_move(4.0));
     const int32_t full = ticks_of_motion(9);
-    ASSERT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 23; }, 30000));
+    ASSERT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 23; }, 30000));
 
     const int32_t sub_before = load_acquire(reply().sub_done_count);
     Request ov{1, 106};
@@ -165,7 +165,7 @@ TEST(EachAxisMotion, HalfOverrideStretchesTheMotionToTwiceItsCycles) {
     const int32_t n = slot0().motion.joint_plan.N;
     EXPECT_NEAR(full, n - 1, 20);
     EXPECT_NEAR(half, 2 * (n - 1), 40);
-    ASSERT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 23; }, 30000));
+    ASSERT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 23; }, 30000));
     EXPECT_NEAR(joint_deg(0), 0.0, kArrivalDeg);
 }
 
@@ -176,7 +176,7 @@ TEST(EachAxisMotion, SuspendKeepsTheSegmentTimeAndResumeContinuesFromIt) {
     int32_t before = done();
     send({1, 25});
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
-    EXPECT_EQ(arm_state_number(slot_of(0)), 23);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 23);
     EXPECT_EQ(word(slot0().state.suspended_state), 9);
     const double paused_at = segment_time();
     const int32_t t = ticks();
@@ -187,10 +187,11 @@ TEST(EachAxisMotion, SuspendKeepsTheSegmentTimeAndResumeContinuesFromIt) {
     before = done();
     send({1, 26});
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
-    EXPECT_EQ(arm_state_number(slot_of(0)), 8);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 8);
     EXPECT_TRUE(wait_for([&] { return segment_time() > paused_at; }));
     EXPECT_LT(segment_time(), paused_at + 60.0);
-    ASSERT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 23 && supervision() == 0; }, 30000));
+    ASSERT_TRUE(
+        wait_for([] { return arm_state_number(testing::slot0()) == 23 && supervision() == 0; }, 30000));
     EXPECT_NEAR(joint_deg(0), 20.0, kArrivalDeg);
     EXPECT_EQ(result(), 0);
 }
@@ -202,7 +203,7 @@ TEST(EachAxisMotion, StopEndsTheMotionAtOnceInBrakeStop) {
     const int32_t before = done();
     send({1, 3});
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
-    EXPECT_EQ(arm_state_number(slot_of(0)), 3);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 3);
     EXPECT_EQ(supervision(), 0);
     const ArmState& st = slot0().state;
     for (int k = 0; k < 3; ++k) EXPECT_EQ(st.mode[k] | st.follow_mode[k] | st.return_mode[k], 0);
@@ -237,9 +238,9 @@ TEST(EachAxisMotion, JogWithoutRequestsStopsOnTheCheckingTime) {
     const int32_t before = done();
     send({1, 10, 127});
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
-    EXPECT_EQ(arm_state_number(slot_of(0)), 9);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 9);
     // 100 ms without a request: -2070 and a stop into brake stop.
-    ASSERT_TRUE(wait_for([] { return arm_state_number(slot_of(0)) == 3; }));
+    ASSERT_TRUE(wait_for([] { return arm_state_number(testing::slot0()) == 3; }));
     EXPECT_TRUE(wait_for([] { return result() == kErrCheckingTime; }));
     EXPECT_EQ(supervision(), 0);
     // The jog's start and the stop each complete once.

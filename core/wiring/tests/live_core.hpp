@@ -1,6 +1,6 @@
 // Test support for tests that run a whole core in this process: a private
-// working folder and IPC scope, one core for the program, and requests
-// written into its block as the library writes them.
+// working folder and IPC scope, a fresh arm object for each test, and
+// requests written into its block as the library writes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/parameters.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 
@@ -41,6 +42,15 @@ class PrivateFolderAndScope {
     std::filesystem::path folder_;
 };
 
+// The arm the environment started for the running test (nullptr between tests).
+inline ArmCore*& live_arm() {
+    static ArmCore* arm = nullptr;
+    return arm;
+}
+inline ArmCore& arm() {
+    return *live_arm();
+}
+
 // A fresh core for every test of the program, each in a folder and scope of
 // its own, on the test clock: nothing in it runs unless the test steps it.
 class LiveCoreEnvironment : public ::testing::Environment {
@@ -49,6 +59,16 @@ class LiveCoreEnvironment : public ::testing::Environment {
     void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new PerTest(this)); }
     // Runs in the private folder before each core starts (e.g. to write a parameter file).
     void before_start(std::function<void()> f) { before_start_ = std::move(f); }
+    // Each core starts with the seven-axis parameter defaults (without a parameter file the arm
+    // is six-axis).
+    void seven_axes() {
+        const int arm = arm_;
+        before_start([arm] {
+            Prm prm{};
+            default_params(prm, 7);
+            save_parameter_file(parameter_file_name(arm).c_str(), prm);
+        });
+    }
 
   private:
     class PerTest : public ::testing::EmptyTestEventListener {
@@ -64,14 +84,18 @@ class LiveCoreEnvironment : public ::testing::Environment {
     void start_core() {
         place_ = std::make_unique<PrivateFolderAndScope>(tag_ + std::to_string(++cores_));
         if (before_start_) before_start_();
-        if (set_arm(arm_) != 0 || ini_sys_on_clock(KernelClock::test) != 0) {
+        core_ = zr70::start_core(arm_, KernelClock::test);
+        if (core_ == nullptr) {
             std::fprintf(stderr, "the core of arm %d does not start\n", arm_);
             std::abort();
         }
-        step_cycles(0);  // the start's own publication
+        live_arm() = core_.get();
+        core_->kernel.step_cycles(0);  // the start's own publication
     }
     void end_core() {
-        ter_sys();
+        stop_core(*core_);
+        live_arm() = nullptr;
+        core_.reset();
         place_.reset();
     }
 
@@ -79,23 +103,33 @@ class LiveCoreEnvironment : public ::testing::Environment {
     std::string tag_;
     int cores_ = 0;
     std::unique_ptr<PrivateFolderAndScope> place_;
+    std::unique_ptr<ArmCore> core_;
     std::function<void()> before_start_;
 };
 
 inline HostArea& host() {
-    return core().shm->host[0];
+    return arm().shm->host[0];
 }
 inline ReplyArea& reply() {
     return host().reply;
 }
 inline CoreSlot& slot0() {
-    return slot_of(0);
+    return arm().slot(0);
 }
 
-// A word the core's tasks write, read whole.
+// The core's test clock.
+inline int64_t step_cycles(int n) {
+    return arm().kernel.step_cycles(n);
+}
+inline TimerState read_timer_state() {
+    return arm().kernel.read_timer_state();
+}
+
+// A word of the core's state. The test's thread runs the core's tasks (the
+// test clock), so it reads the arm's state as the tasks do, plainly.
 template <class T>
 T word(T& w) {
-    return std::atomic_ref<T>(w).load(std::memory_order_acquire);
+    return w;
 }
 inline int32_t ticks() {
     return word(slot0().state.tick_count);
@@ -136,7 +170,7 @@ inline void wait_ticks(int n) {
 // does; the core takes it up at once (before the next cycle).
 inline void signal_request() {
     fetch_add_release(reply().req_count, 1);
-    req_int(0);
+    request_signal(arm(), 0);
     step_cycles(0);
 }
 

@@ -68,8 +68,8 @@ struct Taught {
 
 // EACH points of key 1 in the order given, quick ramps, the head current.
 void teach_each_points(const std::vector<Taught>& points) {
-    TeachStore& store = core().teach;
-    TeachArmContext ctx = teach_arm_context(slot_of(0));
+    TeachStore& store = testing::arm().teach;
+    TeachArmContext ctx = teach_arm_context(testing::slot0());
     int32_t id = 0;
     for (const Taught& p : points) {
         for (int i = 0; i < kAxisCount; ++i) ctx.joints_rad[i] = static_cast<float>(p.deg[i] * kDeg);
@@ -88,10 +88,10 @@ void teach_each_points(const std::vector<Taught>& points) {
 }
 
 void go_head() {
-    core().teach.teach_go_head(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
+    testing::arm().teach.teach_go_head(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
 }
 void go_tail() {
-    core().teach.teach_go_tail(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
+    testing::arm().teach.teach_go_tail(0, ArcPhase{slot0().state.at_arc_end, slot0().state.at_point});
 }
 
 // Simulation started, the arm at rest in the servo lock, then moved to the
@@ -102,10 +102,10 @@ void arm_at_current_point() {
     ASSERT_TRUE(wait_for([&] { return done() == before + 1; }));
     ASSERT_TRUE(wait_for([] { return word(slot0().state.link_running) == 1; }));
     run_to_completion(1, 9, 0, 127);
-    ASSERT_EQ(arm_state_number(slot_of(0)), 23);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 23);
     run_to_completion(1, 75);
     ASSERT_EQ(load_acquire(reply().result_code), 0);
-    ASSERT_EQ(arm_state_number(slot_of(0)), 22);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 22);
 }
 
 // The index of the taught point the arm stands at, -1 between points.
@@ -132,7 +132,7 @@ int tip_at_point(const std::vector<Taught>& points, size_t k) {
     const ArmPose& now = slot0().block.current_pose;
     double d2 = 0;
     for (int i = 0; i < 3; ++i) {
-        const double d = std::atomic_ref<float>(const_cast<float&>(now.position[i])).load() - taught[i];
+        const double d = now.position[i] - taught[i];
         d2 += d * d;
     }
     return d2 < 4.0 ? static_cast<int>(k) : -1;
@@ -169,9 +169,9 @@ TEST(Playback, ForwardPlaysEveryEachPointInOrderAndEndsAtTheLast) {
     EXPECT_EQ(visits, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(load_acquire(reply().result_code), 0);
     EXPECT_EQ(supervision(), 0);
-    EXPECT_EQ(core().teach.current_point_number(0), 3);
+    EXPECT_EQ(testing::arm().teach.current_point_number(0), 3);
     // The end of a single pass leaves the arm in the playback servo lock.
-    EXPECT_EQ(arm_state_number(slot_of(0)), 15);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 15);
 }
 
 TEST(Playback, BackwardPlaysFromTheLastPointToTheHead) {
@@ -181,7 +181,7 @@ TEST(Playback, BackwardPlaysFromTheLastPointToTheHead) {
     const std::vector<int> visits = play(34, 0, kThreePoints);
     EXPECT_EQ(visits, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(load_acquire(reply().result_code), 0);
-    EXPECT_EQ(core().teach.current_point_number(0), 1);
+    EXPECT_EQ(testing::arm().teach.current_point_number(0), 1);
     for (int i = 0; i < kAxisCount; ++i)
         EXPECT_NEAR(joint_rad(i), kThreePoints[0].deg[i] * kDeg, 0.01 * kDeg);
 }
@@ -239,8 +239,8 @@ constexpr bool kCartesianSegments = false;
 // [EACH, LINE, ARC with its two auxiliary points, EACH], forward then back.
 TEST(Playback, MixedEachLineArcPlaysForwardAndBackward) {
     if (!kCartesianSegments) GTEST_SKIP() << "line and arc segments are not planned in this build";
-    TeachStore& store = core().teach;
-    TeachArmContext ctx = teach_arm_context(slot_of(0));
+    TeachStore& store = testing::arm().teach;
+    TeachArmContext ctx = teach_arm_context(testing::slot0());
     const double deg[6][kAxisCount] = {
         {0, 20, 0, 40, 0, 30, 0},  {6, 20, 0, 40, 0, 30, 0},  {12, 22, 0, 40, 0, 28, 0},
         {16, 26, 0, 38, 0, 26, 0}, {20, 30, 0, 36, 0, 24, 0}, {26, 24, 0, 40, 4, 20, 6},

@@ -37,7 +37,7 @@ class RecordedRun {
   public:
     // One cycle, then a copy of what is published.
     void cycle() {
-        step_cycles(1);
+        testing::step_cycles(1);
         Published p;
         std::memcpy(&p.reply, &reply(), sizeof p.reply);
         std::memcpy(p.force_tail, host().mirror.force_tail, sizeof p.force_tail);
@@ -103,21 +103,24 @@ int first_difference(const Published& a, const Published& b) {
 
 TEST(PublicationSkipping, PublishesTheSameWordsAsWorkingEveryWordOutAfresh) {
     RecordedRun skipping;
-    set_publication_skipping(true);
+    set_publication_skipping(testing::arm(), true);
     scenario(skipping);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // A second core from the same start, in a scope and folder of its own.
-    ter_sys();
-    // Kept until the program ends: the environment stops this core after the test.
+    ArmCore& first = testing::arm();
+    stop_core(first);
+    // Kept until the program ends, as the environment keeps the first core's folder.
     static auto place = std::make_unique<testing::PrivateFolderAndScope>("pskip_afresh");
-    ASSERT_EQ(set_arm(kArm), 0);
-    ASSERT_EQ(ini_sys_on_clock(KernelClock::test), 0);
-    step_cycles(0);
+    std::unique_ptr<ArmCore> second = start_core(kArm, KernelClock::test);
+    ASSERT_NE(second, nullptr);
+    testing::live_arm() = second.get();  // the helpers reach the second core
+    testing::step_cycles(0);
     RecordedRun afresh;
-    set_publication_skipping(false);
+    set_publication_skipping(*second, false);
     scenario(afresh);
-    set_publication_skipping(true);
+    stop_core(*second);
+    testing::live_arm() = &first;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     const std::vector<Published>& a = skipping.published();

@@ -29,7 +29,7 @@ using testing::wait_for;
 // A request as the library writes it; returns the result word after its completion.
 int32_t run(int32_t cls, int32_t code, int32_t arg0 = 0, int32_t arg1 = 0) {
     const int32_t done = load_acquire(reply().done_count);
-    RequestBlock& q = core().shm->host[0].request;
+    RequestBlock& q = testing::arm().shm->host[0].request;
     q.cmd_class = cls;
     q.cmd_code = code;
     q.cmd_arg0 = arg0;
@@ -44,11 +44,11 @@ TEST(SamplingLogLive, StartFillEndThroughTheCore) {
     ASSERT_EQ(run(0, 100), 0);  // clear the error
 
     ASSERT_EQ(run(5, kLogStartCode, 50, 1), 0);
-    EXPECT_EQ(sampling_log_state(core()).period_ms, 50);
-    EXPECT_EQ(sampling_log_state(core()).capacity, 20);
+    EXPECT_EQ(sampling_log_state(testing::arm()).period_ms, 50);
+    EXPECT_EQ(sampling_log_state(testing::arm()).capacity, 20);
     // The log ends by itself after 20 samples, one every 25 ticks.
-    ASSERT_TRUE(wait_for([] { return sampling_log_state(core()).logging == 0; }));
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 20);
+    ASSERT_TRUE(wait_for([] { return sampling_log_state(testing::arm()).logging == 0; }));
+    EXPECT_EQ(sampling_log_state(testing::arm()).sample_count, 20);
 
     EXPECT_EQ(run(5, kLogEndCode), 0);
     std::ifstream in(log_file_name(kArm));
@@ -57,7 +57,7 @@ TEST(SamplingLogLive, StartFillEndThroughTheCore) {
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines.front().substr(0, 6), "    0,");
     EXPECT_EQ(lines.back().substr(0, 6), "  950,");
-    EXPECT_EQ(sampling_log_state(core()).sample_count, 0);
+    EXPECT_EQ(sampling_log_state(testing::arm()).sample_count, 0);
 }
 
 }  // namespace

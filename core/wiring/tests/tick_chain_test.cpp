@@ -31,7 +31,7 @@ constexpr double kDeg = 3.14159265359 / 180.0;
 
 using testing::reply;
 ArmState& state() {
-    return slot_of(0).state;
+    return testing::slot0().state;
 }
 using testing::done;
 using testing::result;
@@ -41,7 +41,7 @@ using testing::wait_ticks;
 using testing::word;
 
 void send_request(int32_t cls, int32_t code) {
-    RequestBlock& q = core().shm->host[0].request;
+    RequestBlock& q = testing::arm().shm->host[0].request;
     const int32_t ack = load_acquire(reply().ack_count);
     q.cmd_class = cls;
     q.cmd_code = code;
@@ -58,7 +58,7 @@ void start_simulation() {
 }
 
 double joint_rad(int axis) {
-    return word(slot_of(0).block.servo_status[axis]) * kRadPerCount;
+    return word(testing::slot0().block.servo_status[axis]) * kRadPerCount;
 }
 
 TEST(TickChain, SimulationStartRunsTheChainAndItsEndCompletesOnce) {
@@ -103,13 +103,13 @@ TEST(TickChain, SimulationStartRunsTheChainAndItsEndCompletesOnce) {
 
 TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     start_simulation();
-    CoreSlot& s = slot_of(0);
+    CoreSlot& s = testing::slot0();
     s.block.param_axis_mask = 127;
-    set_arm_mode(slot_of(0), 3, 2, 1);  // each-axis servo lock, no start-up ramp
+    set_arm_mode(testing::slot0(), 3, 2, 1);  // each-axis servo lock, no start-up ramp
     wait_ticks(5);
     const float target = 0.3f;  // within the 25-degree band of S1
     const int32_t t0 = ticks();
-    std::atomic_ref<float>(s.block.target_pose.joints[0]).store(target, std::memory_order_release);
+    s.block.target_pose.joints[0] = target;
     ASSERT_TRUE(wait_for([&] { return std::fabs(joint_rad(0) - target) < 0.01 * kDeg; }));
     const int32_t cycles = ticks() - t0;
     // The maximum speed of S1 is 1 rad/s: the model moves at most 0.002 rad per cycle.
@@ -120,9 +120,9 @@ TEST(TickChain, PositionHoldReturnsToItsSetPointAtTheSpeedLimit) {
     EXPECT_EQ(result(), 0);  // inside its band: no deviation error, no over-speed
 
     // A step far past the band keeps S1 out of it for more than ten cycles.
-    std::atomic_ref<float>(s.block.target_pose.joints[0]).store(target + 1.0f, std::memory_order_release);
+    s.block.target_pose.joints[0] = target + 1.0f;
     ASSERT_TRUE(wait_for([] { return result() == -2080; }));
-    set_arm_mode(slot_of(0), 0, 0, 0);
+    set_arm_mode(testing::slot0(), 0, 0, 0);
     send_request(4, 302);
     ASSERT_TRUE(wait_for([] { return state().run_state == 0 && word(state().link_running) == 0; }));
 }
@@ -136,7 +136,7 @@ class RecordingTransport final : public ServoTransport {
             if (kind != kLinkCyclicFrame) frames_.push_back({kind, frame});
         }
         if (drop_.load()) return 0;
-        return amplifier_model_transport().carry(slot, kind, frame, reply);
+        return carry_by_amplifier_model(testing::arm().slot(slot), kind, frame, reply);
     }
     struct Sent {
         int32_t kind;
@@ -155,12 +155,12 @@ class RecordingTransport final : public ServoTransport {
 
 TEST(TickChain, ActualMachineStartSendsItsFramesAndTimesOut) {
     RecordingTransport transport;
-    set_servo_transport(core(), &transport);
+    set_servo_transport(testing::arm(), &transport);
     // The start's frame spacing and its watch are timed waits: on a loaded
     // machine some of their periods pass as overruns rather than ticks, so
     // the periods are counted, ticks and overruns together.
     const auto periods = [] {
-        const TimerState timer = read_timer_state();
+        const TimerState timer = testing::read_timer_state();
         return timer.tick_count + timer.overruns;
     };
     const int32_t before = done();
@@ -201,12 +201,12 @@ TEST(TickChain, ActualMachineStartSendsItsFramesAndTimesOut) {
     }
     wait_ticks(10);
     EXPECT_EQ(load_acquire(reply().rep_status.ctl_running), 0);
-    set_servo_transport(core(), nullptr);
+    set_servo_transport(testing::arm(), nullptr);
 }
 
 TEST(TickChain, RepliesThatStopComingEndControlOnTheTwelfthTick) {
     RecordingTransport transport;
-    set_servo_transport(core(), &transport);
+    set_servo_transport(testing::arm(), &transport);
     start_simulation();
     const int32_t at_drop = done();
     transport.drop_.store(true);
@@ -220,7 +220,7 @@ TEST(TickChain, RepliesThatStopComingEndControlOnTheTwelfthTick) {
     transport.drop_.store(false);
     wait_ticks(20);
     EXPECT_EQ(state().link_running, 0);
-    set_servo_transport(core(), nullptr);
+    set_servo_transport(testing::arm(), nullptr);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(TipFrames, UserFrameCarriesATaughtPoseThroughR1TimesR2Transposed) {
     // A first tip move leaves the arm under Cartesian control with the mode flag clear.
     ASSERT_NO_FATAL_FAILURE(relative_line(5, 0, 0));
     settle(500);
-    ASSERT_EQ(arm_state_number(slot_of(0)), 24);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 24);
     ASSERT_EQ(word(slot0().state.mode[2]), 0);
 
     // A line point with its tip pose taught here, then the tip moved away.
@@ -179,12 +179,12 @@ TEST(TipFrames, OffsetOrderMovesTheTipAtTheOffsetSpeedLimit) {
     ASSERT_NO_FATAL_FAILURE(start_in_bent_posture());
     ASSERT_NO_FATAL_FAILURE(relative_line(5, 0, 0));
     settle(500);
-    ASSERT_EQ(arm_state_number(slot_of(0)), 24);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 24);
 
     constexpr double kLimit = 0.05;  // mm per cycle
     run_to_completion(5, 516, [](RequestBlock& q) { q.cmd_real = static_cast<float>(kLimit); });
     ASSERT_EQ(result(), 0);
-    ASSERT_DOUBLE_EQ(get_offset_speed(slot_of(0)), static_cast<double>(static_cast<float>(kLimit)));
+    ASSERT_DOUBLE_EQ(get_offset_speed(testing::slot0()), static_cast<double>(static_cast<float>(kLimit)));
 
     const Mat4 start = measured_tool();
     // Group 3: an absolute base-frame target of 4 mm along x; group 4: a
@@ -237,12 +237,12 @@ TEST(TipFrames, OffsetOrderMovesTheTipAtTheOffsetSpeedLimit) {
 
 TEST(TipFrames, OffsetSpeedLimitOutsideItsRangeIsRefused) {
     ASSERT_NO_FATAL_FAILURE(start_in_bent_posture());
-    const double before = get_offset_speed(slot_of(0));
+    const double before = get_offset_speed(testing::slot0());
     const double too_fast = slot0().block.prm.f[kPrmTipSpeedLimit] * word(slot0().state.dt) * 1.5;
     for (double v : {0.0, -1.0, too_fast}) {
         run_to_completion(5, 516, [&](RequestBlock& q) { q.cmd_real = static_cast<float>(v); });
         EXPECT_EQ(result(), -1051) << v;
-        EXPECT_EQ(get_offset_speed(slot_of(0)), before) << v;
+        EXPECT_EQ(get_offset_speed(testing::slot0()), before) << v;
     }
 }
 
@@ -262,7 +262,7 @@ TEST(TipFrames, TargetBeyondTheWorkSphereIsCutBackToItWith1050) {
     const float L0 = slot0().block.prm.f[kPrmLinkLength];
     EXPECT_NEAR(std::hypot(wrist[0], wrist[1], wrist[2] - L0), reach, 0.05);
     EXPECT_LT(rotation_angle(rot3(end), rot3(start)) / kDeg, 0.005);
-    EXPECT_EQ(arm_state_number(slot_of(0)), 24);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 24);
 }
 
 }  // namespace
@@ -271,11 +271,7 @@ TEST(TipFrames, TargetBeyondTheWorkSphereIsCutBackToItWith1050) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     auto* env = new zr70::testing::LiveCoreEnvironment(zr70::kArm, "tipframes");
-    env->before_start([] {
-        zr70::Prm prm{};
-        zr70::default_params(prm, 7);
-        zr70::save_parameter_file(zr70::parameter_file_name(zr70::kArm).c_str(), prm);
-    });
+    env->seven_axes();
     ::testing::AddGlobalTestEnvironment(env);
     return RUN_ALL_TESTS();
 }

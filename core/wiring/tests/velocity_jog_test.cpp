@@ -80,14 +80,14 @@ void order(std::initializer_list<float> v) {
 void start_simulation() {
     send_and_wait({4, 301});
     ASSERT_TRUE(wait_for([] { return word(slot0().state.link_running) == 1; }));
-    ASSERT_EQ(arm_state_number(slot_of(0)), 3);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 3);
     ASSERT_EQ(slot0().state.axes, 7);
 }
 
 // The each-axis velocity mode on the axes of the mask (state 9).
 void start_jog(int32_t mask) {
     send_and_wait({1, 10, mask, {}, 2});
-    ASSERT_EQ(arm_state_number(slot_of(0)), 9);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 9);
 }
 
 // Streams the order every few ticks until pred holds or the tick bound passes.
@@ -134,13 +134,13 @@ TEST(VelocityJog, JointOrderMovesAtTheClampedSpeedAndStopsShortOfTheLimit) {
     stream_until(
         {2.0f}, [&] { return ticks() - t >= 50; }, 200);
     EXPECT_NEAR(target_joint(0), stop, 1e-6f);
-    EXPECT_EQ(arm_state_number(slot_of(0)), 9);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 9);
     // The arm follows its set-point there.
     ASSERT_TRUE(stream_until(
         {0.0f}, [&] { return std::fabs(counts_of(0) * kRadPerCount - stop) < 0.01 * kDeg; }, 3000));
     EXPECT_LT(counts_of(0) * kRadPerCount, prm.f[kPrmUpperLimit]);
     send_and_wait({1, 3});
-    EXPECT_EQ(arm_state_number(slot_of(0)), 3);
+    EXPECT_EQ(arm_state_number(testing::slot0()), 3);
 }
 
 TEST(VelocityJog, EnteringAnEnabledAreaStopsOnceEachTime) {
@@ -159,7 +159,7 @@ TEST(VelocityJog, EnteringAnEnabledAreaStopsOnceEachTime) {
         ASSERT_EQ(enable_cube(slot0().cubes, 7, 1), 0);
     }
     const auto in_area = [] { return word(slot0().block.current_pose.position[0]) >= 200.0f; };
-    const auto stopped = [] { return arm_state_number(slot_of(0)) == 3; };
+    const auto stopped = [] { return arm_state_number(testing::slot0()) == 3; };
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -179,7 +179,7 @@ TEST(VelocityJog, EnteringAnEnabledAreaStopsOnceEachTime) {
         const int32_t t = ticks();
         stream_until(
             {0.0f, -0.3f}, [&] { return ticks() - t >= 25; }, 100);
-        EXPECT_EQ(arm_state_number(slot_of(0)), 9);
+        EXPECT_EQ(arm_state_number(testing::slot0()), 9);
         EXPECT_EQ(result(), 0);
         send_and_wait({1, 3});
         ASSERT_TRUE(stopped());
@@ -190,12 +190,12 @@ TEST(VelocityJog, DirectTeachingHoldsTheSimulatedArmStill) {
     start_simulation();
     // Servo lock first (state 10), from which direct teaching starts.
     send_and_wait({1, 27});
-    ASSERT_EQ(arm_state_number(slot_of(0)), 10);
-    ASSERT_EQ(set_checking_time(slot_of(0), 100), 0);  // one second between requests
+    ASSERT_EQ(arm_state_number(testing::slot0()), 10);
+    ASSERT_EQ(set_checking_time(testing::slot0(), 100), 0);  // one second between requests
 
     send_and_wait({1, 12, 127, {}, 2});
-    ASSERT_EQ(arm_state_number(slot_of(0)), 12);
-    EXPECT_EQ(get_teach_axis_mask(slot_of(0)), kTeachMaskNoS3);
+    ASSERT_EQ(arm_state_number(testing::slot0()), 12);
+    EXPECT_EQ(get_teach_axis_mask(testing::slot0()), kTeachMaskNoS3);
     ASSERT_TRUE(wait_for([] { return word(slot0().servo.image[kServoCmdMaskC]) == kTeachMaskNoS3; }));
     int32_t at_start[kAxisCount];
     for (int i = 0; i < kAxisCount; ++i) at_start[i] = counts_of(i);
@@ -219,18 +219,7 @@ TEST(VelocityJog, DirectTeachingHoldsTheSimulatedArmStill) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     auto* env = new zr70::testing::LiveCoreEnvironment(zr70::kArm, "vj");
-    env->before_start([] {
-        zr70::Prm prm;
-        zr70::default_params(prm, 7);
-        uint8_t image[zr70::kParamFileSize];
-        zr70::encode_parameter_file(prm, image);
-        char name[32];
-        std::snprintf(name, sizeof name, "kinema%d.dat", zr70::kArm);
-        std::FILE* f = std::fopen(name, "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(image, 1, sizeof image, f), sizeof image);
-        std::fclose(f);
-    });
+    env->seven_axes();
     ::testing::AddGlobalTestEnvironment(env);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/cartesian_interpolation.hpp"
 #include "core/procedures/frames_offsets.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -27,7 +28,7 @@ void rot_z(double a, float R[9]) {
     for (int i = 0; i < 9; ++i) R[i] = m[i];
 }
 
-class CartesianPlanning : public ::testing::Test {
+class CartesianPlanning : public testing::ArmFixture {
   protected:
     void SetUp() override {
         reset_slot(slot_of(0));
@@ -317,7 +318,9 @@ TEST_F(CartesianPlanning, PathVectorTurnsByThePathThenTheFrame) {
     EXPECT_NEAR(out[1], 0.0, 1e-6);
 }
 
-TEST(Offsets, IntegratorsStepAtTheLimitedRate) {
+class Offsets : public testing::ArmFixture {};
+
+TEST_F(Offsets, IntegratorsStepAtTheLimitedRate) {
     reset_slot(slot_of(0));
     CoreSlot& s = slot_of(0);
     s.offset_speed = 2.0;

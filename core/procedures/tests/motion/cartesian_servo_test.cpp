@@ -268,6 +268,30 @@ TEST(ServoStep, StillTargetHeldForTenSecondsDriftsLessThanOneHundredthMm) {
     EXPECT_GT(moved, 1e-3);
 }
 
+// In the servo lock no motion runs: the arm holds every joint, whatever the redundancy mode
+// would do with the null space while a motion runs (the test above).
+TEST(ServoStep, ServoLockHoldsEveryJointForTenSeconds) {
+    for (int mode : {0, 1, 2, 4, 8}) {
+        SCOPED_TRACE(mode);
+        RmrcArm arm;
+        double q[7];
+        for (int i = 0; i < 7; ++i) q[i] = kMidPose[i];
+        arm.set_joints(q);
+        arm.hold_here();
+        arm.in.redundancy_mode = mode;
+        arm.reference[2] = kMidPose[2] + 0.2;  // mode 8 would steer S3 there
+        arm.in.servo_lock = 1;
+        for (int cycle = 0; cycle < 5000; ++cycle) {
+            CartesianServoOutputs out{};
+            cartesian_servo_step(arm.model(), arm.state, arm.in, out);
+            ASSERT_EQ(out.events.error, 0) << "cycle " << cycle;
+            for (int i = 0; i < 7; ++i) q[i] += out.joint_velocity[i] * 0.002;
+            arm.set_joints(q);
+        }
+        for (int i = 0; i < 7; ++i) EXPECT_NEAR(q[i], kMidPose[i], 1e-5) << "joint " << i;
+    }
+}
+
 TEST(ServoStep, JointBeyondItsLimitIsHeldOnlyWhileDrivenFurtherOut) {
     for (double push : {+0.01, -0.01}) {
         SCOPED_TRACE(push);

@@ -11,6 +11,7 @@
 #include "core/procedures/kinematics_glue.hpp"
 #include "core/procedures/position_hold.hpp"
 #include "core/procedures/redundancy.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tick_cycle.hpp"
 #include "core/state/core_state.hpp"
 
@@ -142,7 +143,9 @@ TEST(ModeTransitions, TableInPartOrder) {
     EXPECT_EQ(mode_transition_action(9, 0), TA::kHold);
 }
 
-TEST(RangeWindows, MovingWindowAroundTheCommandedAngle) {
+class RangeWindows : public testing::ArmFixture {};
+
+TEST_F(RangeWindows, MovingWindowAroundTheCommandedAngle) {
     float up = 0, lo = 0;
     moving_window(0.2, 0.2, 3.0f, -3.0f, &up, &lo);
     EXPECT_NEAR(up, 0.2 + 25 * kDeg, 1e-6);
@@ -158,11 +161,9 @@ TEST(RangeWindows, MovingWindowAroundTheCommandedAngle) {
 }
 
 // The slot-level step on slot 1 with a local block (no tasks run here).
-class SlotStep : public ::testing::Test {
+class SlotStep : public testing::ArmFixture {
   protected:
     void SetUp() override {
-        std::memset(&block_, 0, sizeof block_);
-        core().shm = &block_;
         s_ = &slot_of(kSlot);
         s_->state.axes = 7;
         for (int i = 0; i < 7; ++i) {
@@ -184,8 +185,6 @@ class SlotStep : public ::testing::Test {
         servo_cycle_step(slot_of(kSlot));
     }
     static constexpr int kSlot = 1;
-    OwnCore own_;  // nothing left by an earlier test
-    ArmSharedBlock block_;
     CoreSlot* s_ = nullptr;
 };
 
@@ -285,9 +284,11 @@ TEST_F(SlotStep, StartUpRampHoldsStillThenGrowsToTheMaximum) {
     EXPECT_EQ(get_arm_error(slot_of(kSlot)), 0);  // the ramp never raises over-speed
 }
 
-TEST(Redundancy, ModesMasksAndTarget) {
+class Redundancy : public testing::ArmFixture {};
+
+TEST_F(Redundancy, ModesMasksAndTarget) {
     static ArmSharedBlock block{};
-    core().shm = &block;
+    arm().shm = &block;
     const int slot = 1;
     CoreSlot& s = slot_of(slot);
     s.block.servo_status[kServoJointCounts + 2] = 40000;
@@ -314,9 +315,11 @@ TEST(Redundancy, ModesMasksAndTarget) {
     EXPECT_DOUBLE_EQ(ref[2], 40000 * kRadPerCount);
 }
 
-TEST(TipStatus, ElapsedTimeAndPoseWords) {
+class TipStatus : public testing::ArmFixture {};
+
+TEST_F(TipStatus, ElapsedTimeAndPoseWords) {
     static ArmSharedBlock block{};
-    core().shm = &block;
+    arm().shm = &block;
     CoreSlot& s = slot_of(1);
     s.state.tick_count = 1234;
     for (int k = 0; k < 25; ++k) s.block.current_pose.word[k] = static_cast<float>(k);

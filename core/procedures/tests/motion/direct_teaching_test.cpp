@@ -14,6 +14,7 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/control_step.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/state/core_state.hpp"
 
 namespace zr70 {
@@ -22,17 +23,11 @@ namespace {
 constexpr double kDeg = 3.14159265359 / 180.0;
 constexpr int kS1 = 0, kS2 = 1, kS3 = 2, kE1 = 3, kW1 = 5;
 
-class DirectSlot : public ::testing::Test {
+class DirectSlot : public testing::ArmFixture {
   protected:
     void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        CoreSlot& s = slot_of(0);
-        reset_slot(s);
-        default_params(s.block.prm, 7);
+        CoreSlot& s = running_slot(7);
         s.servo.prm = s.block.prm;
-        s.state.axes = 7;
-        s.state.dt = 0.002;
         s.state.gravity_sign = 1;
         set_teach_axis_mask(slot_of(0), kTeachMaskNoS3);
         for (int i = 0; i < 7; ++i) {
@@ -42,7 +37,6 @@ class DirectSlot : public ::testing::Test {
         double q[7] = {};
         set_joints(q);
     }
-    void TearDown() override { core().shm = nullptr; }
 
     // The arm as the amplifiers report it: counts, and the current pose's joints.
     void set_joints(const double q[7]) {
@@ -55,8 +49,6 @@ class DirectSlot : public ::testing::Test {
     }
     ServoRecord& record() { return slot_of(0).servo; }
     Prm& prm() { return slot_of(0).servo.prm; }
-
-    std::unique_ptr<ArmSharedBlock> block_;
 };
 
 TEST_F(DirectSlot, HorizontalArmLoadsTheShoulderAndElbowAndTheSignFlipsEveryTorque) {
@@ -263,7 +255,7 @@ TEST_F(DirectSlot, FirstJointOutsideItsWindowStopsWithItsError) {
 }
 
 TEST_F(DirectSlot, DigitalInputConditionDrivesTheOutputMask) {
-    ReplyArea& reply = core().shm->host[0].reply;
+    ReplyArea& reply = arm().shm->host[0].reply;
     reply.rep_dio_in[0] = 0x0000AB00;  // byte 1
     reply.rep_dio_in[1] = 0x0000DCEF;  // bytes 4 and 5
     EXPECT_EQ(read_dio_inputs(slot_of(0)), 0xABEFDC);

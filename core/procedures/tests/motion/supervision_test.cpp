@@ -13,6 +13,7 @@
 #include "core/procedures/motion_targets.hpp"
 #include "core/procedures/planning_task.hpp"
 #include "core/procedures/teach_glue.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tests/teach_task_fixture.hpp"
 #include "core/state/core_state.hpp"
 
@@ -22,26 +23,11 @@ namespace {
 constexpr double kDeg = 3.14159265359 / 180.0;
 
 // Slot 0 with default six-axis parameters in simulation and a block of our own.
-class SlotFixture : public ::testing::Test {
+class SlotFixture : public testing::ArmFixture {
   protected:
-    void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        CoreSlot& s = slot_of(0);
-        reset_slot(s);
-        default_params(s.block.prm, 6);
-        s.control.prm = s.client_prm = s.block.prm;
-        s.state.axes = 6;
-        s.state.dt = 0.002;
-        s.state.run_state = 2;
-        s.state.user_override = s.state.internal_override = 1.0;
-        s.checking_time_ms = 100;
-        reset_motion_supervision(slot_of(0));
-    }
-    void TearDown() override { core().shm = nullptr; }
+    void SetUp() override { reset_motion_supervision(running_slot(6)); }
     CoreSlot& slot() { return slot_of(0); }
-    RequestBlock& request() { return core().shm->internal[0].command; }
-    std::unique_ptr<ArmSharedBlock> block_;
+    RequestBlock& request() { return arm().shm->internal[0].command; }
 };
 
 TEST_F(SlotFixture, ArrivalFailsWithMinus2071WhenTheBudgetIsSpent) {
@@ -119,7 +105,7 @@ TEST_F(SlotFixture, SavedPostureAndDefaultSpeedSetters) {
     EXPECT_EQ(set_saved_posture(slot_of(0), 57), 0);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().control.prm.f[kPrmHomePosture], 0.3f);
-    EXPECT_FLOAT_EQ(core().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
+    EXPECT_FLOAT_EQ(arm().shm->host[0].reply.rep_prm.f[kPrmHomePosture], 0.3f);
     EXPECT_FLOAT_EQ(slot().block.prm.f[kPrmHomePosture + 2], 0.0f);  // six-axis: no S3
     image.f[kPrmSafetyPosture + 1] = 3.0f;                           // above the S2 limit
     EXPECT_EQ(set_saved_posture(slot_of(0), 59), kErrOutOfRange);
@@ -251,8 +237,8 @@ class CpPlayback : public testing::TeachTaskFixture {};
 TEST_F(CpPlayback, DigitalInputConditionChangesTheOutputBitsOfThePointItself) {
     CoreSlot& s = slot_of(0);
     const TeachArmContext ctx = teach_arm_context(s);
-    ASSERT_EQ(core().teach.teach_insert_after(0, 4, 0, 4, ctx), 0);
-    ASSERT_EQ(core().teach.set_point_attribute(0, 503, 0x101, 0.0f, 0, 0, s.block.prm), 0);
+    ASSERT_EQ(arm().teach.teach_insert_after(0, 4, 0, 4, ctx), 0);
+    ASSERT_EQ(arm().teach.set_point_attribute(0, 503, 0x101, 0.0f, 0, 0, s.block.prm), 0);
     ReplyArea& reply = rep();
     s.state.segment_type = 15;
     s.state.dio_condition_masks[1] = 0x30;
@@ -269,7 +255,7 @@ TEST_F(CpPlayback, DigitalInputConditionChangesTheOutputBitsOfThePointItself) {
         s.state.dio_condition_masks[0] = c.condition;
         segment_setpoint(s, 1.0, 14);
         PointImage image;
-        ASSERT_EQ(core().teach.copy_point_data(0, PointRef::kCurrent, 0, image), 0);
+        ASSERT_EQ(arm().teach.copy_point_data(0, PointRef::kCurrent, 0, image), 0);
         EXPECT_EQ(image.data.output_word, c.word) << c.condition;
         EXPECT_EQ(s.state.output_word, c.word) << c.condition;
     }

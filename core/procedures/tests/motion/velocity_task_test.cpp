@@ -15,6 +15,7 @@
 #include "core/model/parameters.hpp"
 #include "core/procedures/arm_services.hpp"
 #include "core/procedures/motion_targets.hpp"
+#include "core/procedures/tests/arm_fixture.hpp"
 #include "core/procedures/tests/motion/rmrc_fixture.hpp"
 #include "core/state/core_state.hpp"
 
@@ -40,22 +41,14 @@ Eigen::Matrix3d ypr(double a0, double a1, double a2) {
 
 // Slot 0: a seven-axis arm with default parameters at a mid pose, as the
 // velocity task finds it.
-class VelocitySlot : public ::testing::Test {
+class VelocitySlot : public testing::ArmFixture {
   protected:
     void SetUp() override {
-        block_ = std::make_unique<ArmSharedBlock>();
-        core().shm = block_.get();
-        CoreSlot& s = slot_of(0);
-        reset_slot(s);
-        default_params(s.block.prm, 7);
+        CoreSlot& s = running_slot(7);
         const float no_tool[3] = {0, 0, 0};
         s.geometry = make_arm_geometry(&s.block.prm.f[kPrmLinkLength], no_tool, 0, 7);
-        s.state.axes = 7;
-        s.state.dt = kDt;
-        s.state.user_override = s.state.internal_override = 1.0;
         place_at(testing::kMidPose);
     }
-    void TearDown() override { core().shm = nullptr; }
 
     void place_at(const double q[7]) {
         ArmPose& t = slot_of(0).block.target_pose;
@@ -68,8 +61,6 @@ class VelocitySlot : public ::testing::Test {
     }
     ArmPose& target() { return slot_of(0).block.target_pose; }
     int32_t error() { return get_arm_error(slot_of(0)); }
-
-    std::unique_ptr<ArmSharedBlock> block_;
 };
 
 TEST_F(VelocitySlot, JointOrderMovesOnlyTheMaskedAxesAndClampsTheSpeed) {
