@@ -150,14 +150,14 @@ int32_t upload_points(int32_t arm, std::vector<UploadedPoint>& out) {
             return kErrFileWrite;
         if (out.empty() && index != 1) {
             if (passed_over) return kErrFileWrite;
-            if (phase == kPhaseLast) passed_over = true;  // the next request starts at the head
+            if (phase == zr70::kPhaseEnd) passed_over = true;  // the next request starts at the head
             continue;
         }
         if (out.empty()) total = count;
         if (count != total || index != static_cast<int32_t>(out.size()) + 1) return kErrFileWrite;
         out.push_back(point);
         transfer_step('U', out.size());
-        if (phase == kPhaseLast) return index == total ? kOk : kErrFileWrite;
+        if (phase == zr70::kPhaseEnd) return index == total ? kOk : kErrFileWrite;
     }
 }
 

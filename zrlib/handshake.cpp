@@ -59,8 +59,6 @@ struct Channel {
 constexpr Channel kMain{false, kMainPassReads};
 constexpr Channel kSub{true, kSubPassReads};
 
-constexpr int32_t kPhaseEndTransfers = 0;
-
 bool acknowledged_within_pass(const zr70::ReplyArea& reply, int32_t snapshot, int reads) {
     for (int i = 0; i < reads; ++i)
         if (load_acquire(reply.ack_count) != snapshot) return true;
@@ -159,7 +157,7 @@ int32_t end_transfers_of_dead_holder(int32_t arm, ArmView& view) {
     zr70::RequestBlock& request = view.shm().host[0].request;
     store_release(request.cmd_class, zr70::kClassData);
     store_release(request.cmd_code, zr70::kCmdDownloadPoint);
-    store_release(request.cmd_arg0, kPhaseEndTransfers);
+    store_release(request.cmd_arg0, zr70::kPhaseEndTransfers);
     const int32_t rc = post_request(view, kMain, kRequestPasses);
     return rc != kOk ? rc : wait_completion(view, kMain);
 }

@@ -252,7 +252,8 @@ int parse_point_lines(std::string_view text, const PointAngleLimits& limits,
         }
         const std::size_t n = points.size();
         for (std::size_t k = 0; k < n; ++k) {
-            points[k].phase = k + 1 == n ? kPhaseLast : (k == 0 ? kPhaseFirst : kPhaseNext);
+            points[k].phase =
+                k + 1 == n ? zr70::kPhaseEnd : (k == 0 ? zr70::kPhaseStart : zr70::kPhaseContinue);
         }
         out = std::move(points);
         return kFileOk;

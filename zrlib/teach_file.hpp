@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "core/model/block_layout.hpp"
+#include "core/model/command_codes.hpp"
 #include "core/model/records.hpp"
 
 namespace zrlib {
-
-// Transfer phases of a point sent to the core (cmd_arg0 of class 3 code 40).
-inline constexpr int32_t kPhaseFirst = 83;  // 'S'
-inline constexpr int32_t kPhaseNext = 67;   // 'C'
-inline constexpr int32_t kPhaseLast = 69;   // 'E'
 
 // Longest line the readers take, without its line break: the point reader reads 511 characters
 // at a time with the line feed, the JUMP section and the project list 255.

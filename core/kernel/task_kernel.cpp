@@ -27,7 +27,7 @@ namespace pf = zr70::platform;
 
 namespace {
 
-constexpr int kNormalTask = kTaskCount;  // task 18 runs at normal priority
+constexpr int kNormalTask = kTaskLog;  // the one task at normal priority
 
 // A message, a record of task 16, the end of a task's blocking work, or the
 // message of a task's timer (post_after), which ends the task's wait.
@@ -286,7 +286,7 @@ void deliver_tick(State* k, int64_t now_ns, int64_t deadline_ns) {
                                static_cast<double>(frequency),
                            std::memory_order_relaxed);
     }
-    post(k, 1, kSenderTimer, 0, 0);
+    post(k, kTaskCycle, kSenderTimer, 0, 0);
 }
 
 // The live executor: runs entries, delivers a tick at each deadline and a
@@ -482,12 +482,6 @@ int TaskKernel::start_tasks_and_timer(int period_ms) {
     }
     k->queue_ready.notify_one();
     return pf::kOk;
-}
-
-void TaskKernel::timer_tick_proc() {
-    State* k = state_.get();
-    const int64_t now = pf::performance_counter();
-    deliver_tick(k, now, now);
 }
 
 int64_t TaskKernel::step_cycles(int n) {

@@ -25,8 +25,30 @@
 
 namespace zr70 {
 
-inline constexpr int kTaskCount = 18;
-inline constexpr int kLinkTask = 16;  // takes LinkRecords, not TaskMessages
+// The eighteen tasks by number, each named for its work; task N is at index
+// N-1 of the task table, and each posts with its own number as its sender.
+enum TaskNumber : int {
+    kTaskCycle = 1,     // turns each timer tick into the messages of one cycle
+    kTaskDispatch,      // runs the requests and the reports of the other tasks
+    kTaskIntake,        // takes a request from the block on the host's signal
+    kTaskServoLink,     // builds the servo link's frames
+    kTaskServoState,    // follows the link's replies and the control start
+    kTaskControlStep,   // the kinematics and the control step of a cycle
+    kTaskIoCheck,       // brings the control step's outputs back
+    kTaskMotion,        // supervises the motions
+    kTaskVelocity,      // the velocity modes
+    kTaskPlan,          // plans the motions
+    kTaskCommand,       // the teaching data's commands
+    kTaskIdle,          // takes every tick and does nothing with it
+    kTaskServoAlarm,    // the amplifier alarm check
+    kTaskReply,         // publishes the arm's state into the reply area
+    kTaskParamFile,     // loads and saves the parameter file
+    kTaskServoNet,      // carries the link's frames (takes LinkRecords, not TaskMessages)
+    kTaskReplyTimeout,  // watches for the servo link's answers
+    kTaskLog,           // writes the sampling log (the one normal-priority task)
+};
+inline constexpr int kTaskCount = kTaskLog;
+inline constexpr int kLinkTask = kTaskServoNet;  // takes LinkRecords, not TaskMessages
 inline constexpr int kCyclePeriodMs = 2;
 
 // SenderId values besides the task numbers 1 to 18.
@@ -155,9 +177,6 @@ class TaskKernel {
     // unbounded FIFO, so a record still queued is never overwritten. 0 or -1.
     int send_record_message(int task, const LinkRecord& record);
 
-    // The timer's tick: counts it, stores the elapsed seconds and posts code 0
-    // for slot 0 with sender -1 to task 1.
-    void timer_tick_proc();
     // Stops the timer (timer_id back to 0). 0.
     int stop_timer();
     // Sender 19, slot 666, to tasks 1 to 18 in order; task 16 gets a LinkRecord

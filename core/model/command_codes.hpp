@@ -155,12 +155,21 @@ inline constexpr int32_t kCmdPointJump = 216;      // the JUMP record of a key's
 inline constexpr int32_t kCmdDeleteJump = 313;     // delete a JUMP record
 inline constexpr int32_t kCmdDownloadPoint = 40;   // teaching-data download, one point
 inline constexpr int32_t kCmdUploadPoint = 41;     // teaching-data upload, one point
-inline constexpr int32_t kCmdKeyAtIndex = 240;     // the key at an index
-inline constexpr int32_t kCmdJumpAtIndex = 241;    // the JUMP record at an index
-inline constexpr int32_t kCmdJumpEnable = 242;     // JUMP evaluation on or off
-inline constexpr int32_t kCmdStoreJump = 243;      // store a JUMP record
-inline constexpr int32_t kCmdPlayMode = 244;       // teaching or playback mode
-inline constexpr int32_t kCmdTeachLock = 245;      // teach lock
+// Transfer phases of code 40 (the low byte of the request's first argument) and of code 41 (the
+// phase the core gives each uploaded point).
+inline constexpr int32_t kPhaseStart = 83;     // 'S'
+inline constexpr int32_t kPhaseContinue = 67;  // 'C'
+inline constexpr int32_t kPhaseEnd = 69;       // 'E'
+// A code-40 request with phase 0 sends no point: it ends the transfers that a client left open
+// (a download without its end phase is dropped, the upload starts again from the key's head).
+// The library sends it when it takes the arm's mutex over from a client that died holding it.
+inline constexpr int32_t kPhaseEndTransfers = 0;
+inline constexpr int32_t kCmdKeyAtIndex = 240;   // the key at an index
+inline constexpr int32_t kCmdJumpAtIndex = 241;  // the JUMP record at an index
+inline constexpr int32_t kCmdJumpEnable = 242;   // JUMP evaluation on or off
+inline constexpr int32_t kCmdStoreJump = 243;    // store a JUMP record
+inline constexpr int32_t kCmdPlayMode = 244;     // teaching or playback mode
+inline constexpr int32_t kCmdTeachLock = 245;    // teach lock
 
 // Interference areas (class 1).
 inline constexpr int32_t kCmdCubeDefine = 230;   // define an area by its corners

@@ -15,7 +15,7 @@ void trace(const char* format, int32_t count) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Key helpers (guard held)
+// Key helpers
 
 KeyNode* TeachStore::find_key(int32_t k) const {
     for (KeyNode* n = keys_; n != nullptr; n = n->next)
@@ -32,14 +32,14 @@ const TeachListState& TeachStore::key_list(int slot, const KeyNode* key) const {
     return key->list;
 }
 
-int32_t TeachStore::create_key_locked(int slot, int32_t k) {
+int32_t TeachStore::create_key(int slot, int32_t k) {
     KeyNode* node = allocate<KeyNode>();
     if (node == nullptr) return kErrNoMemory;
-    link_key_locked(slot, node, k);
+    link_key(slot, node, k);
     return kTeachOk;
 }
 
-void TeachStore::link_key_locked(int slot, KeyNode* node, int32_t k) {
+void TeachStore::link_key(int slot, KeyNode* node, int32_t k) {
     node->number = k;
     node->list = slots_[slot].list;
     node->next = keys_;
@@ -54,7 +54,7 @@ void TeachStore::free_jump(JumpNode* node) {
     trace("freejump:%d\n", --live_jumps_);
 }
 
-void TeachStore::remove_key_locked(int32_t k) {
+void TeachStore::remove_key(int32_t k) {
     KeyNode** link = &keys_;
     while (*link != nullptr && (*link)->number != k) link = &(*link)->next;
     KeyNode* node = *link;
@@ -73,21 +73,23 @@ void TeachStore::remove_key_locked(int32_t k) {
     }
 }
 
-void TeachStore::save_key_state_locked(int slot) {
+void TeachStore::save_key_state(int slot) {
+    if (!slot_ok(slot)) return;
     const Slot& s = slots_[slot];
     if (s.active_key == 0) return;
     if (KeyNode* node = find_key(s.active_key)) node->list = s.list;
 }
 
-int32_t TeachStore::check_key_number_locked(int32_t k) const {
+int32_t TeachStore::check_key_number(int32_t k) const {
     if (k != 0) return find_key(k) == nullptr ? k : -1;
     int32_t n = 1;
     while (find_key(n) != nullptr) ++n;
     return n;
 }
 
-int32_t TeachStore::select_key_locked(int slot, int32_t k) {
-    save_key_state_locked(slot);
+int32_t TeachStore::select_key(int slot, int32_t k) {
+    if (!slot_ok(slot)) return -1;
+    save_key_state(slot);
     Slot& s = slots_[slot];
     if (k == 0) {
         s.list = TeachListState{};
@@ -104,31 +106,8 @@ int32_t TeachStore::select_key_locked(int slot, int32_t k) {
 // ---------------------------------------------------------------------------------------------
 // Key operations
 
-void TeachStore::remove_key(int32_t k) {
-    std::lock_guard<std::mutex> lock(guard_);
-    remove_key_locked(k);
-}
-
-void TeachStore::save_key_state(int slot) {
-    if (!slot_ok(slot)) return;
-    std::lock_guard<std::mutex> lock(guard_);
-    save_key_state_locked(slot);
-}
-
-int32_t TeachStore::check_key_number(int32_t k) {
-    std::lock_guard<std::mutex> lock(guard_);
-    return check_key_number_locked(k);
-}
-
-int32_t TeachStore::select_key(int slot, int32_t k) {
-    if (!slot_ok(slot)) return -1;
-    std::lock_guard<std::mutex> lock(guard_);
-    return select_key_locked(slot, k);
-}
-
 int32_t TeachStore::renumber_key(int slot, int32_t k) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (k < 0) return kErrNoKeyData;
     if (k == 0) return kErrKeyChange;  // key 0 means "none" and can never be a key's number
     Slot& s = slots_[slot];
@@ -145,7 +124,6 @@ int32_t TeachStore::renumber_key(int slot, int32_t k) {
 
 int32_t TeachStore::key_at_index(int slot, int32_t n) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (n < 0 || n >= key_total_) return kErrKeyIndex;
     // The list holds the newest key first; n counts from the oldest.
     int32_t from_front = key_total_ - 1 - n;
@@ -156,36 +134,29 @@ int32_t TeachStore::key_at_index(int slot, int32_t n) {
 
 int32_t TeachStore::delete_key(int slot, int32_t k) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    delete_key_locked(slot, k);
-    return kTeachOk;
-}
-
-void TeachStore::delete_key_locked(int slot, int32_t k) {
-    save_key_state_locked(slot);
+    save_key_state(slot);
     const int32_t remembered = slots_[slot].active_key == k ? 0 : slots_[slot].active_key;
-    if (select_key_locked(slot, k) == 0) {
-        teach_clear_locked(slot);
-        remove_key_locked(k);
+    if (select_key(slot, k) == 0) {
+        teach_clear(slot);
+        remove_key(k);
     }
-    select_key_locked(slot, remembered);
+    select_key(slot, remembered);
+    return kTeachOk;
 }
 
 int32_t TeachStore::active_key(int slot) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     return slots_[slot].active_key;
 }
 
 int32_t TeachStore::key_count() {
-    std::lock_guard<std::mutex> lock(guard_);
     return key_total_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // JUMP records
 
-int32_t TeachStore::find_jump_record_locked(int slot, int32_t k, int32_t n, const JumpRecord*& out) const {
+int32_t TeachStore::jump_record_of(int slot, int32_t k, int32_t n, const JumpRecord*& out) const {
     out = nullptr;
     if (n <= 0) return kErrNoJumpData;
     if (k == 0) {
@@ -207,9 +178,8 @@ int32_t TeachStore::find_jump_record_locked(int slot, int32_t k, int32_t n, cons
 int32_t TeachStore::find_jump_record(int slot, int32_t k, int32_t n, JumpRecord& out) {
     out = JumpRecord{};
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const JumpRecord* rec = nullptr;
-    int32_t r = find_jump_record_locked(slot, k, n, rec);
+    int32_t r = jump_record_of(slot, k, n, rec);
     if (rec != nullptr) out = *rec;
     return r;
 }
@@ -228,7 +198,6 @@ int32_t TeachStore::resolve_jump_key(int slot, int32_t k, KeyNode*& key) const {
 
 int32_t TeachStore::put_jump_record(int slot, int32_t k, const JumpRecord& record) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (record.number <= 0) return kErrJumpParam;
     KeyNode* key = nullptr;
     if (int32_t r = resolve_jump_key(slot, k, key); r != kTeachOk) return r;
@@ -249,7 +218,6 @@ int32_t TeachStore::put_jump_record(int slot, int32_t k, const JumpRecord& recor
 
 int32_t TeachStore::delete_jump_record(int slot, int32_t k, int32_t n) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (k < 0) return kErrNoKeyData;
     KeyNode* key = nullptr;
     if (int32_t r = resolve_jump_key(slot, k, key); r != kTeachOk) return r;
@@ -265,7 +233,8 @@ int32_t TeachStore::delete_jump_record(int slot, int32_t k, int32_t n) {
     return kTeachOk;
 }
 
-int32_t TeachStore::count_jump_records_locked(int slot) const {
+int32_t TeachStore::count_jump_records(int slot) const {
+    if (!slot_ok(slot)) return kErrCommandFormat;
     const Slot& s = slots_[slot];
     if (s.list.head == nullptr) return 0;
     const KeyNode* key = find_key(s.active_key);
@@ -275,16 +244,9 @@ int32_t TeachStore::count_jump_records_locked(int slot) const {
     return count;
 }
 
-int32_t TeachStore::count_jump_records(int slot) {
-    if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return count_jump_records_locked(slot);
-}
-
 int32_t TeachStore::get_jump_record_at(int slot, int32_t k, int32_t i, JumpRecord& out) {
     out = JumpRecord{};
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (i < 0) return kErrJumpIndex;
     // The index is bounded by the records of the key asked for, not by those of the active key.
     const KeyNode* key = find_key(k == 0 ? slots_[slot].active_key : k);
@@ -299,7 +261,6 @@ int32_t TeachStore::get_jump_record_at(int slot, int32_t k, int32_t i, JumpRecor
 int32_t TeachStore::find_key_point(int slot, int32_t k, int32_t id, JumpRecord& out) {
     out = JumpRecord{};
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     if (k <= 0) return kErrJumpKeyParam;
     if (id <= 0) return kErrJumpParam;
     const KeyNode* key = find_key(k);
@@ -310,14 +271,13 @@ int32_t TeachStore::find_key_point(int slot, int32_t k, int32_t id, JumpRecord& 
     if (point == nullptr) return kErrIdNoJump;
     if (point->data.jump_number == 0) return kErrNoJumpData;
     const JumpRecord* rec = nullptr;
-    int32_t r = find_jump_record_locked(slot, k, point->data.jump_number, rec);
+    int32_t r = jump_record_of(slot, k, point->data.jump_number, rec);
     if (rec != nullptr) out = *rec;
     return r;
 }
 
 int32_t TeachStore::find_point_by_id(int32_t k, int32_t id, JumpTarget& out) {
     out = JumpTarget{};
-    std::lock_guard<std::mutex> lock(guard_);
     const KeyNode* key = find_key(k);
     if (key == nullptr) return kErrNoKeyData;
     for (const PointNode* n = key_list(0, key).head; n != nullptr; n = n->next) {
@@ -336,7 +296,6 @@ void TeachStore::copy_jump_record(int slot, int32_t k, int32_t n, JumpRecord& ou
 
 int32_t TeachStore::copy_target_node(const JumpTarget& target, TeachNodeCopy& out) {
     out = TeachNodeCopy{};
-    std::lock_guard<std::mutex> lock(guard_);
     const KeyNode* key = find_key(target.key);
     if (key == nullptr) return kErrNoKeyData;
     // Compared before it is followed: the point may have been deleted since it was found.
@@ -351,8 +310,7 @@ int32_t TeachStore::copy_target_node(const JumpTarget& target, TeachNodeCopy& ou
 
 int32_t TeachStore::select_jump_target(int slot, const JumpTarget& target) {
     if (!slot_ok(slot)) return -1;
-    std::lock_guard<std::mutex> lock(guard_);
-    int32_t r = select_key_locked(slot, target.key);
+    int32_t r = select_key(slot, target.key);
     if (r != 0) return r;
     // The target is only compared, never followed, until it is found in the list again: the
     // point may have been deleted since the condition named it.

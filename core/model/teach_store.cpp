@@ -101,7 +101,6 @@ void TeachStore::free_node(PointNode* node) {
 }
 
 void TeachStore::fail_allocations_after(int32_t n) {
-    std::lock_guard<std::mutex> lock(guard_);
     allocations_left_ = n < 0 ? -1 : n;
 }
 
@@ -162,7 +161,6 @@ void TeachStore::copy_image(const PointNode* node, PointImage& out) {
 int32_t TeachStore::set_point_attribute(int slot, int32_t code, int32_t v, float r, int32_t a0, int32_t a1,
                                         const Prm& prm) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     PointNode* cur = slots_[slot].list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     PointData& d = cur->data;
@@ -256,7 +254,6 @@ int32_t TeachStore::fill_point(PointNode* node, int32_t type, const TeachArmCont
 
 int32_t TeachStore::set_point_each_defaults(int slot, const Prm& prm) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.current == nullptr) return kErrNoPlaybackData;
     PointData& d = list.current->data;
@@ -270,7 +267,6 @@ int32_t TeachStore::set_point_each_defaults(int slot, const Prm& prm) {
 
 int32_t TeachStore::set_point_comment(int slot, const char* text) {
     if (!slot_ok(slot) || text == nullptr) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     PointNode* cur = slots_[slot].list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     if (cur->comment == nullptr) {
@@ -285,7 +281,6 @@ int32_t TeachStore::set_point_comment(int slot, const char* text) {
 
 int32_t TeachStore::replace_point(int slot, const TeachArmContext& ctx) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     PointNode* cur = slots_[slot].list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     if (cur->data.kind == kPointKindOutput ||
@@ -350,14 +345,14 @@ int32_t TeachStore::insert_point(int slot, int32_t key, int32_t check, int32_t t
     if (empty) {
         // A key that cannot be made (a number in use, or a negative one) refuses the point
         // rather than creating key -1.
-        new_key = key < 0 ? -1 : check_key_number_locked(key);
+        new_key = key < 0 ? -1 : check_key_number(key);
         if (new_key < 0) return kErrKeyNumber;
     }
 
     PointNode* node = new_point(type);
     if (node == nullptr) return kErrNoMemory;
     if (empty) {
-        int32_t r = create_key_locked(slot, new_key);
+        int32_t r = create_key(slot, new_key);
         if (r != kTeachOk) {
             free_node(node);
             return r;
@@ -365,27 +360,24 @@ int32_t TeachStore::insert_point(int slot, int32_t key, int32_t check, int32_t t
     }
     link_point(list, node, after);
     fill_point(node, type, ctx);  // cannot fail: prm checked, pose allocated
-    save_key_state_locked(slot);
+    save_key_state(slot);
     return kTeachOk;
 }
 
 int32_t TeachStore::teach_insert_after(int slot, int32_t key, int32_t check, int32_t type,
                                        const TeachArmContext& ctx) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     return insert_point(slot, key, check, type, ctx, true);
 }
 
 int32_t TeachStore::teach_insert_before(int slot, int32_t key, int32_t check, int32_t type,
                                         const TeachArmContext& ctx) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     return insert_point(slot, key, check, type, ctx, false);
 }
 
 int32_t TeachStore::point_generation_blocked(int slot, int32_t code) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     const PointNode* cur = slots_[slot].list.current;
     const PointNode* tested = nullptr;
     if (code == kCmdCpRecordAfter || code == kCmdLinePointAfter || code == kCmdEachPointAfter ||
@@ -404,12 +396,11 @@ int32_t TeachStore::point_generation_blocked(int slot, int32_t code) {
 int32_t TeachStore::make_aux_points(int slot, int32_t aux_index, int32_t check, int32_t type,
                                     const TeachArmContext& ctx) {
     if (!slot_ok(slot) || (aux_index != 1 && aux_index != 2)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return make_aux_locked(slots_[slot].list, aux_index, check, type, ctx);
+    return make_aux(slots_[slot].list, aux_index, check, type, ctx);
 }
 
-int32_t TeachStore::make_aux_locked(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
-                                    const TeachArmContext& ctx) {
+int32_t TeachStore::make_aux(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
+                             const TeachArmContext& ctx) {
     PointNode* cur = list.current;
     if (cur == nullptr) return kErrPriorNeeded;
     PointNode* first = cur->aux;
@@ -460,12 +451,11 @@ int32_t TeachStore::make_aux_locked(TeachListState& list, int32_t aux_index, int
 int32_t TeachStore::load_point_image(int slot, int32_t selector, const PointImage& image,
                                      const PointPose* pose) {
     if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return load_image_locked(slots_[slot].list, selector, image, pose);
+    return load_image(slots_[slot].list, selector, image, pose);
 }
 
-int32_t TeachStore::load_image_locked(TeachListState& list, int32_t selector, const PointImage& image,
-                                      const PointPose* pose) {
+int32_t TeachStore::load_image(TeachListState& list, int32_t selector, const PointImage& image,
+                               const PointPose* pose) {
     PointNode* cur = list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     PointNode* node = aux_node(cur, selector);
@@ -489,7 +479,6 @@ int32_t TeachStore::load_image_locked(TeachListState& list, int32_t selector, co
 int32_t TeachStore::download_insert_after(int slot, int32_t type, const TeachArmContext& ctx) {
     if (!slot_ok(slot)) return kErrCommandFormat;
     if (interpolation_of_type(type) != 0 && ctx.prm == nullptr) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = downloads_[slot];
     if (list.head != nullptr && list.current == nullptr) return kErrPointerAccident;
     PointNode* node = new_point(type);
@@ -501,18 +490,17 @@ int32_t TeachStore::download_insert_after(int slot, int32_t type, const TeachArm
 
 int32_t TeachStore::download_make_aux(int slot, int32_t aux_index, int32_t type, const TeachArmContext& ctx) {
     if (!slot_ok(slot) || (aux_index != 1 && aux_index != 2)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return make_aux_locked(downloads_[slot], aux_index, 0, type, ctx);
+    return make_aux(downloads_[slot], aux_index, 0, type, ctx);
 }
 
 int32_t TeachStore::download_load_image(int slot, int32_t selector, const PointImage& image,
                                         const PointPose* pose) {
     if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return load_image_locked(downloads_[slot], selector, image, pose);
+    return load_image(downloads_[slot], selector, image, pose);
 }
 
-void TeachStore::discard_download_locked(int slot) {
+void TeachStore::discard_download(int slot) {
+    if (!slot_ok(slot)) return;
     TeachListState& list = downloads_[slot];
     for (PointNode* n = list.head; n != nullptr;) {
         PointNode* next = n->next;
@@ -522,39 +510,31 @@ void TeachStore::discard_download_locked(int slot) {
     list = TeachListState{};
 }
 
-void TeachStore::discard_download(int slot) {
-    if (!slot_ok(slot)) return;
-    std::lock_guard<std::mutex> lock(guard_);
-    discard_download_locked(slot);
-}
-
 int32_t TeachStore::download_count(int slot) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     return downloads_[slot].count;
 }
 
 int32_t TeachStore::commit_download(int slot, int32_t k) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& staged = downloads_[slot];
     if (staged.head == nullptr) return kTeachOk;
     if (k < 0) {
-        discard_download_locked(slot);
+        discard_download(slot);
         return kErrKeyNumber;
     }
     // The key node first: when it cannot be had, the key that was to be replaced stays whole.
     KeyNode* node = allocate<KeyNode>();
     if (node == nullptr) {
-        discard_download_locked(slot);
+        discard_download(slot);
         return kErrNoMemory;
     }
-    const int32_t number = k != 0 ? k : check_key_number_locked(0);
-    if (find_key(number) != nullptr) delete_key_locked(slot, number);
-    save_key_state_locked(slot);
+    const int32_t number = k != 0 ? k : check_key_number(0);
+    if (find_key(number) != nullptr) delete_key(slot, number);
+    save_key_state(slot);
     slots_[slot].list = staged;
     staged = TeachListState{};
-    link_key_locked(slot, node, number);
+    link_key(slot, node, number);
     return kTeachOk;
 }
 
@@ -563,7 +543,6 @@ int32_t TeachStore::commit_download(int slot, int32_t k) {
 
 int32_t TeachStore::teach_go_head(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.head == nullptr) return kErrNoPlaybackData;
     list.current = list.head;
@@ -574,7 +553,6 @@ int32_t TeachStore::teach_go_head(int slot, ArcPhase phase) {
 
 int32_t TeachStore::teach_go_tail(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.tail == nullptr) return kErrNoPlaybackData;
     list.current = list.tail;
@@ -585,7 +563,6 @@ int32_t TeachStore::teach_go_tail(int slot, ArcPhase phase) {
 
 int32_t TeachStore::teach_prev(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.current == nullptr) return kErrNoPlaybackData;
     if (list.current->prev == nullptr) return kErrNoPrevious;
@@ -596,7 +573,6 @@ int32_t TeachStore::teach_prev(int slot, ArcPhase phase) {
 
 int32_t TeachStore::teach_next(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.current == nullptr) return kErrNoPlaybackData;
     if (list.current->next == nullptr) return kErrNoNext;
@@ -605,7 +581,7 @@ int32_t TeachStore::teach_next(int slot, ArcPhase phase) {
     return kTeachOk;
 }
 
-int32_t TeachStore::teach_next_main_locked(Slot& s) {
+int32_t TeachStore::step_to_next_main(Slot& s) {
     PointNode* cur = s.list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     PointNode* motion = skip_kind0(cur);
@@ -616,15 +592,13 @@ int32_t TeachStore::teach_next_main_locked(Slot& s) {
 
 int32_t TeachStore::teach_next_main(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    int32_t r = teach_next_main_locked(slots_[slot]);
+    int32_t r = step_to_next_main(slots_[slot]);
     if (r == kTeachOk) set_arrival(slots_[slot].list.current, phase);
     return r;
 }
 
 int32_t TeachStore::teach_prev_main(int slot, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     PointNode* cur = list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
@@ -653,7 +627,6 @@ int32_t TeachStore::teach_prev_main(int slot, ArcPhase phase) {
 
 int32_t TeachStore::teach_goto_id(int slot, int32_t id, ArcPhase phase) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     if (list.head == nullptr) return kErrNoPlaybackData;
     for (PointNode* n = list.head; n != nullptr;) {
@@ -669,7 +642,6 @@ int32_t TeachStore::teach_goto_id(int slot, int32_t id, ArcPhase phase) {
 
 int32_t TeachStore::teach_goto_comment(int slot, int32_t key, const char* text, ArcPhase phase) {
     if (!slot_ok(slot) || text == nullptr) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const KeyNode* kn = find_key(key);
     if (kn == nullptr) return kErrNotFound;
     PointNode* found = nullptr;
@@ -677,7 +649,7 @@ int32_t TeachStore::teach_goto_comment(int slot, int32_t key, const char* text, 
         if (n->comment != nullptr && std::strncmp(n->comment, text, kCommentSize) == 0) found = n;
     }
     if (found == nullptr) return kErrNotFound;
-    if (select_key_locked(slot, key) != kTeachOk) return kErrNotFound;
+    if (select_key(slot, key) != kTeachOk) return kErrNotFound;
     TeachListState& list = slots_[slot].list;
     for (PointNode* n = list.head; n != nullptr; n = n->next) {
         if (n == found) {
@@ -715,11 +687,11 @@ int32_t TeachStore::delete_node(int slot, PointNode* node) {
 
 int32_t TeachStore::teach_delete_current(int slot) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     return delete_node(slot, slots_[slot].list.current);
 }
 
-int32_t TeachStore::delete_step_locked(int slot) {
+int32_t TeachStore::delete_step(int slot) {
+    if (!slot_ok(slot)) return kErrCommandFormat;
     TeachListState& list = slots_[slot].list;
     PointNode* cur = list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
@@ -752,28 +724,22 @@ int32_t TeachStore::delete_step_locked(int slot) {
     return kTeachOk;
 }
 
-int32_t TeachStore::delete_step(int slot) {
-    if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return delete_step_locked(slot);
-}
-
 int32_t TeachStore::delete_next_step(int slot) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     Slot& s = slots_[slot];
     PointNode* cur = s.list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     if (cur->next == nullptr) return kErrNoNext;
-    int32_t r = teach_next_main_locked(s);
+    int32_t r = step_to_next_main(s);
     if (r != kTeachOk) return r;
-    r = delete_step_locked(slot);
+    r = delete_step(slot);
     // The deleted step lies after the current point's own step, so the current point survives.
     s.list.current = cur;
     return r;
 }
 
-int32_t TeachStore::teach_clear_locked(int slot) {
+int32_t TeachStore::teach_clear(int slot) {
+    if (!slot_ok(slot)) return kErrCommandFormat;
     TeachListState& list = slots_[slot].list;
     if (list.tail == nullptr) {
         list = TeachListState{};
@@ -791,18 +757,11 @@ int32_t TeachStore::teach_clear_locked(int slot) {
     return kTeachOk;
 }
 
-int32_t TeachStore::teach_clear(int slot) {
-    if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
-    return teach_clear_locked(slot);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Numbering and reading
 
 int32_t TeachStore::renumber_points(int slot) {
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     TeachListState& list = slots_[slot].list;
     int32_t last = 0;
     const PointNode* prev = nullptr;
@@ -840,7 +799,6 @@ PointNode* point_at(const TeachListState& list, PointRef where) {
 int32_t TeachStore::copy_point_data(int slot, PointRef where, int32_t selector, PointImage& out) {
     std::memset(&out, 0, sizeof out);
     if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const TeachListState& list = slots_[slot].list;
     if (list.current == nullptr) return kErrNoPlaybackData;
     copy_image(aux_node(point_at(list, where), selector), out);
@@ -850,7 +808,6 @@ int32_t TeachStore::copy_point_data(int slot, PointRef where, int32_t selector, 
 int32_t TeachStore::copy_point_pose(int slot, PointRef where, int32_t selector, PointPose& out) {
     std::memset(&out, 0, sizeof out);
     if (!slot_ok(slot) || selector < 0 || selector > 2) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const TeachListState& list = slots_[slot].list;
     if (list.current == nullptr) return kErrNoPlaybackData;
     const PointNode* node = aux_node(point_at(list, where), selector);
@@ -874,7 +831,6 @@ int32_t TeachStore::copy_aux2_point_data(int slot, PointData& out) {
 
 int32_t TeachStore::teach_point_count(int slot) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     return slots_[slot].list.count;
 }
 
@@ -889,12 +845,11 @@ int32_t last_number_of(const TeachListState& list) {
 
 int32_t TeachStore::current_point_number(int slot) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     const PointNode* cur = slots_[slot].list.current;
     return cur != nullptr ? cur->data.number : 0;
 }
 
-int32_t TeachStore::arc_point_type_locked(const Slot& s, int32_t interpolation) const {
+int32_t TeachStore::arc_point_type_of(const Slot& s, int32_t interpolation) const {
     if (interpolation != kInterpCircle && interpolation != kInterpArc) return 0;
     const PointNode* cur = s.list.current;
     if (cur == nullptr || cur->aux == nullptr || cur->aux->aux == nullptr) return 0;
@@ -905,17 +860,15 @@ int32_t TeachStore::arc_point_type_locked(const Slot& s, int32_t interpolation) 
 
 int32_t TeachStore::arc_point_type(int slot, int32_t interpolation) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
-    return arc_point_type_locked(slots_[slot], interpolation);
+    return arc_point_type_of(slots_[slot], interpolation);
 }
 
 int32_t TeachStore::approach_needs_rmrc(int slot, int32_t at_arc_end) {
     if (!slot_ok(slot)) return 0;
-    std::lock_guard<std::mutex> lock(guard_);
     const PointNode* cur = slots_[slot].list.current;
     if (cur == nullptr) return 0;
     if (cur->data.kind == kPointKindNoap) return 1;
-    if (at_arc_end != 0 && arc_point_type_locked(slots_[slot], kInterpArc) == kInterpArc)
+    if (at_arc_end != 0 && arc_point_type_of(slots_[slot], kInterpArc) == kInterpArc)
         return cur->aux->aux->data.kind == kPointKindNoap ? 1 : 0;
     return 0;
 }
@@ -941,7 +894,6 @@ void TeachStore::copy_node(const PointNode* node, TeachNodeCopy& out) {
 int32_t TeachStore::copy_current_node(int slot, TeachNodeCopy& out) {
     out = TeachNodeCopy{};
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const PointNode* cur = slots_[slot].list.current;
     if (cur == nullptr) return kErrNoPlaybackData;
     copy_node(cur, out);
@@ -954,13 +906,12 @@ int32_t TeachStore::copy_current_node(int slot, TeachNodeCopy& out) {
 int32_t TeachStore::snapshot_for_reply(int slot, TeachReplySnapshot& out) {
     out = TeachReplySnapshot{};
     if (!slot_ok(slot)) return kErrCommandFormat;
-    std::lock_guard<std::mutex> lock(guard_);
     const Slot& s = slots_[slot];
     out.key_number = s.active_key;
     out.key_count = key_total_;
     out.point_count = s.list.count;
     out.last_number = last_number_of(s.list);
-    out.jump_count = count_jump_records_locked(slot);
+    out.jump_count = count_jump_records(slot);
     const PointNode* cur = s.list.current;
     if (cur == nullptr) return kTeachOk;
     out.has_point = 1;
@@ -970,7 +921,7 @@ int32_t TeachStore::snapshot_for_reply(int slot, TeachReplySnapshot& out) {
     if (cur->pose != nullptr) out.pose = *cur->pose;
     if (cur->data.jump_number != 0) {
         const JumpRecord* rec = nullptr;
-        if (find_jump_record_locked(slot, 0, cur->data.jump_number, rec) == kTeachOk) out.jump = *rec;
+        if (jump_record_of(slot, 0, cur->data.jump_number, rec) == kTeachOk) out.jump = *rec;
     }
     return kTeachOk;
 }

@@ -1,11 +1,10 @@
 // The controller's teaching-data store: each slot's teaching-point list, the key list shared by
 // both slots, and the JUMP records of every key. Task 11, the motion task and the setting class
-// change it while the reply task and the planners read it; every public function takes the
-// store's guard, so no reader ever walks a node that a writer frees.
+// change it, and the reply task and the planners read it, all on the arm's executor one handler
+// at a time (the core's thread rule): the store takes no lock.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "core/model/block_layout.hpp"
 #include "core/model/key_store.hpp"
@@ -43,7 +42,7 @@ struct JumpTarget {
 };
 
 // A copy of one teaching point and its auxiliary points, for the readers that need whole nodes
-// (uploads, host copies, the playback questions) without holding the store's guard.
+// (uploads, host copies, the playback questions) apart from the store's own nodes.
 struct PointNodeCopy {
     int32_t present = 0;   // 1 when the node exists
     int32_t has_pose = 0;  // 1 when the node carries a PointPose
@@ -57,7 +56,7 @@ struct TeachNodeCopy {
     int32_t has_next = 0;
 };
 
-// Everything the reply task publishes of the store for one slot, taken under one guard.
+// Everything the reply task publishes of the store for one slot, taken in one call.
 struct TeachReplySnapshot {
     int32_t key_number = 0;      // the slot's active key, 0 none
     int32_t key_count = 0;       // keys of both slots
@@ -149,7 +148,7 @@ class TeachStore {
     // --- Keys ---
     void remove_key(int32_t k);
     void save_key_state(int slot);
-    int32_t check_key_number(int32_t k);
+    int32_t check_key_number(int32_t k) const;
     int32_t select_key(int slot, int32_t k);
     int32_t renumber_key(int slot, int32_t k);
     int32_t key_at_index(int slot, int32_t n);
@@ -161,7 +160,7 @@ class TeachStore {
     int32_t find_jump_record(int slot, int32_t k, int32_t n, JumpRecord& out);
     int32_t put_jump_record(int slot, int32_t k, const JumpRecord& record);
     int32_t delete_jump_record(int slot, int32_t k, int32_t n);
-    int32_t count_jump_records(int slot);
+    int32_t count_jump_records(int slot) const;
     int32_t get_jump_record_at(int slot, int32_t k, int32_t i, JumpRecord& out);
     int32_t find_key_point(int slot, int32_t k, int32_t id, JumpRecord& out);
     int32_t find_point_by_id(int32_t k, int32_t id, JumpTarget& out);
@@ -204,32 +203,23 @@ class TeachStore {
     static void link_point(TeachListState& list, PointNode* node, bool after);
     int32_t insert_point(int slot, int32_t key, int32_t check, int32_t type, const TeachArmContext& ctx,
                          bool after);
-    int32_t make_aux_locked(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
-                            const TeachArmContext& ctx);
-    int32_t load_image_locked(TeachListState& list, int32_t selector, const PointImage& image,
-                              const PointPose* pose);
-    void discard_download_locked(int slot);
+    int32_t make_aux(TeachListState& list, int32_t aux_index, int32_t check, int32_t type,
+                     const TeachArmContext& ctx);
+    int32_t load_image(TeachListState& list, int32_t selector, const PointImage& image,
+                       const PointPose* pose);
     int32_t delete_node(int slot, PointNode* node);
-    int32_t delete_step_locked(int slot);
-    int32_t teach_next_main_locked(Slot& s);
-    int32_t teach_clear_locked(int slot);
-    int32_t arc_point_type_locked(const Slot& s, int32_t interpolation) const;
+    int32_t step_to_next_main(Slot& s);
+    int32_t arc_point_type_of(const Slot& s, int32_t interpolation) const;
 
     KeyNode* find_key(int32_t k) const;
     const TeachListState& key_list(int slot, const KeyNode* key) const;
-    int32_t create_key_locked(int slot, int32_t k);
-    void link_key_locked(int slot, KeyNode* node, int32_t k);
-    void delete_key_locked(int slot, int32_t k);
-    void remove_key_locked(int32_t k);
-    void save_key_state_locked(int slot);
-    int32_t check_key_number_locked(int32_t k) const;
-    int32_t select_key_locked(int slot, int32_t k);
+    int32_t create_key(int slot, int32_t k);
+    void link_key(int slot, KeyNode* node, int32_t k);
     int32_t resolve_jump_key(int slot, int32_t k, KeyNode*& key) const;
-    int32_t find_jump_record_locked(int slot, int32_t k, int32_t n, const JumpRecord*& out) const;
-    int32_t count_jump_records_locked(int slot) const;
+    // The record n of key k (0: the slot's active key) in place, or nullptr and the error.
+    int32_t jump_record_of(int slot, int32_t k, int32_t n, const JumpRecord*& out) const;
     void free_jump(JumpNode* node);
 
-    mutable std::mutex guard_;
     Slot slots_[kSlots];
     TeachListState downloads_[kSlots];  // the lists being downloaded, in no key
     KeyNode* keys_ = nullptr;           // newest first

@@ -77,8 +77,8 @@ void cartesian_servo_step(CoreSlot& s) {
     s.state.rmrc_words[1] = s.rmrc.words.overspeed_mask;
     set_internal_override(s, out.events.internal_override);
     if (out.events.error != 0) set_arm_error(s, out.events.error);
-    for (int k = 0; k < out.events.stop_posts; ++k) post_task(2, s, kCmdStop, 6);
-    if (out.events.finish_post) post_task(2, s, kCmdMotionFinished, 7);
+    for (int k = 0; k < out.events.stop_posts; ++k) post_task(kTaskDispatch, s, kCmdStop, kTaskControlStep);
+    if (out.events.finish_post) post_task(kTaskDispatch, s, kCmdMotionFinished, kTaskIoCheck);
     if (out.events.stop_request == 2) r.answer[kCtlAnsStopRequest] = 2;
     s.rmrc_previous_target = s.block.target_pose;
 }

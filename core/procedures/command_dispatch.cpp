@@ -136,7 +136,7 @@ int exec_system_command(CoreSlot& s, int code) {
             return 0;
         case kCmdCoreLoadsFile:
         case kCmdCoreSavesFile:
-            post_task(15, s, code, 2);
+            post_task(kTaskParamFile, s, code, kTaskDispatch);
             reply_post(s, 0);
             return 0;
         default:
@@ -241,7 +241,7 @@ int exec_data_command(CoreSlot& s, int code) {
             }
             if (code == kCmdDownloadPoint)
                 std::memcpy(&s.block.download_point, command_bytes(s) + kSectionT.offset, kSectionT.size);
-            post_task(11, s, code, 2);
+            post_task(kTaskCommand, s, code, kTaskDispatch);
             return 0;
         }
         case kCmdSetProject:
@@ -272,7 +272,7 @@ int exec_control_command(CoreSlot& s, int code) {
             set_io_flag(s, 4, 0);
             set_io_flag(s, 5, 0);
             st.alarm_armed = 1;
-            post_task(4, s, code, 2);
+            post_task(kTaskServoLink, s, code, kTaskDispatch);
             return 0;
         case kCmdEndMachine:
         case kCmdEndSimulation: {
@@ -291,7 +291,7 @@ int exec_control_command(CoreSlot& s, int code) {
             if (st.run_state == 0) {
                 std::memcpy(s.block.driver_init_block, command_bytes(s) + offsetof(CommandBlock, cmd_data),
                             sizeof s.block.driver_init_block);
-                post_task(4, s, kCmdDriverInit, 2);
+                post_task(kTaskServoLink, s, kCmdDriverInit, kTaskDispatch);
             } else {
                 set_arm_error(s, kErrUnavailableInMode);
                 bump_done(s);
@@ -395,7 +395,7 @@ int exec_setting_command(CoreSlot& s, int code) {
             return 0;
         case kCmdLogStart:
         case kCmdLogEnd:
-            post_task(18, s, code, 2);
+            post_task(kTaskLog, s, code, kTaskDispatch);
             return 0;
         default:
             finish_with(s, kErrCommandFormat, 1);
@@ -454,7 +454,7 @@ int exec_frame_command(CoreSlot& s, int code) {
 
 int exec_order_command(CoreSlot& s, int code) {
     if (!running(s)) return 1;
-    post_task(8, s, code, 2);
+    post_task(kTaskMotion, s, code, kTaskDispatch);
     return 0;
 }
 
@@ -469,7 +469,7 @@ int exec_sub_command(CoreSlot& s, int code) {
             if (set_io_flag(s, 4, s.block.param_value) != 0) set_arm_error(s, kErrOutOfRange);
             break;
         case kCmdOffsetOrder:
-            post_task(8, s, code, 2);
+            post_task(kTaskMotion, s, code, kTaskDispatch);
             return 0;
         case kCmdForceTargets:
             if (s.force.mode != 0) {
@@ -522,10 +522,10 @@ namespace {
 void resume_after_wait(CoreSlot& s, int code) {
     switch (code) {
         case kResumeEndMachine:
-            post_task(4, s, kCmdEndMachine, 2);
+            post_task(kTaskServoLink, s, kCmdEndMachine, kTaskDispatch);
             return;
         case kResumeEndSimulation:
-            post_task(4, s, kCmdEndSimulation, 2);
+            post_task(kTaskServoLink, s, kCmdEndSimulation, kTaskDispatch);
             return;
         case kResumeHoldState22:
             lMod22_hold_after_wait(s);
@@ -549,7 +549,7 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
         resume_after_wait(s, code);
         return;
     }
-    if (sender == 3) {
+    if (sender == kTaskIntake) {
         if (code == kInternalUnknownCode) {
             finish_with(s, kErrCommandFormat);
             return;
@@ -581,11 +581,11 @@ void dispatch_message(int sender, CoreSlot& s, int code) {
         }
         return;
     }
-    if (sender == 4 || sender == 13) {
+    if (sender == kTaskServoLink || sender == kTaskServoAlarm) {
         if (dispatch_command_class(kClassControl, s, kCmdEndMachine) != 0) reply_post_always(s, 0);
         return;
     }
-    if (sender >= 5 && sender <= 8) {
+    if (sender >= kTaskServoState && sender <= kTaskMotion) {
         if (dispatch_command_class(kClassMotion, s, code) != 0) {
             set_arm_error(s, kErrControlNotStarted);
             bump_done(s);

@@ -439,7 +439,7 @@ void finish_teach_command(CoreSlot& s, int32_t result) {
 
 void command_task_message(int sender, CoreSlot& s, int code) {
     ArmState& st = s.state;
-    if (sender == 2) {
+    if (sender == kTaskDispatch) {
         int32_t result = 0;
         // Ending the transfers of a client that has gone leaves the arm's error word as it is.
         const bool keeps_error = ends_transfers(code, command_of(s).cmd_arg0);
@@ -453,10 +453,10 @@ void command_task_message(int sender, CoreSlot& s, int code) {
         else if (!keeps_error)
             clear_arm_error(s);
         // The reply task publishes the answer (and the upload image) and signals completion.
-        post_task(14, s, code, 11);
+        post_task(kTaskReply, s, code, kTaskCommand);
         return;
     }
-    if (sender == 8) {
+    if (sender == kTaskMotion) {
         const int32_t result = run_teach_command(s, code);
         if (code == kCmdToolOffset) {
             // The tool words are followed by a pause; the command completes on its end.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/model/command_codes.hpp"
 #include "core/model/error_codes.hpp"
 
 namespace zr70 {
@@ -19,15 +20,6 @@ inline constexpr int kTransferPointCount = 2;   // points of the current key (af
 inline constexpr int kTransferArc = 3;          // arc sub-point counter of a download
 inline constexpr int kTransferUploadIndex = 4;  // index of the next node to upload
 inline constexpr int kTransferUploadSub = 5;    // 0 main point, 1 first, 2 second auxiliary point
-
-// Download phases (low byte of the first request argument) and upload phases.
-inline constexpr int32_t kPhaseStart = 83;     // 'S'
-inline constexpr int32_t kPhaseContinue = 67;  // 'C'
-inline constexpr int32_t kPhaseEnd = 69;       // 'E'
-// A code-40 request with phase 0 sends no point: it ends the transfers that a client left open
-// (a download without its end phase is dropped, the upload starts again from the key's head).
-// The library sends it when it takes the arm's mutex over from a client that died holding it.
-inline constexpr int32_t kPhaseEndTransfers = 0;
 
 // Task 11's procedure.
 int command_task_proc(ArmCore& arm, int task_number);

@@ -1,6 +1,7 @@
-// The core's tasks by number, the codes of the cycle's messages, task 1's
-// tick and the posting helpers the procedures share (the table of the task
-// procedures is the wiring's: core/wiring/task_table.hpp).
+// The codes of the messages the core's tasks post to one another, task 1's
+// tick and the posting helpers the procedures share (the tasks' numbers are
+// the kernel's TaskNumber; the table of the task procedures is the wiring's:
+// core/wiring/task_table.hpp).
 #pragma once
 
 #include <cstdint>
@@ -13,29 +14,6 @@ namespace zr70 {
 struct ArmCore;
 struct CoreSlot;
 
-// The tasks by number; task N is at index N-1 of the task table.
-enum TaskNumber : int {
-    kTaskCycle = 1,
-    kTaskDispatch,
-    kTaskIntake,
-    kTaskServoLink,
-    kTaskServoState,
-    kTaskControlStep,
-    kTaskIoCheck,
-    kTaskMotion,
-    kTaskVelocity,
-    kTaskPlan,
-    kTaskCommand,
-    kTaskIdle,
-    kTaskServoAlarm,
-    kTaskReply,
-    kTaskParamFile,
-    kTaskServoNet,
-    kTaskReplyTimeout,
-    kTaskLog,
-};
-static_assert(kTaskLog == kTaskCount && kTaskServoNet == kLinkTask);
-
 // The codes with which the cycle's tasks and the motion task report the end of
 // a motion to task 2, which runs them through the motion class.
 inline constexpr int kReportStop = kCmdStop;                  // stop after an error
@@ -44,6 +22,9 @@ inline constexpr int kReportPlaybackEnd = kCmdPlaybackEnded;  // playback has en
 inline constexpr int kReportSuspend = kCmdSuspend;            // the motion is suspended
 inline constexpr int kReportCartesian = kCmdTipCorrection;    // continue to a Cartesian point
 inline constexpr int kReportArrived = kCmdHold;               // the motion has arrived
+// Tasks 4 and 13 ask task 2 to end control (it does so whatever their code).
+inline constexpr int kReportLinkLost = 0;  // task 4: the amplifiers stopped answering
+inline constexpr int kReportAlarm = 1;     // task 13: an amplifier alarm
 
 // Codes of the cycle's messages: task 4's servo-link cycle, task 6's control
 // step, task 8's supervision tick, task 14's idle or full publication.
@@ -71,8 +52,9 @@ int cycle_task_proc(ArmCore& arm, int task_number);
 // Tasks whose work this build does not carry take their messages and do nothing.
 int quiet_task_proc(ArmCore& arm, int task_number);
 
-// Code of the message task 3 posts to task 2 for a request whose code is
-// unknown: task 2 completes it with -1001.
+// Codes of the messages task 3 posts to task 2: a request waits in the command
+// block, or a request's code is unknown (task 2 completes it with -1001).
+constexpr int kInternalRequest = 0;
 constexpr int kInternalUnknownCode = 1;
 
 // Posts code to a task with the given sender and slot.

@@ -84,7 +84,7 @@ class Row {
     }
     Row& resume_blocked(int v) { return st_.resume_blocked = v, *this; }
     Row& done() { return bump_done(s_), *this; }
-    Row& post(int x) { return post_task(8, s_, x, 2), *this; }
+    Row& post(int x) { return post_task(kTaskMotion, s_, x, kTaskDispatch), *this; }
     Row& pass() { return post(code_); }
     operator int() const { return 1; }
 

@@ -24,10 +24,8 @@ namespace zr70 {
 
 namespace {
 
-constexpr int kSender = 8;
-
 void post(int task, CoreSlot& s, int32_t code) {
-    post_task(task, s, code, kSender);
+    post_task(task, s, code, kTaskMotion);
 }
 
 void clear_supervision(ArmState& st) {
@@ -204,7 +202,7 @@ void start_tip_move(CoreSlot& s, int32_t code) {
         post(kTaskDispatch, s, kReportStop);
         return;
     }
-    post(10, s, code);
+    post(kTaskPlan, s, code);
 }
 
 // One tick of a planned Cartesian move; true when the segment has ended.
@@ -248,12 +246,12 @@ void motion_command(CoreSlot& s, int32_t code) {
             set_arm_error(s, kErrCpRetrieving);
             complete(s);
         } else {
-            post(11, s, code);
+            post(kTaskCommand, s, code);
         }
         return;
     }
     if (is_task11_code(code)) {
-        post(11, s, code);
+        post(kTaskCommand, s, code);
         return;
     }
     if (is_point_generation_code(code)) {
@@ -276,7 +274,7 @@ void motion_command(CoreSlot& s, int32_t code) {
         case kCmdTimedJointMove:
             begin_motion(st);
             take_start_pose(s);
-            post(10, s, code);
+            post(kTaskPlan, s, code);
             return;
         case kCmdWeightCompensation:
             clear_command_count(s);
@@ -321,7 +319,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             }
             begin_motion(st);
             load_segment_forward(s);
-            post(10, s, code);
+            post(kTaskPlan, s, code);
             return;
         case kCmdBasePosition:
         case kCmdToolPosition:
@@ -384,7 +382,7 @@ void motion_command(CoreSlot& s, int32_t code) {
             if (target_beyond_outer_sphere(s)) set_arm_error(s, kErrOutsideSphere);
             begin_motion(st);
             take_start_pose(s);
-            post(10, s, code);
+            post(kTaskPlan, s, code);
             return;
         case kCmdOffsetOrder: {
             const int32_t kind = command_of(s).cmd_offset_set.kind;
@@ -454,7 +452,7 @@ void motion_tick(CoreSlot& s) {
         case kCmdRedundancyParameterMode:
             watchdog_tick(s);
             for (int i = 0; i < kAxisCount; ++i) s.velocity_input[i] = s.motion.stream_pose.joints[i];
-            if (state != 137 && st.mode[1] != 0) post(9, s, state);
+            if (state != 137 && st.mode[1] != 0) post(kTaskVelocity, s, state);
             return;
         case kCmdDirectPosition:
             watchdog_tick(s);
@@ -576,17 +574,17 @@ int motion_task_proc(ArmCore& arm, int task_number) {
     return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         CoreSlot& s = arm.slot(m.slot);
         switch (m.sender) {
-            case 1:
+            case kTaskCycle:
                 motion_tick(s);
                 point_generation_tick(s);
                 break;
-            case 2:
+            case kTaskDispatch:
                 motion_command(s, m.code);
                 break;
-            case 9:
+            case kTaskVelocity:
                 motion_velocity_report(s);
                 break;
-            case 10:
+            case kTaskPlan:
                 motion_plan_result(s, m.code);
                 break;
             default:

@@ -74,13 +74,6 @@ void load_param_file(CoreSlot& s, const std::function<void(int ms)>& wait) {
     end_parameter_apply(s);
 }
 
-int32_t save_param_file(CoreSlot& s) {
-    const int slot = s.number;
-    if (slot != 0) return 0;
-    const std::string path = parameter_file_name(core_of(s).global_arm_number);
-    return save_parameter_file(path.c_str(), s.control.prm);
-}
-
 int32_t load_client_parameters(CoreSlot& s) {
     Prm image;
     std::memcpy(&image, &command_of(s).cmd_prm, sizeof image);
@@ -133,7 +126,7 @@ int param_file_task_proc(ArmCore& arm, int task_number) {
             finish_param_request(s);
             return;
         }
-        if (m.sender != 2) return;
+        if (m.sender != kTaskDispatch) return;
         CoreSlot& s = arm.slot(m.slot);
         const int slot = m.slot;
         if (m.code == kCmdCoreLoadsFile) {

@@ -20,8 +20,6 @@ inline constexpr int kParameterApplyWaitMs = 100;
 // At start-up: loads "kinema%d.dat" for slot 0 (other slots return at once)
 // and applies it, with wait(ms) as the apply's wait.
 void load_param_file(CoreSlot& s, const std::function<void(int ms)>& wait);
-// Saves the control step's prm copy; 0, or the error of a failed save.
-int32_t save_param_file(CoreSlot& s);
 // Applies the control step's prm copy up to the apply's wait: the copies, the
 // limits and the configuration lines; end_parameter_apply takes it on after
 // the wait (the configuration words, gain table A, the control block's inverse).

@@ -287,7 +287,7 @@ int plan_task_proc(ArmCore& arm, int task_number) {
     return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         CoreSlot& s = arm.slot(m.slot);
         const int32_t result = plan_motion_request(s, m.code);
-        post_task(8, s, result, 10);
+        post_task(kTaskMotion, s, result, kTaskPlan);
     });
 }
 

@@ -19,10 +19,8 @@ namespace zr70 {
 
 namespace {
 
-constexpr int kSender = 8;
-
 void post(int task, CoreSlot& s, int32_t code) {
-    post_task(task, s, code, kSender);
+    post_task(task, s, code, kTaskMotion);
 }
 
 void clear_supervision(ArmState& st) {
@@ -117,7 +115,7 @@ void fill_entry(CoreSlot& s, int e, const PointData& point, const Node* node) {
 
 void post_segment(CoreSlot& s, int32_t code, bool to_jump_target) {
     s.jump.posted = to_jump_target ? 1 : 0;
-    post(10, s, code);
+    post(kTaskPlan, s, code);
 }
 
 // A two-point segment from `start` to `end` of the given type.
@@ -178,7 +176,7 @@ bool arrived(CoreSlot& s, int32_t answer) {
     if (answer == 0) return true;
     if (answer < 0) {
         set_arm_error(s, answer);
-        post(2, s, 3);
+        post(kTaskDispatch, s, kReportStop);
     }
     return false;
 }
@@ -202,7 +200,7 @@ void repeat_or_end(CoreSlot& s) {
     ArmState& st = s.state;
     clear_supervision(st);
     if (playback_repeat_check(s) == 0) {
-        post(2, s, 19);
+        post(kTaskDispatch, s, kReportPlaybackEnd);
         return;
     }
     st.playback_motion = kCmdPlayList;
@@ -251,7 +249,7 @@ void forward_segment_ended(CoreSlot& s, int32_t state) {
     else if (st.start_kind == 0 && st.end_kind == 0)
         playback_step_forward(s, kCmdStepForward);
     else
-        post(2, s, 225);
+        post(kTaskDispatch, s, kReportArrived);
 }
 
 void forward_tick(CoreSlot& s, int32_t state) {
@@ -285,7 +283,7 @@ void backward_segment_ended(CoreSlot& s, int32_t state) {
     const bool has_previous = have && cur.has_previous;
     if (state == 23) {
         if (!has_previous) {
-            post(2, s, 225);
+            post(kTaskDispatch, s, kReportArrived);
             return;
         }
         const Node previous = read_node(s, PointRef::kPrevious, 0);
@@ -296,12 +294,12 @@ void backward_segment_ended(CoreSlot& s, int32_t state) {
         else if (st.start_kind == 0 && st.end_kind == 0)
             playback_step_backward(s, kCmdStepBack);
         else
-            post(2, s, 225);
+            post(kTaskDispatch, s, kReportArrived);
         return;
     }
     if (type == kInterpEach) {
         if (!has_previous)
-            post(2, s, 225);
+            post(kTaskDispatch, s, kReportArrived);
         else
             enter(s, kStateBackwardArrival);
     } else if (type == kInterpOutput) {
@@ -473,7 +471,7 @@ void playback_plan_result(CoreSlot& s, int32_t code) {
             teach_store(s).teach_prev(s.number, arc_phase(s));
         st.segment_time = st.segment_cycles - 1;
     }
-    if (h.required_state_number != arm_state_number(s)) post(2, s, h.switch_code);
+    if (h.required_state_number != arm_state_number(s)) post(kTaskDispatch, s, h.switch_code);
 }
 
 void playback_step_forward(CoreSlot& s, int32_t motion) {
@@ -521,7 +519,7 @@ void playback_step_backward(CoreSlot& s, int32_t motion) {
     const bool plain = c == kInterpOutput || c == kInterpLine || c == kInterpEach;
     if (plain || (arc_type(c) && st.at_point == 1)) {
         if (!cur.has_previous) {
-            post(2, s, 19);
+            post(kTaskDispatch, s, kReportPlaybackEnd);
             return;
         }
         const Node previous = read_node(s, PointRef::kPrevious, 0);
@@ -543,7 +541,7 @@ void playback_step_backward(CoreSlot& s, int32_t motion) {
                 return;
             default:
                 if (p != kInterpEach && !plain) {
-                    post(2, s, 19);
+                    post(kTaskDispatch, s, kReportPlaybackEnd);
                     return;
                 }
                 PointData from_arm = end.data;
@@ -562,7 +560,7 @@ void playback_finish(CoreSlot& s, int32_t motion) {
     st.playback_counting = 0;
     if (st.single_pass == 1) {
         st.single_pass = 0;
-        post(2, s, 19);
+        post(kTaskDispatch, s, kReportPlaybackEnd);
         return;
     }
     JumpTarget head;
@@ -570,7 +568,7 @@ void playback_finish(CoreSlot& s, int32_t motion) {
     // A list whose head cannot be named as a target (no key) ends playback
     // rather than leaving the command without an end.
     if (!head_target(s, head) || start_next_segment(s, motion, kJumpSegmentCode, head) == 0) {
-        post(2, s, 19);
+        post(kTaskDispatch, s, kReportPlaybackEnd);
         return;
     }
     s.jump.target = head;

@@ -107,7 +107,7 @@ void point_generation_tick(CoreSlot& s) {
             st.generation_code = 0;
             st.cp_recording = 0;
             teach_store(s).set_point_each_defaults(s.number, s.block.prm);
-            post_task(11, s, kGenerationDone, 8);
+            post_task(kTaskCommand, s, kGenerationDone, kTaskMotion);
         }
         if (pending != 0) {
             finish_generation(s);
@@ -144,7 +144,7 @@ void point_generation_tick(CoreSlot& s) {
     st.generation_pending = 0;
     st.cp_point_count = 0;
     finish_generation(s);
-    post_task(11, s, kGenerationDone, 8);
+    post_task(kTaskCommand, s, kGenerationDone, kTaskMotion);
 }
 
 }  // namespace zr70

@@ -202,15 +202,15 @@ void publish_periodic(CoreSlot& s) {
 
 void reply_message(int sender, CoreSlot& s, int code) {
     switch (sender) {
-        case 2:
-        case 7:
+        case kTaskDispatch:
+        case kTaskIoCheck:
         case -3:
             publish_full(s);
             break;
-        case 11:
+        case kTaskCommand:
             publish_command_answer(s, code);
             break;
-        case 5:
+        case kTaskServoState:
             publish_servo_state_report(s, code);
             break;
         default:

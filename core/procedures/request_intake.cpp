@@ -141,7 +141,7 @@ void acknowledge(ReplyArea& reply) {
 void swt_dispatch(int host_id, CoreSlot& s) {
     HostArea& host = host_area(s);
     InternalArea& internal = internal_area(s);
-    if (host_id != -2) {
+    if (host_id != kSenderHost) {
         acknowledge(host.reply);
         std::printf("[SWTTsk] Unknown host ID:%d\n", host_id);
         std::fflush(stdout);
@@ -180,7 +180,7 @@ void swt_dispatch(int host_id, CoreSlot& s) {
         std::fflush(stdout);
         // A waiting client must not poll forever for a request that nothing
         // will finish: complete it with -1001 (queued before the acknowledge, as below).
-        post_task(2, s, kInternalUnknownCode, 3);
+        post_task(kTaskDispatch, s, kInternalUnknownCode, kTaskIntake);
         acknowledge(host.reply);
         return;
     }
@@ -215,7 +215,7 @@ void swt_dispatch(int host_id, CoreSlot& s) {
     // Task 2's message is queued before the client sees the acknowledge: a client that does not
     // wait may write and signal its next request as soon as it does, and that request's intake
     // must come after task 2 has read this one from the command block.
-    post_task(2, s, 0, 3);
+    post_task(kTaskDispatch, s, kInternalRequest, kTaskIntake);
     acknowledge(host.reply);
 }
 

@@ -218,7 +218,7 @@ void run_log_command(CoreSlot& s, int code) {
 
 int log_task_proc(ArmCore& arm, int task_number) {
     return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
-        if (m.sender != 2) return;
+        if (m.sender != kTaskDispatch) return;
         run_log_command(arm.slot(m.slot), m.code);
     });
 }

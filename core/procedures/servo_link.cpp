@@ -45,7 +45,7 @@ void frame_header(CoreSlot& s, uint8_t count, uint8_t letter, ServoFrame& frame)
 
 void send_frame(CoreSlot& s, int32_t kind, const ServoFrame& frame) {
     LinkRecord& record = s.link.record;
-    record.sender = 4;
+    record.sender = kTaskServoLink;
     record.slot = s.number;
     record.kind = kind;
     std::memcpy(record.frame, frame.byte, sizeof record.frame);
@@ -67,7 +67,7 @@ void start_sequence_step(CoreSlot& s) {
     make_start_frame(s, frame);
     send_frame(s, kLinkStartFrame, frame);
     s.state.pending_reply = 1;
-    post_task(17, s, kStartWatchSteps, 4);
+    post_task(kTaskReplyTimeout, s, kStartWatchSteps, kTaskServoLink);
 }
 
 void start_sequence(CoreSlot& s, int code) {
@@ -88,14 +88,14 @@ void end_of_control(ArmState& st) {
 
 void link_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    if (m.sender == 1) {
-        if (count_missed_replies(s) == 1) post_task(2, s, 0, 4);
+    if (m.sender == kTaskCycle) {
+        if (count_missed_replies(s) == 1) post_task(kTaskDispatch, s, kReportLinkLost, kTaskServoLink);
         ServoFrame frame;
         make_cyclic_frame(s, frame);
         send_frame(s, kLinkCyclicFrame, frame);
         return;
     }
-    if (m.sender != 2) return;
+    if (m.sender != kTaskDispatch) return;
     switch (m.code) {
         case kCmdStartMachine:
             set_time_scale(s, 1.0);
@@ -116,7 +116,7 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
             std::memcpy(frame.byte, s.block.driver_init_block, sizeof frame.byte);
             send_frame(s, kLinkDriverBlock, frame);
             st.pending_reply = 50;
-            post_task(17, s, kDriverWatchSteps, 4);
+            post_task(kTaskReplyTimeout, s, kDriverWatchSteps, kTaskServoLink);
             break;
         }
         case kCmdStartSimulation:
@@ -125,11 +125,11 @@ void link_message(CoreSlot& s, const TaskMessage& m) {
             load_gain_table(s, 2);
             st.missed_replies = 0;
             st.startup_count = 0;
-            post_task(5, s, kCmdStartSimulation, 4);
+            post_task(kTaskServoState, s, kCmdStartSimulation, kTaskServoLink);
             break;
         case kCmdEndSimulation:
             end_of_control(st);
-            post_task(5, s, kCmdEndSimulation, 4);
+            post_task(kTaskServoState, s, kCmdEndSimulation, kTaskServoLink);
             break;
         default:
             break;
@@ -143,7 +143,7 @@ void servo_link_message(CoreSlot& s, const TaskMessage& m) {
         if (m.code == kResumeDeferred) link_message(s, s.link.deferred);
         return;
     }
-    core_of(s).kernel.count_task_loop(4, 2);
+    core_of(s).kernel.count_task_loop(kTaskServoLink, 2);
     if (s.state.driver_kind == 7) {
         // With driver kind 7 the task waits before it handles any message.
         s.link.deferred = m;
@@ -177,32 +177,32 @@ void servo_state_message(CoreSlot& s, const TaskMessage& m) {
         }
         return;
     }
-    core_of(s).kernel.count_task_loop(5, 2);
+    core_of(s).kernel.count_task_loop(kTaskServoState, 2);
     if (m.sender == kSenderHost && m.code == kSetSimulationRunning) {
         st.run_state = 2;
         return;
     }
-    if (m.sender == 4) {
+    if (m.sender == kTaskServoLink) {
         if (m.code == kCmdStartSimulation) {
             core_of(s).kernel.post_after(kSimulationStartWaitMs, kTaskServoState, s.number,
                                          kResumeSimulationStart);
         } else if (m.code == kCmdEndSimulation) {
             // Task 2 has completed the end request already: one completion per request.
-            post_task(14, s, 2, 5);
+            post_task(kTaskReply, s, kServoReportSimulationEnd, kTaskServoState);
         }
         return;
     }
-    if (m.sender == 16 && m.code == 2) {
+    if (m.sender == kTaskServoNet && m.code == kLinkReplyCame) {
         const bool running = st.run_state != 0;
         if (running) {
             s.block.control_request[0] = 1;
             if (external_teach_check(s) == -1) {
                 set_arm_error(s, kErrExternalTeachMode);
-                post_task(2, s, kCmdStop, 5);
+                post_task(kTaskDispatch, s, kReportStop, kTaskServoState);
             }
             apply_play_mode_speeds(s.block.prm, s.client_prm, st.play_mode);
             count_startup_reply(st);
-            post_task(13, s, 0, 5);
+            post_task(kTaskServoAlarm, s, kAlarmCheck, kTaskServoState);
         }
         st.missed_replies = 0;
         // Only a reply while control runs starts the control step, so a late
@@ -210,7 +210,7 @@ void servo_state_message(CoreSlot& s, const TaskMessage& m) {
         if (running) st.link_running = 1;
         return;
     }
-    if (m.sender == 17) {
+    if (m.sender == kTaskReplyTimeout) {
         set_arm_error(s, m.code == kCmdStartMachine ? kErrStartCommandIssue : kErrInitCommandIssue);
         bump_done(s);
     }
@@ -227,7 +227,7 @@ void latch_event_counter(CoreSlot& s, int k, int32_t v) {
 void alarm_end(CoreSlot& s, int32_t error) {
     s.state.alarm_armed = 0;
     set_arm_error(s, error);
-    post_task(2, s, 1, 13);
+    post_task(kTaskDispatch, s, kReportAlarm, kTaskServoAlarm);
 }
 
 void alarm_check(CoreSlot& s) {
@@ -279,16 +279,16 @@ void alarm_check(CoreSlot& s) {
         for (int i = 0; i < 7; ++i) {
             if ((static_cast<uint32_t>(status[kServoAxisStatus + i]) & 0x779C) == 0) continue;
             set_arm_error(s, kErrDriverStatusFirst - i);
-            post_task(2, s, 1, 13);
+            post_task(kTaskDispatch, s, kReportAlarm, kTaskServoAlarm);
         }
     }
 }
 
 void servo_alarm_message(CoreSlot& s, const TaskMessage& m) {
-    if (m.code == 1) {
+    if (m.code == kAlarmArm) {
         zero_status_words(s);
         s.state.alarm_armed = 1;
-    } else if (m.code == 0) {
+    } else if (m.code == kAlarmCheck) {
         alarm_check(s);
     }
 }
@@ -305,14 +305,14 @@ void servo_net_record(CoreSlot& s, const LinkRecord& record) {
     const int32_t run = s.state.run_state;
     if (run == 1 || s.state.link_state == 1) return;
     if (run != 0) decode_reply_frame(s, reply);
-    post_task(5, s, 2, 16);
+    post_task(kTaskServoState, s, kLinkReplyCame, kTaskServoNet);
 }
 
 // Task 17's watch of n 30 ms steps: it ends early once the awaited reply has
 // cleared pending_reply, and otherwise reports the pending code to task 5.
 void reply_timeout_message(CoreSlot& s, const TaskMessage& m) {
     ArmState& st = s.state;
-    if (m.sender == 4) {
+    if (m.sender == kTaskServoLink) {
         s.link.watch_steps_left = std::max(m.code, 1);
         core_of(s).kernel.post_after(kWatchStepMs, kTaskReplyTimeout, s.number, kResumeWatch);
         return;
@@ -327,7 +327,7 @@ void reply_timeout_message(CoreSlot& s, const TaskMessage& m) {
     st.pending_code = 0;
     st.pending_reply2 = 0;
     st.pending_reply = 0;
-    post_task(5, s, pending, 17);
+    post_task(kTaskServoState, s, pending, kTaskReplyTimeout);
 }
 
 }  // namespace

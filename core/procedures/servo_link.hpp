@@ -40,6 +40,14 @@ inline constexpr int kSimulationStartWaitMs = 100;
 // db_set_sim's message to task 5, from the host's thread (sender -2): control
 // runs in simulation, without the start sequence.
 inline constexpr int kSetSimulationRunning = kCmdStartSimulation;
+// Task 16 tells task 5 that the amplifiers' reply to a cyclic frame came.
+inline constexpr int kLinkReplyCame = 2;
+// Task 5's messages to task 13: check the amplifiers' alarms (on every reply
+// while control runs), or clear the status words and arm the check.
+inline constexpr int kAlarmCheck = 0;
+inline constexpr int kAlarmArm = 1;
+// Task 5's report to task 14 that a simulation has ended.
+inline constexpr int kServoReportSimulationEnd = 2;
 inline constexpr int32_t kMissedReplyLimit = 10;  // the error comes on the twelfth tick without a reply
 
 // Carries frames to the amplifiers and brings back their answer.

@@ -50,10 +50,6 @@ double get_internal_override(CoreSlot& s) {
     return s.state.internal_override;
 }
 
-void set_dwell_count(CoreSlot& s, int32_t value) {
-    s.motion.dwell_count = value;
-}
-
 int32_t update_playback_counter(CoreSlot& s, int32_t n) {
     ArmState& st = s.state;
     if (n == 0) {
@@ -63,9 +59,6 @@ int32_t update_playback_counter(CoreSlot& s, int32_t n) {
         st.playback_ms += n;
     }
     return 0;
-}
-int32_t get_playback_counter(CoreSlot& s) {
-    return s.state.playback_ms;
 }
 
 void reset_retries(CoreSlot& s) {

@@ -30,11 +30,8 @@ int32_t check_watchdog_time(CoreSlot& s);  // 1 timed out, 0 not
 
 double get_internal_override(CoreSlot& s);
 
-void set_dwell_count(CoreSlot& s, int32_t value);
-
 // n = 0 restarts the counter and switches counting on; any other n adds n ms.
 int32_t update_playback_counter(CoreSlot& s, int32_t n);
-int32_t get_playback_counter(CoreSlot& s);
 
 // Retry budget of the arrival checks: trunc(10 s / dt) after a reset.
 void reset_retries(CoreSlot& s);

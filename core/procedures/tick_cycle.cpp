@@ -76,7 +76,8 @@ void io_check_step(CoreSlot& s) {
     }
     const int32_t second = answer[kCtlAnsSecond];
     if (second == 2 || second == 3 || second == 4) {
-        post_task(kTaskDispatch, s, second == 2 ? kReportStop : (second == 3 ? kReportArrived : 45),
+        post_task(kTaskDispatch, s,
+                  second == 2 ? kReportStop : (second == 3 ? kReportArrived : kCmdIoCheckEvent),
                   kTaskIoCheck);
         answer[kCtlAnsSecond] = 0;
         bump_done(s);

@@ -16,7 +16,6 @@ namespace zr70 {
 
 namespace {
 
-constexpr int kSender = 9;
 constexpr double kPi = 3.14159265359;
 constexpr double kJointMarginRad = 0.01 * kPi / 180.0;
 constexpr int kS3 = 2;
@@ -294,7 +293,7 @@ int velocity_task_proc(ArmCore& arm, int task_number) {
     return arm.kernel.run_task_loop(task_number, [&arm](const TaskMessage& m, TaskMessage*) {
         CoreSlot& s = arm.slot(m.slot);
         velocity_step(s, m.code);
-        post_task(8, s, m.code, kSender);
+        post_task(kTaskMotion, s, m.code, kTaskVelocity);
     });
 }
 

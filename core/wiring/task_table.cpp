@@ -18,34 +18,44 @@ namespace zr70 {
 
 namespace {
 constexpr std::array<ArmTaskProc, kTaskCount> kCoreTasks = {
-    cycle_task_proc,          // 1
-    dispatch_task_proc,       // 2
-    SWTTsk,                   // 3
-    servo_link_task_proc,     // 4
-    servo_state_task_proc,    // 5
-    control_step_task_proc,   // 6
-    io_check_task_proc,       // 7
-    motion_task_proc,         // 8
-    velocity_task_proc,       // 9
-    plan_task_proc,           // 10
-    command_task_proc,        // 11 teaching data
-    idle_task_proc,           // 12
-    servo_alarm_task_proc,    // 13
-    reply_task_proc,          // 14
-    param_file_task_proc,     // 15
-    servo_net_task_proc,      // 16
-    reply_timeout_task_proc,  // 17
-    log_task_proc,            // 18
+    cycle_task_proc,          // 1 kTaskCycle
+    dispatch_task_proc,       // 2 kTaskDispatch
+    SWTTsk,                   // 3 kTaskIntake
+    servo_link_task_proc,     // 4 kTaskServoLink
+    servo_state_task_proc,    // 5 kTaskServoState
+    control_step_task_proc,   // 6 kTaskControlStep
+    io_check_task_proc,       // 7 kTaskIoCheck
+    motion_task_proc,         // 8 kTaskMotion
+    velocity_task_proc,       // 9 kTaskVelocity
+    plan_task_proc,           // 10 kTaskPlan
+    command_task_proc,        // 11 kTaskCommand
+    idle_task_proc,           // 12 kTaskIdle
+    servo_alarm_task_proc,    // 13 kTaskServoAlarm
+    reply_task_proc,          // 14 kTaskReply
+    param_file_task_proc,     // 15 kTaskParamFile
+    servo_net_task_proc,      // 16 kTaskServoNet
+    reply_timeout_task_proc,  // 17 kTaskReplyTimeout
+    log_task_proc,            // 18 kTaskLog
 };
 // The names of the task numbers and the table agree.
-static_assert(
-    kCoreTasks[kTaskCycle - 1] == &cycle_task_proc && kCoreTasks[kTaskDispatch - 1] == &dispatch_task_proc &&
-    kCoreTasks[kTaskIntake - 1] == &SWTTsk && kCoreTasks[kTaskServoLink - 1] == &servo_link_task_proc &&
-    kCoreTasks[kTaskControlStep - 1] == &control_step_task_proc &&
-    kCoreTasks[kTaskIoCheck - 1] == &io_check_task_proc && kCoreTasks[kTaskMotion - 1] == &motion_task_proc &&
-    kCoreTasks[kTaskIdle - 1] == &idle_task_proc && kCoreTasks[kTaskReply - 1] == &reply_task_proc &&
-    kCoreTasks[kTaskParamFile - 1] == &param_file_task_proc &&
-    kCoreTasks[kTaskServoNet - 1] == &servo_net_task_proc && kCoreTasks[kTaskLog - 1] == &log_task_proc);
+static_assert(kCoreTasks[kTaskCycle - 1] == &cycle_task_proc);
+static_assert(kCoreTasks[kTaskDispatch - 1] == &dispatch_task_proc);
+static_assert(kCoreTasks[kTaskIntake - 1] == &SWTTsk);
+static_assert(kCoreTasks[kTaskServoLink - 1] == &servo_link_task_proc);
+static_assert(kCoreTasks[kTaskServoState - 1] == &servo_state_task_proc);
+static_assert(kCoreTasks[kTaskControlStep - 1] == &control_step_task_proc);
+static_assert(kCoreTasks[kTaskIoCheck - 1] == &io_check_task_proc);
+static_assert(kCoreTasks[kTaskMotion - 1] == &motion_task_proc);
+static_assert(kCoreTasks[kTaskVelocity - 1] == &velocity_task_proc);
+static_assert(kCoreTasks[kTaskPlan - 1] == &plan_task_proc);
+static_assert(kCoreTasks[kTaskCommand - 1] == &command_task_proc);
+static_assert(kCoreTasks[kTaskIdle - 1] == &idle_task_proc);
+static_assert(kCoreTasks[kTaskServoAlarm - 1] == &servo_alarm_task_proc);
+static_assert(kCoreTasks[kTaskReply - 1] == &reply_task_proc);
+static_assert(kCoreTasks[kTaskParamFile - 1] == &param_file_task_proc);
+static_assert(kCoreTasks[kTaskServoNet - 1] == &servo_net_task_proc);
+static_assert(kCoreTasks[kTaskReplyTimeout - 1] == &reply_timeout_task_proc);
+static_assert(kCoreTasks[kTaskLog - 1] == &log_task_proc);
 }  // namespace
 
 const std::array<ArmTaskProc, kTaskCount>& core_task_table() {

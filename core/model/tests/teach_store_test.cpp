@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zr70 {
@@ -564,9 +562,10 @@ TEST_F(TeachStoreTest, ReplySnapshotOfTheCurrentPoint) {
     EXPECT_EQ(snap.current_number, 1);
 }
 
-// The reply task reads while the teaching task edits: every snapshot must show a point that is
-// consistent in itself (its joints were taught together, and its ID names the same round).
-TEST(TeachStoreConcurrency, SnapshotsWhilePointsAreAddedAndDeleted) {
+// The reply task reads between the teaching task's edits (both run on the arm's executor, one
+// handler at a time): every snapshot must show a point that is consistent in itself (its joints
+// were taught together, and its ID names the same round) and a count that agrees with it.
+TEST(TeachStoreSnapshots, EverySnapshotBetweenEditsShowsAConsistentPoint) {
     TeachStore store;
     Prm prm = default_prm();
     TeachArmContext ctx;
@@ -575,45 +574,51 @@ TEST(TeachStoreConcurrency, SnapshotsWhilePointsAreAddedAndDeleted) {
     int32_t arc_end = 0, at_point = 0;
     ArcPhase phase{arc_end, at_point};
     constexpr int kRounds = 3000;
-    std::atomic<bool> done{false};
-    std::atomic<int> bad{0};
-    std::atomic<int> reads{0};
+    int bad = 0;
+    int reads = 0;
+    int with_point = 0;
 
-    std::thread reader([&] {
+    auto read = [&] {
         TeachReplySnapshot snap;
-        while (!done.load(std::memory_order_acquire) || reads.load() < 100) {
-            store.snapshot_for_reply(0, snap);
-            const PointData& d = snap.image.data;
-            // All joints were taught in one fill; the ID follows in a second call.
-            for (float j : d.joints)
-                if (j != d.joints[0]) ++bad;
-            if (snap.has_point != 0 && d.id != 0 && d.joints[0] != static_cast<float>(d.id)) ++bad;
-            if (snap.point_count < 0 || (snap.has_point == 0) != (snap.point_count == 0)) ++bad;
-            ++reads;
-        }
-    });
+        store.snapshot_for_reply(0, snap);
+        const PointData& d = snap.image.data;
+        // All joints were taught in one fill; the ID follows in a second call.
+        for (float j : d.joints)
+            if (j != d.joints[0]) ++bad;
+        if (snap.has_point != 0 && d.id != 0 && d.joints[0] != static_cast<float>(d.id)) ++bad;
+        if (snap.point_count < 0 || (snap.has_point == 0) != (snap.point_count == 0)) ++bad;
+        if (snap.has_point != 0) ++with_point;
+        ++reads;
+    };
 
-    while (reads.load() == 0) std::this_thread::yield();  // edit only while the reader reads
     for (int i = 1; i <= kRounds; ++i) {
         for (float& j : ctx.joints_rad) j = static_cast<float>(i);
         const int type = i % 3 == 0 ? 2 : i % 3 == 1 ? 0 : 5;
         if (store.teach_insert_after(0, 1, 0, type, ctx) == 0) {
+            read();
             store.set_point_attribute(0, 504, i, 0.0f, 0, 0, prm);
+            read();
             if (type == 2) {
                 store.make_aux_points(0, 1, 0, 2, ctx);
+                read();
                 store.make_aux_points(0, 2, 0, 2, ctx);
+                read();
             }
         }
         if (i % 4 == 0) store.delete_step(0);
+        read();
         if (i % 7 == 0) store.teach_go_head(0, phase);
+        read();
         if (i % 11 == 0) store.delete_next_step(0);
+        read();
         if (i % 13 == 0) store.renumber_points(0);
+        read();
         if (i % 97 == 0) store.delete_key(0, 1);
+        read();
     }
-    done.store(true, std::memory_order_release);
-    reader.join();
-    EXPECT_EQ(bad.load(), 0);
-    EXPECT_GE(reads.load(), 100);
+    EXPECT_EQ(bad, 0);
+    EXPECT_GE(reads, 5 * kRounds);
+    EXPECT_GT(with_point, 0);
 }
 
 }  // namespace
