@@ -53,6 +53,9 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Options
 
+constexpr int kMaxArmsOption = 16;
+constexpr int kMaxClientsOption = 8;
+
 struct Options {
     std::string role = "run";  // run, start, client, check
     int duration_s = 600;
@@ -70,47 +73,44 @@ struct Options {
 };
 
 bool parse_options(int argc, char** argv, Options& o) {
+    struct Number {
+        const char* name;
+        long long low, high;
+        std::function<void(long long)> set;
+    };
+    const Number numbers[] = {
+        {"--duration_s", 1, 86400, [&](long long v) { o.duration_s = static_cast<int>(v); }},
+        {"--arms", 1, kMaxArmsOption, [&](long long v) { o.arms = static_cast<int>(v); }},
+        {"--clients", 1, kMaxClientsOption, [&](long long v) { o.clients = static_cast<int>(v); }},
+        {"--seed", 0, INT64_MAX, [&](long long v) { o.seed = static_cast<uint64_t>(v); }},
+        {"--stuck_s", 1, 3600, [&](long long v) { o.stuck_s = static_cast<int>(v); }},
+        {"--lock_s", 1, 600, [&](long long v) { o.lock_s = static_cast<int>(v); }},
+        {"--points", 1, 100000, [&](long long v) { o.points = static_cast<int>(v); }},
+        {"--arm", 0, kMaxArmsOption - 1, [&](long long v) { o.arm = static_cast<int>(v); }},
+        {"--client", 0, kMaxClientsOption - 1, [&](long long v) { o.client = static_cast<int>(v); }},
+        {"--record_fd", 0, 65535, [&](long long v) { o.record_fd = static_cast<int>(v); }}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-        auto number = [&](long long low, long long high, auto& out) {
-            char* end = nullptr;
-            const long long v = std::strtoll(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || v < low || v > high) return false;
-            out = static_cast<std::remove_reference_t<decltype(out)>>(v);
-            return true;
-        };
         bool ok = true;
-        if (name == "--role")
+        if (name == "--role") {
             o.role = value;
-        else if (name == "--duration_s")
-            ok = number(1, 86400, o.duration_s);
-        else if (name == "--arms")
-            ok = number(1, 16, o.arms);
-        else if (name == "--clients")
-            ok = number(1, 8, o.clients);
-        else if (name == "--seed")
-            ok = number(0, INT64_MAX, o.seed);
-        else if (name == "--stuck_s")
-            ok = number(1, 3600, o.stuck_s);
-        else if (name == "--lock_s")
-            ok = number(1, 600, o.lock_s);
-        else if (name == "--points")
-            ok = number(1, 100000, o.points);
-        else if (name == "--dir")
+        } else if (name == "--dir") {
             o.dir = value;
-        else if (name == "--keep")
+        } else if (name == "--keep") {
             o.keep = true;
-        else if (name == "--arm")
-            ok = number(0, 15, o.arm);
-        else if (name == "--client")
-            ok = number(0, 7, o.client);
-        else if (name == "--record_fd")
-            ok = number(0, 65535, o.record_fd);
-        else
+        } else {
             ok = false;
+            for (const Number& n : numbers) {
+                if (name != n.name) continue;
+                char* end = nullptr;
+                const long long v = std::strtoll(value.c_str(), &end, 10);
+                ok = !value.empty() && *end == '\0' && v >= n.low && v <= n.high;
+                if (ok) n.set(v);
+            }
+        }
         if (!ok) {
             std::fprintf(stderr, "soak: bad option %s\n", arg.c_str());
             return false;
@@ -205,8 +205,8 @@ constexpr int32_t kArmErrors[] = {0,
 // The record all processes of a run share (a memory file the children inherit): per client its
 // running call, counters and its last calls; per arm what its clients tell each other.
 
-constexpr int kMaxArms = 16;
-constexpr int kMaxClients = 8;
+constexpr int kMaxArms = kMaxArmsOption;
+constexpr int kMaxClients = kMaxClientsOption;
 constexpr int kRing = 64;
 constexpr int kCodeSlots = 16;
 constexpr int kModeSlots = 40;
@@ -257,20 +257,13 @@ struct SoakRecord {
 // ---------------------------------------------------------------------------------------------
 // Files
 
+// The bytes of a file; *ok, when asked for, tells whether it is there.
 std::string read_bytes(const std::string& path, bool* ok = nullptr) {
-    std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (ok) *ok = fd >= 0;
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+    if (ok) {
+        std::error_code ec;
+        *ok = fs::is_regular_file(path, ec);
     }
-    close(fd);
-    return bytes;
+    return testing::read_file(path);
 }
 
 bool write_bytes(const std::string& path, const std::string& bytes) {
@@ -688,13 +681,15 @@ void Client::op_tip_move() {
     arm_rec_.after_2051_mode[std::clamp(mode, 0, kModeSlots - 1)].fetch_add(1);
     // Not a fault by itself (another client may have moved the arm on meanwhile); the log shows
     // the calls that led there and what the next move gives.
-    if (mode != 3) {
-        std::printf("NOTE arm %d client %d: -2051 left the arm in mode %d\n", o_.arm, o_.client, mode);
-        print_arm_sequence(stdout, record_, o_.arm, o_.clients, 12);
-    }
+    const std::string led_there = mode != 3 ? arm_sequence(record_, o_.arm, o_.clients, 12) : "";
     const int32_t next = reset_and_move();
-    if (mode != 3) std::printf("  after zr_rst_ctl the each-axis move gave %d\n", next);
-    std::fflush(stdout);
+    if (mode != 3) {
+        std::printf(
+            "NOTE arm %d client %d: -2051 left the arm in mode %d; after zr_rst_ctl the "
+            "each-axis move gave %d\n%s",
+            o_.arm, o_.client, mode, next, led_there.c_str());
+        std::fflush(stdout);
+    }
 }
 
 // The largest change of a joint between two readings, rad.
@@ -1485,15 +1480,16 @@ int Run::run() {
             started = false;
         }
     }
-    for (int a = 0; a < o_.arms && started; ++a) {
+    // Every host found is ended by pid at the end, also when the run does not go on.
+    for (int a = 0; a < o_.arms; ++a) {
         const std::vector<pid_t> found = testing::hosts_in_scope(scope_, std::to_string(a));
+        for (pid_t pid : found) hosts_[pid] = a;
         if (found.size() != 1) {
             run_faults_.push_back("arm " + std::to_string(a) + " has " + std::to_string(found.size()) +
                                   " hosts");
             started = false;
             continue;
         }
-        hosts_[found[0]] = a;
         record_->arms[a].host_pid.store(found[0]);
     }
 
@@ -1569,8 +1565,9 @@ int Run::run() {
     }
 
     summary();
-    // The fault lines the clients and checks wrote, gathered.
-    int shown = 0;
+    // The fault lines the clients and checks wrote, gathered, and the notes of arms a -2051 left in
+    // another mode than the one it stops in.
+    int shown = 0, notes = 0;
     for (int a = 0; a < o_.arms; ++a) {
         std::vector<std::string> logs = {arm_folder(o_.dir, a) + "/check.log"};
         for (int c = 0; c < o_.clients; ++c) logs.push_back(client_folder(o_.dir, a, c) + "/log.txt");
@@ -1579,10 +1576,13 @@ int Run::run() {
             std::string line;
             while (std::getline(in, line))
                 if (line.rfind("FAULT", 0) == 0 && shown++ < 60) std::printf("%s\n", line.c_str());
+            if (line.rfind("NOTE", 0) == 0 && notes++ < 20) std::printf("%s\n", line.c_str());
         }
     }
     const int faults = count_faults();
     for (const auto& [pid, arm] : hosts_) testing::end_host(pid);
+    // A host started later (a client's zr_opn_arm after its arm's host died) is in the scope too.
+    for (pid_t pid : testing::hosts_in_scope(scope_)) testing::end_host(pid);
     reap();
     for (int a = 0; a < platform::kArmCount; ++a) testing::remove_named_objects(a);
     std::printf("\nsoak: %s: %d fault%s over %lld calls\n", faults == 0 ? "PASS" : "FAIL", faults,

@@ -8,7 +8,11 @@
 #                   [--lock_s=15] [--points=3000] [--dir=PATH] [--keep]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir="$top/build-soak"
-cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR70_TESTS=OFF -DZR70_BENCH=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target soak
+# The soak builds in the tree the tests use (ZR70_BUILD to choose another); a tree not yet there
+# is configured first.
+dir="${ZR70_BUILD:-$top/build}"
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$dir" -G Ninja -DZR70_BENCH=ON >/dev/null
+fi
+cmake --build "$dir" -j "${ZR70_JOBS:-6}" --target soak
 exec "$dir/bin/soak" "$@"
