@@ -162,16 +162,17 @@ TEST_F(CubeManagement, AnAreaIsMadeValidBeforeItsCornersAreTaught) {
     EXPECT_EQ(area(5).valid, 1);
     // The lower corner at the same tip completes a box of zero size around it, which takes part
     // in the cycle's test from then on: the arm stops with -2100, maybe before the teach's
-    // completion is read.
+    // completion is read. That stop runs a completion of its own, which a reset sent before it
+    // has been published would take for its own, with -2100; an operator resets a stopped arm,
+    // so the test waits for both completions, the teach's and the stop's.
+    int32_t done_before = 0;
+    zr_get_cnt(kLiveArm, &done_before);
     const int32_t taught = zr_get_cub(kLiveArm, 5, 1);
     EXPECT_TRUE(taught == 0 || taught == -2100) << taught;
-    // The stop the area makes runs its own completion when the arm reaches brake stop (state 3);
-    // a reset sent while that stop is under way can be answered by it, with -2100. An operator
-    // resets a stopped arm, so the test waits for the stop first.
-    EXPECT_TRUE(zr70::testing::eventually([] {
-        int32_t state = -1;
-        zr_get_mod(kLiveArm, &state);  // gives the pending error, and the state
-        return arm_error() == -2100 && state == 3;
+    EXPECT_TRUE(zr70::testing::eventually([done_before] {
+        int32_t done = 0;
+        zr_get_cnt(kLiveArm, &done);  // gives the pending error, and the counter
+        return arm_error() == -2100 && done - done_before >= 2;
     }));
     ASSERT_EQ(zr_rst_ctl(kLiveArm), 0);
     EXPECT_EQ(area(5).state, 6);
