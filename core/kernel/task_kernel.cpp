@@ -119,7 +119,9 @@ struct TaskKernel::State {
     std::mutex queue_mutex;
     std::deque<Entry> critical;
     std::deque<Entry> normal;
-    std::deque<LinkRecord> records;
+    // A vector, not a deque: a deque of records this size allocates for
+    // every record, and the few queued at a time are cheap to move.
+    std::vector<LinkRecord> records;
     // The live executor sleeps on wake_word (a futex word of this process)
     // until its next deadline, with nothing of the queue's mutex held, as a
     // bare timer thread sleeps: one system call per idle tick. It reads the
@@ -216,7 +218,12 @@ bool take_from(State* k, std::deque<Entry>& queue, Entry* out, LinkRecord* recor
             k->records.erase(k->records.begin() + static_cast<std::ptrdiff_t>(index));
         }
         *out = std::move(*it);
-        queue.erase(it);
+        // Mostly the first entry: popping it is much cheaper than an erase.
+        if (it == queue.begin()) {
+            queue.pop_front();
+        } else {
+            queue.erase(it);
+        }
         return true;
     }
     return false;
