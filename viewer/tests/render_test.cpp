@@ -9,6 +9,8 @@
 #include <GL/glxext.h>
 // clang-format on
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -225,7 +227,14 @@ TEST(ViewerWindow, KeysArriveThroughTheWindow) {
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(testing::send_char_key(dpy, w, 'w'));
     ASSERT_TRUE(testing::send_char_key(dpy, w, 'U'));
-    for (int n = 0; n < 50 && g_viewer.view.camera.eye.y == 80.0f; ++n) glutMainLoopEvent();
+    // The server has taken both keys once the round trip is back; the
+    // viewer's own connection reads them when they reach its socket, so the
+    // loop turns until the second key has been handled (bounded, never timed).
+    XSync(dpy, False);
+    for (int n = 0; n < 5000 && g_viewer.view.camera.eye.y == 80.0f; ++n) {
+        glutMainLoopEvent();
+        if (g_viewer.view.camera.eye.y == 80.0f) usleep(1000);
+    }
     EXPECT_EQ(g_viewer.view.style, 'w');
     EXPECT_FLOAT_EQ(g_viewer.view.camera.eye.y, 85.0f);
     XCloseDisplay(dpy);
