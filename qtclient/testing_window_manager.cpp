@@ -52,10 +52,13 @@ void pass() {
 // put a probe window into its stacking order. A window mapped while the
 // window manager is still starting may never be managed, so the probe is
 // mapped again now and then.
-bool window_manager_comes_up() {
+bool window_manager_comes_up(std::string* why) {
     int poll = 0;
     for (; poll < kWindowManagerPolls && !WindowManagerRunning(); ++poll) pass();
-    if (!WindowManagerRunning()) return false;
+    if (!WindowManagerRunning()) {
+        *why = "it never announced itself on the root window";
+        return false;
+    }
     QWidget probe(nullptr, Qt::Window);
     probe.resize(40, 20);
     probe.show();
@@ -71,6 +74,7 @@ bool window_manager_comes_up() {
         pass();
     }
     const bool up = managed();
+    if (!up) *why = "it announced itself but never put a new window into its stacking order";
     probe.hide();
     QCoreApplication::processEvents();
     return up;
@@ -136,6 +140,7 @@ void run_in_child(const QString& xvfb_program, const QString& openbox_program) {
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     const bool finished = child.waitForStarted(10000) && child.waitForFinished(kChildRunMs);
     const QString output = QString::fromLocal8Bit(child.readAll());
+    const bool openbox_ran = openbox.state() != QProcess::NotRunning;
     end(child);
     end(openbox);
     end(xvfb);
@@ -151,7 +156,8 @@ void run_in_child(const QString& xvfb_program, const QString& openbox_program) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << shown;
     EXPECT_EQ(child.exitCode(), 0) << shown;
     EXPECT_TRUE(passed) << "the test did not run whole on " << display.toStdString()
-                        << (skipped ? " (it was skipped there)" : "") << ":\n"
+                        << (skipped ? " (it was skipped there)" : "")
+                        << (openbox_ran ? "" : " (openbox had ended by then)") << ":\n"
                         << shown;
 }
 
@@ -160,9 +166,11 @@ void run_in_child(const QString& xvfb_program, const QString& openbox_program) {
 WindowManagerRun RunUnderWindowManager() {
     const bool required = qEnvironmentVariableIsSet(kUnderWindowManagerVariable);
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (window_manager_comes_up()) return WindowManagerRun::Here;
+        std::string why;
+        if (window_manager_comes_up(&why)) return WindowManagerRun::Here;
         if (!required) return WindowManagerRun::Unavailable;
-        ADD_FAILURE() << "no window manager runs on " << qEnvironmentVariable("DISPLAY").toStdString();
+        ADD_FAILURE() << "no window manager runs on " << qEnvironmentVariable("DISPLAY").toStdString() << ": "
+                      << why;
         return WindowManagerRun::Done;
     }
     if (required) {

@@ -43,3 +43,10 @@ for _ in $(seq 1 500); do
 done
 
 "$@"
+status=$?
+# A failure under the window manager says what became of it.
+if [ "$status" -ne 0 ]; then
+  kill -0 "$wm_pid" 2>/dev/null && echo "openbox (pid $wm_pid) still runs" || echo "openbox (pid $wm_pid) has ended"
+  cat "$work/openbox.log"
+fi
+exit "$status"

@@ -165,7 +165,14 @@ TEST_F(CubeManagement, AnAreaIsMadeValidBeforeItsCornersAreTaught) {
     // completion is read.
     const int32_t taught = zr_get_cub(kLiveArm, 5, 1);
     EXPECT_TRUE(taught == 0 || taught == -2100) << taught;
-    EXPECT_TRUE(zr70::testing::eventually([] { return arm_error() == -2100; }));
+    // The stop the area makes runs its own completion when the arm reaches brake stop (state 3);
+    // a reset sent while that stop is under way can be answered by it, with -2100. An operator
+    // resets a stopped arm, so the test waits for the stop first.
+    EXPECT_TRUE(zr70::testing::eventually([] {
+        int32_t state = -1;
+        zr_get_mod(kLiveArm, &state);  // gives the pending error, and the state
+        return arm_error() == -2100 && state == 3;
+    }));
     ASSERT_EQ(zr_rst_ctl(kLiveArm), 0);
     EXPECT_EQ(area(5).state, 6);
     EXPECT_EQ(area(5).valid, 1);
