@@ -1,7 +1,8 @@
 // Processor load of running arms, side by side in one run: a bare 2 ms timer
 // thread (the floor: one wake-up per tick and nothing else), one simulator
 // host whose arm runs idle in simulation, the same arm in continuous motion
-// (each-axis moves back and forth), and sixteen hosts running idle together.
+// (each-axis moves back and forth), sixteen bare timer threads together, and
+// sixteen hosts running idle together.
 // Each figure is the processor time the threads used over the window, as a
 // percentage of one processor; the arms' figures also as multiples of the floor.
 //   arm_load_bench [--window_s=5] [benchmark flags]
@@ -35,7 +36,7 @@ int window_s = 5;
 constexpr int kHosts = 16;
 
 struct Figures {
-    double bare_pct = 0, idle_pct = 0, motion_pct = 0, sixteen_pct = 0;
+    double bare_pct = 0, idle_pct = 0, motion_pct = 0, sixteen_bare_pct = 0, sixteen_pct = 0;
     int motions = 0;
     bool hosts_ok = false;
 } figures;
@@ -67,20 +68,45 @@ double percent_over_window(Sample sample) {
     return wall > 0 ? 100.0 * static_cast<double>(run) / static_cast<double>(wall) : 0.0;
 }
 
-void BM_BareTimerThread(benchmark::State& state) {
-    for (auto _ : state) {
-        std::atomic<long> tid{0};
-        pf::PeriodicTimer timer;
-        timer.start(2, [&tid](const pf::TickInfo&) {
+// Bare 2 ms timer threads doing nothing on their ticks, measured together.
+double bare_timers_pct(int count) {
+    std::vector<std::atomic<long>> tids(static_cast<size_t>(count));
+    std::vector<std::unique_ptr<pf::PeriodicTimer>> timers;
+    for (auto& tid : tids) {
+        tid.store(0);
+        timers.push_back(std::make_unique<pf::PeriodicTimer>());
+        timers.back()->start(2, [&tid](const pf::TickInfo&) {
             if (tid.load(std::memory_order_relaxed) == 0) tid.store(syscall(SYS_gettid));
         });
+    }
+    std::vector<std::string> dirs;
+    for (auto& tid : tids) {
         while (tid.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::string dir = "/proc/self/task/" + std::to_string(tid.load());
-        figures.bare_pct = percent_over_window([&] { return thread_run_ns(dir); });
-        timer.stop();
+        dirs.push_back("/proc/self/task/" + std::to_string(tid.load()));
+    }
+    const double pct = percent_over_window([&] {
+        int64_t total = 0;
+        for (const std::string& dir : dirs) total += thread_run_ns(dir);
+        return total;
+    });
+    for (auto& timer : timers) timer->stop();
+    return pct;
+}
+
+void BM_BareTimerThread(benchmark::State& state) {
+    for (auto _ : state) {
+        figures.bare_pct = bare_timers_pct(1);
         state.SetIterationTime(window_s);
     }
     state.counters["cpu_pct"] = figures.bare_pct;
+}
+
+void BM_SixteenBareTimerThreads(benchmark::State& state) {
+    for (auto _ : state) {
+        figures.sixteen_bare_pct = bare_timers_pct(kHosts);
+        state.SetIterationTime(window_s);
+    }
+    state.counters["cpu_pct"] = figures.sixteen_bare_pct;
 }
 
 std::vector<pid_t> g_hosts;
@@ -155,6 +181,8 @@ void BM_SixteenArmsIdle(benchmark::State& state) {
         state.SetIterationTime(window_s);
     }
     state.counters["cpu_pct"] = figures.sixteen_pct;
+    if (figures.sixteen_bare_pct > 0)
+        state.counters["x_bare"] = figures.sixteen_pct / figures.sixteen_bare_pct;
 }
 
 }  // namespace
@@ -176,6 +204,7 @@ int main(int argc, char** argv) {
     for (auto* b : {benchmark::RegisterBenchmark("BM_BareTimerThread", BM_BareTimerThread),
                     benchmark::RegisterBenchmark("BM_OneArmIdle", BM_OneArmIdle),
                     benchmark::RegisterBenchmark("BM_OneArmInMotion", BM_OneArmInMotion),
+                    benchmark::RegisterBenchmark("BM_SixteenBareTimerThreads", BM_SixteenBareTimerThreads),
                     benchmark::RegisterBenchmark("BM_SixteenArmsIdle", BM_SixteenArmsIdle)})
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
@@ -192,6 +221,9 @@ int main(int argc, char** argv) {
                 times(figures.idle_pct));
     std::printf("  one arm in motion        %6.2f %%  (%.2f x the bare timer; goal 2; %d moves)\n",
                 figures.motion_pct, times(figures.motion_pct), figures.motions);
-    std::printf("  16 arms idle, running    %6.2f %%  (goal below 25 %%)\n", figures.sixteen_pct);
+    std::printf("  16 bare timer threads    %6.2f %%\n", figures.sixteen_bare_pct);
+    std::printf("  16 arms idle, running    %6.2f %%  (%.2f x 16 bare timer threads; goal 1.5)\n",
+                figures.sixteen_pct,
+                figures.sixteen_bare_pct > 0 ? figures.sixteen_pct / figures.sixteen_bare_pct : 0.0);
     return 0;
 }

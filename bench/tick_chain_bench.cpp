@@ -70,6 +70,58 @@ void BM_ChainOneCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainOneCycle);
 
+// A working folder and IPC scope of this process for the cores it starts.
+class BenchPlace {
+  public:
+    explicit BenchPlace(const std::string& tag)
+        : folder_(std::filesystem::temp_directory_path() / ("zr70_" + tag + "_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        setenv("ZR70_IPC_SCOPE", (tag + std::to_string(getpid())).c_str(), 1);
+    }
+    ~BenchPlace() {
+        std::error_code ec;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// Asks the core for simulation (class 4 code 301), as the library does.
+void request_simulation(ArmCore& arm) {
+    RequestBlock& q = arm.shm->host[0].request;
+    q.cmd_class = 4;
+    q.cmd_code = 301;
+    fetch_add_release(arm.shm->host[0].reply.req_count, 1);
+    request_signal(arm, 0);
+}
+
+// One whole cycle of an idle arm with simulation running, every task's
+// hand-off included, on the test clock: the work of an idle tick without the
+// executor's wait. Counts repeatably under callgrind, e.g.
+//   valgrind --tool=callgrind tick_chain_bench --benchmark_filter=IdleCycleOnTestClock
+void BM_IdleCycleOnTestClock(benchmark::State& state) {
+    BenchPlace place("cbt");
+    std::unique_ptr<ArmCore> arm = start_core(6, KernelClock::test);
+    if (arm == nullptr) {
+        state.SkipWithError("the core does not start");
+        return;
+    }
+    request_simulation(*arm);
+    const ReplyArea& r = arm->shm->host[0].reply;
+    for (int i = 0; i < 1000 && load_acquire(r.rep_status.ctl_running) != 2; ++i) arm->kernel.step_cycles(1);
+    if (load_acquire(r.rep_status.ctl_running) != 2) {
+        state.SkipWithError("simulation does not start");
+        return;
+    }
+    arm->kernel.step_cycles(100);  // settled
+    for (auto _ : state) arm->kernel.step_cycles(1);
+    stop_core(*arm);
+}
+BENCHMARK(BM_IdleCycleOnTestClock);
+
 double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -79,21 +131,14 @@ double cpu_seconds() {
 
 // One arm's core in this process, simulation started, holding still.
 void BM_IdleRunningArm(benchmark::State& state) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("zr70_chain_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-    setenv("ZR70_IPC_SCOPE", ("cb" + std::to_string(getpid())).c_str(), 1);
+    BenchPlace place("cb");
     std::unique_ptr<ArmCore> arm = start_core(7, KernelClock::timer);
     if (arm == nullptr) {
         state.SkipWithError("the core does not start");
         return;
     }
     ReplyArea& r = arm->shm->host[0].reply;
-    arm->shm->host[0].request.cmd_class = 4;
-    arm->shm->host[0].request.cmd_code = 301;
-    fetch_add_release(r.req_count, 1);
-    request_signal(*arm, 0);
+    request_simulation(*arm);
     while (load_acquire(r.rep_status.ctl_running) != 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (auto _ : state) {
@@ -110,8 +155,6 @@ void BM_IdleRunningArm(benchmark::State& state) {
     }
     stop_core(*arm);
     arm.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_IdleRunningArm)->Iterations(1)->Unit(benchmark::kMillisecond);
 

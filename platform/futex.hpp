@@ -16,4 +16,14 @@ void futex_wait(const uint32_t* word, uint32_t seen, int64_t timeout_us);
 // Wakes every sleeper on word (in any process that maps it).
 void futex_wake_all(const void* word);
 
+// The same for a word only the threads of this process share (cheaper: the
+// system need not look for other processes' sleepers). Sleeps while *word ==
+// seen until the performance counter (the monotonic clock) reaches
+// deadline_ns, an absolute time, so a wait that is woken early and waits again
+// keeps its deadline; a negative deadline waits without a limit. Wakes early
+// and spuriously are possible.
+void futex_wait_private_until(const uint32_t* word, uint32_t seen, int64_t deadline_ns);
+// Wakes one sleeper on a word of this process.
+void futex_wake_private_one(const void* word);
+
 }  // namespace zr70::platform

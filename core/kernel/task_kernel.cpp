@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "platform/futex.hpp"
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 
@@ -117,11 +117,20 @@ struct TaskKernel::State {
     // The queues, under queue_mutex. critical: tasks 1 to 17 in posting order;
     // normal: task 18.
     std::mutex queue_mutex;
-    std::condition_variable queue_ready;
     std::deque<Entry> critical;
     std::deque<Entry> normal;
-    std::deque<LinkRecord> records;
+    // A vector, not a deque: a deque of records this size allocates for
+    // every record, and the few queued at a time are cheap to move.
+    std::vector<LinkRecord> records;
+    // The live executor sleeps on wake_word (a futex word of this process)
+    // until its next deadline, with nothing of the queue's mutex held, as a
+    // bare timer thread sleeps: one system call per idle tick. It reads the
+    // word and sets executor_sleeping under queue_mutex before it sleeps; a
+    // poster that finds it set under the mutex moves the word and wakes it, so
+    // a post between the executor's look at the queues and its sleep ends the
+    // sleep at once.
     bool executor_sleeping = false;
+    uint32_t wake_word = 0;
 
     std::atomic<bool> tasks_created{false};
     std::atomic<bool> started{false};
@@ -161,16 +170,29 @@ bool on_executor(const State* k) {
            std::this_thread::get_id() == k->executor_id;
 }
 
+// Under queue_mutex: ends the live executor's sleep, if it sleeps. True when
+// the caller must wake it (wake_executor, once the mutex is released).
+bool end_sleep(State* k) {
+    if (!k->executor_sleeping) return false;
+    k->executor_sleeping = false;
+    std::atomic_ref<uint32_t>(k->wake_word).fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void wake_executor(State* k) {
+    pf::futex_wake_private_one(&k->wake_word);
+}
+
 void enqueue(State* k, Entry&& entry, const LinkRecord* record) {
     bool wake = false;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         if (record != nullptr) k->records.push_back(*record);
         (entry.task == kNormalTask ? k->normal : k->critical).push_back(std::move(entry));
-        wake = k->executor_sleeping;
+        wake = end_sleep(k);
     }
     // Posts of the executor's own tasks never need a wake-up.
-    if (wake) k->queue_ready.notify_one();
+    if (wake) wake_executor(k);
 }
 
 int post(State* k, int task, int32_t sender, int32_t slot, int32_t code) {
@@ -196,7 +218,12 @@ bool take_from(State* k, std::deque<Entry>& queue, Entry* out, LinkRecord* recor
             k->records.erase(k->records.begin() + static_cast<std::ptrdiff_t>(index));
         }
         *out = std::move(*it);
-        queue.erase(it);
+        // Mostly the first entry: popping it is much cheaper than an erase.
+        if (it == queue.begin()) {
+            queue.pop_front();
+        } else {
+            queue.erase(it);
+        }
         return true;
     }
     return false;
@@ -328,13 +355,12 @@ void pump_live(State* k) {
         int64_t wake_ns = ticking ? k->next_deadline_ns : -1;
         const int64_t timer_ns = next_timer_due(k);
         if (timer_ns >= 0 && (wake_ns < 0 || timer_ns < wake_ns)) wake_ns = timer_ns;
+        const uint32_t seen = std::atomic_ref<uint32_t>(k->wake_word).load(std::memory_order_relaxed);
         k->executor_sleeping = true;
-        if (wake_ns < 0) {
-            k->queue_ready.wait(guard);
-        } else {
-            k->queue_ready.wait_until(
-                guard, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake_ns)));
-        }
+        guard.unlock();
+        // Until the deadline (on the performance counter's clock), or a post.
+        pf::futex_wait_private_until(&k->wake_word, seen, wake_ns);
+        guard.lock();
         k->executor_sleeping = false;
     }
 }
@@ -467,6 +493,7 @@ int TaskKernel::start_tasks_and_timer(int period_ms) {
     if (k->timer_id.load() != 0) return pf::kOk;
     const int64_t period_ns = static_cast<int64_t>(period_ms) * 1000000;
     if (period_ns <= 0) return -1;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         const int64_t now = k->clock == KernelClock::test ? 0 : pf::performance_counter();
@@ -479,8 +506,9 @@ int TaskKernel::start_tasks_and_timer(int period_ms) {
         k->next_deadline_ns = now + period_ns;
         k->ticking.store(true);
         k->timer_id.store(1);
+        wake = end_sleep(k);
     }
-    k->queue_ready.notify_one();
+    if (wake) wake_executor(k);
     return pf::kOk;
 }
 
@@ -509,11 +537,10 @@ int TaskKernel::post_after(int delay_ms, int task, int slot, int code) {
     }
     k->held[index] = true;
     {
+        // Only the executor asks, so it is awake and sees the timer before it sleeps.
         std::lock_guard<std::mutex> guard(k->queue_mutex);
         k->timers.push_back(PendingTimer{due, k->timers_asked++, task, TaskMessage{task, slot, code}});
     }
-    // A live executor asleep learns of the earlier wake-up.
-    k->queue_ready.notify_one();
     return pf::kOk;
 }
 

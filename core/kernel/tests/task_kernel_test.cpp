@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -479,6 +480,47 @@ TEST(TaskKernelLive, TicksComeByThemselvesAndBlockingWorkRunsOffTheExecutor) {
     k = nullptr;
     EXPECT_EQ(local.overlaps.load(), 0);
     seen = nullptr;
+}
+
+// With no tick to wake it, the executor sleeps without a deadline: every post
+// from another thread must end that sleep. Two posters each wait for their
+// message to be handled before they post the next, so each post finds the
+// executor asleep or on its way to sleep; a lost wake-up leaves a message
+// unhandled and the poster's bounded wait runs out.
+TEST(TaskKernelLive, EveryPostFromAnotherThreadWakesTheSleepingExecutor) {
+    Seen local;
+    seen = &local;
+    std::array<std::atomic<int>, 2> handled{};
+    local.extra = [&handled](int task, const TaskMessage& m, TaskMessage*) {
+        if ((task == 7 || task == 18) && m.sender == 2) handled[task == 7 ? 0 : 1].store(m.code);
+    };
+    auto live = std::make_unique<TaskKernel>(KernelClock::timer);
+    k = live.get();
+    ASSERT_EQ(k->create_tasks(recording_table()), 0);
+    ASSERT_EQ(k->start_tasks_and_timer(kCyclePeriodMs), 0);
+    k->stop_timer();
+    constexpr int kRounds = 2000;
+    std::array<int, 2> reached{};
+    auto poster = [&](size_t index, int task) {
+        TaskMessage own{2, 0, 0};
+        for (int code = 1; code <= kRounds; ++code) {
+            k->send_task_message(task, 0, code, &own);
+            for (int i = 0; i < 10000 && handled[index].load() != code; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (handled[index].load() != code) return;
+            reached[index] = code;
+        }
+    };
+    std::thread critical(poster, 0, 7);  // a critical task
+    std::thread normal(poster, 1, 18);   // the normal-priority task
+    critical.join();
+    normal.join();
+    live.reset();
+    k = nullptr;
+    seen = nullptr;
+    EXPECT_EQ(reached[0], kRounds);
+    EXPECT_EQ(reached[1], kRounds);
+    EXPECT_EQ(local.overlaps.load(), 0);
 }
 
 // On the timer clock too, a timer that falls due while a long handler runs
