@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/kernel/task_kernel.hpp"
-#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "platform/task.hpp"
 #include "platform/timer.hpp"
 

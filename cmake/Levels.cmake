@@ -13,8 +13,21 @@ zr_level(platform)
 zr_level(core/model PUBLIC platform)
 zr_level(core/kernel PUBLIC platform)
 zr_level(core/state PUBLIC core/kernel core/model)
-zr_level(core/procedures PUBLIC core/state)
-zr_level(core/wiring PUBLIC core/procedures)
+# The procedures, in the order of the flow: the slot's services under
+# everything; the reply and the servo link, which the cycle drives; the
+# motions and the cycle's tasks; the supervision of a motion; the requests
+# that start them. A call that would run back up goes through the kernel's
+# messages.
+zr_level(core/procedures/services PUBLIC core/state)
+zr_level(core/procedures/reply PUBLIC core/procedures/services)
+# The link's alarm task stages the reply's status words.
+zr_level(core/procedures/link PUBLIC core/procedures/services PRIVATE core/procedures/reply)
+# The control step feeds the amplifier model; task 1's tick takes the
+# sampling log's samples.
+zr_level(core/procedures/motion PUBLIC core/procedures/services PRIVATE core/procedures/link core/procedures/reply)
+zr_level(core/procedures/supervision PUBLIC core/procedures/motion)
+zr_level(core/procedures/requests PUBLIC core/procedures/supervision)
+zr_level(core/wiring PUBLIC core/procedures/requests PRIVATE core/procedures/link core/procedures/reply)
 
 # The host loads the core by its exports' signatures; of the host, the arm
 # library knows only the start token it passes.

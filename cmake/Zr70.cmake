@@ -29,42 +29,59 @@ endfunction()
 # One test program per tests/*_test.cpp file of a folder, each linked with
 # the given libraries and labelled with the layer, so that a pass can pick
 # layers (ctest -L core):
-#   zr_add_tests(<label> <dir> <library>... [LIVE <test>... | ALL_LIVE])
+#   zr_add_tests(<label> <dir> <library>... [LIVE <test>... | ALL_LIVE]
+#                [LABELLED <other label> <test>...] [WHOLE])
 # Tests that run a whole core (or host) share the arm's block words with it
 # without locks, as every client does: their label is <label>_live. LIVE names
 # those programs by their file's name (without .cpp); ALL_LIVE says every
-# program of the folder is one.
+# program of the folder is one. LABELLED names programs of the folder that
+# carry another label than the folder's (a program is named for its label:
+# <label>_<file>). WHOLE also runs each program whole, all its tests in one
+# process, under its label (never the live one).
 function(zr_add_tests label dir)
   if(NOT ZR70_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "ALL_LIVE" "" "LIVE" ${ARGN})
+  cmake_parse_arguments(arg "ALL_LIVE;WHOLE" "" "LIVE;LABELLED" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   set(names "")
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
     list(APPEND names ${name})
   endforeach()
-  foreach(name ${arg_LIVE})
+  set(other_label "")
+  set(other_names "")
+  if(arg_LABELLED)
+    list(POP_FRONT arg_LABELLED other_label)
+    set(other_names ${arg_LABELLED})
+  endif()
+  foreach(name ${arg_LIVE} ${other_names})
     if(NOT name IN_LIST names)
-      message(FATAL_ERROR "zr_add_tests(${label}): no ${dir}/${name}.cpp for LIVE ${name}")
+      message(FATAL_ERROR "zr_add_tests(${label}): no ${dir}/${name}.cpp for ${name}")
     endif()
   endforeach()
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
-    set(target ${label}_${name})
+    set(program_label ${label})
+    if(name IN_LIST other_names)
+      set(program_label ${other_label})
+    endif()
+    set(target ${program_label}_${name})
     add_executable(${target} ${src})
     zr_warnings(${target})
     zr_outside_levels(${target})
     target_link_libraries(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest_main GTest::gmock Threads::Threads)
-    set(labels ${label})
+    set(labels ${program_label})
     if(arg_ALL_LIVE OR name IN_LIST arg_LIVE)
-      set(labels ${label}_live)
+      set(labels ${program_label}_live)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    if(arg_WHOLE)
+      zr_add_whole_test(${target} ${program_label} 600)
+    endif()
   endforeach()
 endfunction()
 

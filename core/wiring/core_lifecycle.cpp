@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/model/block_layout.hpp"
-#include "core/procedures/arm_services.hpp"
-#include "core/procedures/core_tasks.hpp"
-#include "core/procedures/param_task.hpp"
-#include "core/procedures/request_intake.hpp"
-#include "core/procedures/sampling_log.hpp"
-#include "core/procedures/servo_link.hpp"
+#include "core/procedures/link/servo_link.hpp"
+#include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/requests/request_intake.hpp"
+#include "core/procedures/services/arm_parameters.hpp"
+#include "core/procedures/services/arm_settings.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/task_table.hpp"
 #include "platform/errors.hpp"

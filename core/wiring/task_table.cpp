@@ -1,18 +1,18 @@
 // The core's task table.
 #include "core/wiring/task_table.hpp"
 
-#include "core/procedures/command_dispatch.hpp"
-#include "core/procedures/command_task.hpp"
-#include "core/procedures/core_tasks.hpp"
-#include "core/procedures/motion_supervisor.hpp"
-#include "core/procedures/param_task.hpp"
-#include "core/procedures/planning_task.hpp"
-#include "core/procedures/reply_publication.hpp"
-#include "core/procedures/request_intake.hpp"
-#include "core/procedures/sampling_log.hpp"
-#include "core/procedures/servo_link.hpp"
-#include "core/procedures/tick_cycle.hpp"
-#include "core/procedures/velocity_task.hpp"
+#include "core/procedures/link/servo_link.hpp"
+#include "core/procedures/motion/tick_cycle.hpp"
+#include "core/procedures/reply/reply_publication.hpp"
+#include "core/procedures/reply/sampling_log.hpp"
+#include "core/procedures/requests/command_dispatch.hpp"
+#include "core/procedures/requests/command_task.hpp"
+#include "core/procedures/requests/parameter_file_task.hpp"
+#include "core/procedures/requests/request_intake.hpp"
+#include "core/procedures/services/task_messages.hpp"
+#include "core/procedures/supervision/motion_supervisor.hpp"
+#include "core/procedures/supervision/planning_task.hpp"
+#include "core/procedures/supervision/velocity_task.hpp"
 
 namespace zr70 {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/kernel/task_kernel.hpp"
-#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/services/task_messages.hpp"
 
 namespace zr70 {
 

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "core/model/key_store.hpp"
-#include "core/procedures/arm_services.hpp"
-#include "core/procedures/command_task.hpp"
-#include "core/procedures/core_tasks.hpp"
+#include "core/procedures/requests/command_task.hpp"
+#include "core/procedures/services/task_messages.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/model/block_layout.hpp"
-#include "core/procedures/arm_services.hpp"
+#include "core/procedures/services/arm_error.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 #include "core/wiring/tests/live_core.hpp"

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/procedures/mode_admission.hpp"
-#include "core/procedures/motion_supervisor.hpp"
+#include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/supervision/motion_supervisor.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {

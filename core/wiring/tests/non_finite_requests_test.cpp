@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/model/kinematics.hpp"
-#include "core/procedures/mode_admission.hpp"
-#include "core/procedures/motion_supervisor.hpp"
-#include "core/procedures/playback.hpp"
-#include "core/procedures/teach_glue.hpp"
+#include "core/procedures/services/mode_table.hpp"
+#include "core/procedures/services/teaching.hpp"
+#include "core/procedures/supervision/motion_supervisor.hpp"
+#include "core/procedures/supervision/playback.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {
@@ -230,7 +230,7 @@ TEST(Playback, DwellOf150WaitsSevenHundredFiftyCyclesBeforeLeaving) {
     EXPECT_EQ(at_point(points), 1);
 }
 
-#if __has_include("core/procedures/cartesian_planning.hpp")
+#if __has_include("core/procedures/motion/cartesian_planning.hpp")
 constexpr bool kCartesianSegments = true;
 #else
 constexpr bool kCartesianSegments = false;

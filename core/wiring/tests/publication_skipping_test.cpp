@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/model/command_codes.hpp"
-#include "core/procedures/reply_publication.hpp"
+#include "core/procedures/reply/reply_publication.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/model/block_layout.hpp"
-#include "core/procedures/sampling_log.hpp"
+#include "core/procedures/reply/sampling_log.hpp"
 #include "core/state/core_state.hpp"
 #include "core/wiring/core_lifecycle.hpp"
 #include "core/wiring/tests/live_core.hpp"

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/arm_services.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/services/arm_settings.hpp"
+#include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 #include "core/wiring/tests/tip_oracle.hpp"
 

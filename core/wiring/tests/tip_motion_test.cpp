@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 #include "core/wiring/tests/tip_oracle.hpp"
 

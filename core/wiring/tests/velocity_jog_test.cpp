@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/model/parameters.hpp"
-#include "core/procedures/arm_services.hpp"
-#include "core/procedures/direct_teaching.hpp"
-#include "core/procedures/interference_areas.hpp"
-#include "core/procedures/mode_admission.hpp"
+#include "core/procedures/motion/direct_teaching.hpp"
+#include "core/procedures/motion/interference_areas.hpp"
+#include "core/procedures/services/arm_settings.hpp"
+#include "core/procedures/services/mode_table.hpp"
 #include "core/wiring/tests/live_core.hpp"
 
 namespace zr70 {
