@@ -185,6 +185,16 @@ void servo_state_message(CoreSlot& s, const TaskMessage& m) {
     }
     if (m.sender == kTaskServoLink) {
         if (m.code == kCmdStartSimulation) {
+            if (st.run_state != 0) {
+                // A second start that class 4 let through while an earlier
+                // start waited: that wait is over and control runs already.
+                // Waiting again would leave the running link's replies
+                // queued behind the wait, counted as missed (-3002), so it
+                // completes at once, as a start of a running slot does.
+                clear_arm_error(s);
+                bump_done(s);
+                return;
+            }
             core_of(s).kernel.post_after(kSimulationStartWaitMs, kTaskServoState, s.number,
                                          kResumeSimulationStart);
         } else if (m.code == kCmdEndSimulation) {

@@ -221,6 +221,74 @@ TEST(TimedSequences, ToolWordsCompleteAfterTheirPause) {
     EXPECT_EQ(result(), 0);
 }
 
+// Two requests of one arm's clients, the second sent k cycles after the
+// first, for every k across the waits of the first: task 5's 100 ms before a
+// simulation runs, task 2's 10 ms at the end of control, the parameter
+// apply's 100 ms. The link must never count the core's own sequences as
+// missed replies (-3002), each request completes once, and control runs
+// after a start that comes last.
+struct Request {
+    int32_t cls;
+    int32_t code;
+};
+struct Interleaving {
+    const char* name;
+    bool simulating_before;
+    Request first;
+    Request second;
+};
+
+constexpr Request kStart{4, kCmdStartSimulation};
+constexpr Request kEnd{4, kCmdEndSimulation};
+constexpr Request kApply{5, kCmdLoadControl};
+
+void send_request(const Request& r) {
+    if (r.cls == kApply.cls && r.code == kApply.code) {
+        const Prm image = reply().rep_prm;
+        std::memcpy(&host().request.cmd_prm, &image, sizeof image);
+    }
+    send(r.cls, r.code);
+}
+
+// Brings the arm to rest, simulating or not, with its error word clear.
+void settle(bool simulating) {
+    testing::step_cycles(60);
+    if (slot0().state.run_state != 0) send(4, kCmdEndSimulation);
+    testing::step_cycles(20);
+    if (simulating) start_simulation();
+    send(0, kCmdClearError);
+    testing::step_cycles(1);
+}
+
+TEST(TimedSequences, OverlappingStartsEndsAndAppliesNeverLoseTheLink) {
+    const Interleaving cases[] = {
+        {"start, start", false, kStart, kStart}, {"end, start", true, kEnd, kStart},
+        {"start, apply", false, kStart, kApply}, {"apply, start", false, kApply, kStart},
+        {"end, apply", true, kEnd, kApply},
+    };
+    for (const Interleaving& c : cases) {
+        for (int k = 0; k <= 60; ++k) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at +" << k << " cycles");
+            settle(c.simulating_before);
+            const int32_t before = done();
+            send_request(c.first);
+            testing::step_cycles(k);
+            send_request(c.second);
+            int64_t lost_at = -1;
+            for (int n = 0; n < 300 && lost_at < 0; ++n) {
+                testing::step_cycles(1);
+                if (result() == kErrArcnetCommunication) lost_at = n;
+            }
+            ASSERT_EQ(lost_at, -1);
+            EXPECT_EQ(done(), before + 2);
+            if (c.second.code == kCmdStartSimulation) {
+                EXPECT_EQ(slot0().state.run_state, 2);
+                EXPECT_EQ(slot0().state.link_running, 1);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zr70
 
